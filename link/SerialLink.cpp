@@ -1,0 +1,141 @@
+#include "SerialLink.h"
+
+#include "Commands.h"
+#include "PortWait.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtSerialPort/QSerialPort>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// A pseudo-terminal has no modem lines, so the line-signal setters report UnsupportedOperationError
+// there. That alone does not make the port unusable.
+bool lineSignalApplied(QSerialPort *port, bool result)
+{
+    if (result)
+        return true;
+    if (port->error() != QSerialPort::UnsupportedOperationError)
+        return false;
+    port->clearError();
+    return true;
+}
+
+QDeadlineTimer deadlineFor(SerialLink::Timeout timeout)
+{
+    if (timeout == SerialLink::NoDeadline)
+        return QDeadlineTimer(QDeadlineTimer::Forever, Qt::CoarseTimer);
+    return QDeadlineTimer(qint64(timeout.count()), Qt::CoarseTimer);
+}
+
+} // namespace
+
+SerialLink::SerialLink(QSerialPort *port)
+    : port(port)
+{ }
+
+bool SerialLink::setupPort()
+{
+    return configure(LinkTiming::ApplicationBaud);
+}
+
+bool SerialLink::setupBootPort()
+{
+    return configure(LinkTiming::BootLoaderBaud);
+}
+
+bool SerialLink::configure(qint32 baudRate)
+{
+    return port->setBaudRate(baudRate, QSerialPort::AllDirections)
+        && port->setDataBits(QSerialPort::Data8) && port->setFlowControl(QSerialPort::NoFlowControl)
+        && port->setParity(QSerialPort::NoParity)
+        && lineSignalApplied(port, port->setRequestToSend(true))
+        && lineSignalApplied(port, port->setDataTerminalReady(true));
+}
+
+quint8 SerialLink::checksum(quint8 command, const void *data, int length)
+{
+    const auto *bytes = static_cast<const quint8 *>(data);
+    unsigned sum = unsigned(length) + 2 + command;
+    for (int i = 0; i < length; ++i)
+        sum += bytes[i];
+    return quint8(sum);
+}
+
+bool SerialLink::writeFrame(quint8 command, const void *data, int length)
+{
+    port->putChar(char(Frame::Start));
+    port->putChar(char(quint8(length + 2)));
+    port->putChar(char(command));
+    if (length > 0)
+        port->write(static_cast<const char *>(data), length);
+    port->putChar(char(checksum(command, data, length)));
+    return port->waitForBytesWritten(LinkTiming::WriteTimeoutMs);
+}
+
+bool SerialLink::send(quint8 command, const void *data, int length)
+{
+    return writeFrame(command, data, length);
+}
+
+bool SerialLink::exchange(quint8 command, const void *request, int requestLength, void *reply,
+                          int replyLength, Timeout timeout)
+{
+    const ReplyExpectation expectation {reply, replyLength, command};
+    for (int attempt = 0; attempt < LinkTiming::MaxTransmissions; ++attempt) {
+        if (!writeFrame(command, request, requestLength))
+            return false;
+        // The deadline is not restarted when a rejected frame is consumed: stale or foreign frames
+        // cannot stretch the wait.
+        const QDeadlineTimer deadline = deadlineFor(timeout);
+        for (;;) {
+            if (port->bytesAvailable() >= replyLength + Frame::Overhead) {
+                if (readFrame(expectation))
+                    return true;
+                continue;
+            }
+            if (!PortWait::forInput(port, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
+                return false;
+            if (deadline.hasExpired())
+                break;
+        }
+    }
+    return false;
+}
+
+bool SerialLink::exchange(quint8 command, void *reply, int replyLength, Timeout timeout)
+{
+    return exchange(command, nullptr, 0, reply, replyLength, timeout);
+}
+
+bool SerialLink::exchangeForStatus(quint8 command, quint8 &status, const void *request,
+                                   int requestLength, Timeout timeout)
+{
+    return exchange(command, request, requestLength, &status, 1, timeout);
+}
+
+bool SerialLink::readFrame(const ReplyExpectation &expectation)
+{
+    char byte = 0;
+    if (!port->getChar(&byte) || quint8(byte) != Frame::Start)
+        return false;
+    if (!port->getChar(&byte) || quint8(byte) < 2)
+        return false;
+    const int length = quint8(byte);
+    char command = 0;
+    if (!port->getChar(&command))
+        return false;
+    const QByteArray data = port->read(length - 2);
+    char received = 0;
+    if (!port->getChar(&received))
+        return false;
+    if (quint8(received) != checksum(quint8(command), data.constData(), data.size()))
+        return false;
+    if (quint8(command) != expectation.command)
+        return false;
+    if (data.size() != expectation.length)
+        return false;
+    std::memcpy(expectation.buffer, data.constData(), size_t(data.size()));
+    return true;
+}

@@ -1,0 +1,9 @@
+#include "Transaction.h"
+
+namespace Interfaces {
+
+Transaction::Transaction(QObject *parent)
+    : QObject(parent)
+{ }
+
+} // namespace Interfaces

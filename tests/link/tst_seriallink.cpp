@@ -1,0 +1,259 @@
+#include "Commands.h"
+#include "ScriptedPeer.h"
+#include "SerialLink.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtSerialPort/QSerialPort>
+#include <QtTest/QtTest>
+#include <memory>
+
+using namespace std::chrono_literals;
+using Replies = QList<ScriptedPeer::Reply>;
+Q_DECLARE_METATYPE(ScriptedPeer::Reply)
+
+namespace {
+
+QByteArray bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
+// The program's side of the line: a real QSerialPort on the pseudo-terminal's slave.
+struct Line
+{
+    explicit Line(ScriptedPeer::Script script)
+        : peer(std::move(script))
+    {
+        port.setPortName(peer.portPath());
+        opened = port.open(QIODevice::ReadWrite) && SerialLink(&port).setupPort();
+    }
+    ScriptedPeer peer;
+    QSerialPort port;
+    bool opened = false;
+};
+
+} // namespace
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void checksum_data();
+    void checksum();
+    void sendWritesOneFrame_data();
+    void sendWritesOneFrame();
+    void setupOnPseudoTerminal();
+    void exchange_data();
+    void exchange();
+    void noAnswerTransmitsTwice();
+    void lateReplyBecomesStaleInputForNextExchange();
+    void writeThatCannotLeaveFailsWithoutRetry();
+    void deviceGoneEndsTheWaitAtOnce();
+};
+
+void TestSerialLink::checksum_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("identify without data") << 4 << QByteArray() << 0x06;
+    QTest::newRow("control module slot 3") << 7 << bytes({3}) << 0x0D;
+    QTest::newRow("wraps modulo 256")
+        << 2 << QByteArray(81, char(0xFF)) << ((0x53 + 2 + 81 * 0xFF) & 0xFF);
+}
+
+void TestSerialLink::checksum()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(int, expected);
+    QCOMPARE(int(SerialLink::checksum(quint8(command), data.constData(), data.size())), expected);
+}
+
+void TestSerialLink::sendWritesOneFrame_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("identify") << int(CmdIdentify) << QByteArray()
+                              << bytes({0xA5, 0x02, 0x04, 0x06});
+    QTest::newRow("control module 3")
+        << int(CmdSetControlModule) << bytes({3}) << bytes({0xA5, 0x03, 0x07, 0x03, 0x0D});
+    QByteArray config(81, char(0x80));
+    QByteArray saveFrame = bytes({0xA5, 0x53, 0x02}) + config;
+    saveFrame.append(char(quint8(0x53 + 0x02 + 81 * 0x80)));
+    QTest::newRow("81 data bytes, one checksum byte") << int(CmdSaveConfig) << config << saveFrame;
+}
+
+void TestSerialLink::sendWritesOneFrame()
+{
+    QFETCH(int, command);
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, frame);
+    Line line([](const QByteArray &) { return Replies {}; });
+    QVERIFY(line.opened);
+    QVERIFY(SerialLink(&line.port).send(quint8(command), data.constData(), data.size()));
+    QTRY_COMPARE(line.peer.requests().size(), 1);
+    QCOMPARE(line.peer.requests().first(), frame);
+}
+
+void TestSerialLink::setupOnPseudoTerminal()
+{
+    // A pty has no modem lines; that alone must not make the port unusable.
+    Line line([](const QByteArray &) { return Replies {}; });
+    QVERIFY(line.opened);
+    QCOMPARE(line.port.baudRate(), 19200);
+    QCOMPARE(line.port.error(), QSerialPort::NoError);
+    QVERIFY(SerialLink(&line.port).setupBootPort());
+    QCOMPARE(line.port.baudRate(), 38400);
+    QCOMPARE(line.port.dataBits(), QSerialPort::Data8);
+    QCOMPARE(line.port.parity(), QSerialPort::NoParity);
+    QCOMPARE(line.port.flowControl(), QSerialPort::NoFlowControl);
+}
+
+void TestSerialLink::exchange_data()
+{
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("transmissions");
+
+    const QByteArray levels = bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+    const QByteArray good = ScriptedPeer::frame(CmdReadSignalLevels, levels);
+    QByteArray badChecksum = good;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.back() + 1);
+
+    QTest::newRow("matching reply") << Replies {{good}} << true << 1;
+    QTest::newRow("reply split across reads")
+        << Replies {{good.left(5)}, {good.mid(5), 30}} << true << 1;
+    QTest::newRow("reply with wrong command is ignored within the same deadline")
+        << Replies {{ScriptedPeer::frame(CmdReadThresholds, levels)}, {good, 50}} << true << 1;
+    QTest::newRow("reply with wrong data count is ignored within the same deadline")
+        << Replies {{ScriptedPeer::frame(CmdReadSignalLevels, levels.left(15))}, {good, 50}} << true
+        << 1;
+    QTest::newRow("garbage before a valid reply")
+        << Replies {{bytes({0x00, 0x11, 0x5A}) + good}} << true << 1;
+    QTest::newRow("reply with bad checksum is ignored")
+        << Replies {{badChecksum}, {good, 50}} << true << 1;
+    QTest::newRow("length below 2 is rejected")
+        << Replies {{bytes({0xA5, 0x01, 0x03}) + QByteArray(17, 0)}, {good, 50}} << true << 1;
+    QTest::newRow("only wrong replies: two transmissions, then false")
+        << Replies {{ScriptedPeer::frame(CmdReadThresholds, levels)}} << false << 2;
+}
+
+// Each transmission is answered with the same replies; the link must pick the valid frame and
+// leave the caller's buffer untouched otherwise.
+void TestSerialLink::exchange()
+{
+    QFETCH(Replies, replies);
+    QFETCH(bool, accepted);
+    QFETCH(int, transmissions);
+    Line line([replies](const QByteArray &) { return replies; });
+    QVERIFY(line.opened);
+
+    QByteArray reply(16, char(0x77));
+    const bool result
+        = SerialLink(&line.port).exchange(CmdReadSignalLevels, reply.data(), reply.size(), 400ms);
+    QCOMPARE(result, accepted);
+    QCOMPARE(line.peer.requests().size(), transmissions);
+    QCOMPARE(line.peer.requests().first(), bytes({0xA5, 0x02, 0x03, 0x05}));
+    if (accepted)
+        QCOMPARE(reply, bytes({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    else
+        QCOMPARE(reply, QByteArray(16, char(0x77)));
+}
+
+void TestSerialLink::noAnswerTransmitsTwice()
+{
+    Line line([](const QByteArray &) { return Replies {}; });
+    QVERIFY(line.opened);
+    quint8 status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(
+        !SerialLink(&line.port).exchangeForStatus(CmdSetControlModule, status, "\x03", 1, 2000ms));
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed >= 3900 && elapsed < 5000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(line.peer.requests().size(), 2);
+    QCOMPARE(line.peer.requests().at(1), bytes({0xA5, 0x03, 0x07, 0x03, 0x0D}));
+}
+
+void TestSerialLink::lateReplyBecomesStaleInputForNextExchange()
+{
+    // The chassis answers every request, but only after the first deadline has passed.
+    int answered = 0;
+    Line line([&answered](const QByteArray &request) {
+        const quint8 command = quint8(request.at(2));
+        ++answered;
+        return Replies {{ScriptedPeer::frame(command, QByteArray(1, char(answered))), 500}};
+    });
+    QVERIFY(line.opened);
+    SerialLink link(&line.port);
+
+    quint8 status = 0;
+    QVERIFY(
+        link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
+    QCOMPARE(line.peer.requests().size(), 2);
+    QCOMPARE(int(status), 1); // the reply to the first transmission
+
+    // The reply to the second transmission arrives later and is stale: a matching exchange
+    // accepts it, as the line cannot tell it apart.
+    QTest::qWait(600);
+    QVERIFY(
+        link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
+    QCOMPARE(int(status), 2);
+
+    // A stale reply that does not match is discarded and the right one still taken.
+    QTest::qWait(600);
+    quint8 ignored = 0;
+    QVERIFY(link.exchangeForStatus(CmdClearLatchedErrors, ignored, nullptr, 0, 1000ms));
+    QCOMPARE(int(ignored), 4);
+}
+
+void TestSerialLink::writeThatCannotLeaveFailsWithoutRetry()
+{
+    // A peer that never reads: once the pty's buffers are full, frames cannot leave.
+    PseudoTerminal pty;
+    QSerialPort port;
+    port.setPortName(pty.slavePath());
+    QVERIFY(port.open(QIODevice::ReadWrite));
+    SerialLink link(&port);
+    QVERIFY(link.setupPort());
+    const QByteArray data(253, char(0x55));
+    int sent = 0;
+    while (sent < 10000 && link.send(CmdSaveConfig, data.constData(), data.size()))
+        ++sent;
+    QVERIFY2(sent < 10000, "the pty never filled up");
+
+    quint8 status = 0;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!link.exchangeForStatus(CmdSetControlModule, status, "\x03", 1, 2000ms));
+    // One 500 ms write attempt, no second transmission and no reply wait.
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSerialLink::deviceGoneEndsTheWaitAtOnce()
+{
+    Line line([](const QByteArray &) { return Replies {}; });
+    QVERIFY(line.opened);
+    QByteArray reply(16, 0);
+    QElapsedTimer timer;
+    timer.start();
+    std::unique_ptr<QThread> unplugger(QThread::create([&line] {
+        QThread::msleep(200);
+        line.peer.unplug();
+    }));
+    unplugger->start();
+    const bool result
+        = SerialLink(&line.port)
+              .exchange(CmdReadSignalLevels, reply.data(), reply.size(), SerialLink::NoDeadline);
+    unplugger->wait();
+    QVERIFY(!result);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_seriallink.moc"
