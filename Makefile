@@ -39,9 +39,7 @@ check: build
 
 test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen \
-		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
-		ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test: check test-sanitize
 

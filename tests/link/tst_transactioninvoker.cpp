@@ -218,8 +218,9 @@ void TestTransactionInvoker::responseArrivesIntactAfterDeletion()
         QCOMPARE(int(response.signalLevels[i]), i * 3);
     }
     QCOMPARE(int(response.controlModule), 7);
-    QCOMPARE(response.latchedPllFailure, quint16(0xBEEF));
-    QCOMPARE(response.info.serialNumber, quint32(0x12345678));
+    // Packed fields are copied out: binding a reference to one would be misaligned.
+    QCOMPARE(quint16(response.latchedPllFailure), quint16(0xBEEF));
+    QCOMPARE(quint32(response.info.serialNumber), quint32(0x12345678));
 }
 
 QTEST_GUILESS_MAIN(TestTransactionInvoker)
