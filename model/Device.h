@@ -1,0 +1,68 @@
+#pragma once
+
+#include "DeviceState.h"
+
+#include <QtCore/QObject>
+#include <array>
+#include <memory>
+
+class Module;
+
+namespace Interfaces {
+class ModuleFabric;
+} // namespace Interfaces
+
+// The in-memory model of one connected chassis: identity, name, the sixteen slot modules, the
+// control module and one aggregate error flag. Filled and refreshed from the chassis' reports by
+// its settings page; everything else follows it through signals. GUI thread only.
+class Device : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int ModuleCount = DeviceConfig::SlotCount;
+
+    Device(std::shared_ptr<Interfaces::ModuleFabric> fabric, SearchDevice::DeviceType model,
+           QObject *parent = nullptr);
+    ~Device() override;
+
+    SearchDevice::DeviceType model() const;
+    QString name() const { return deviceName; }
+    // The chassis' key in the name store and the first part of its log file name.
+    QString serialNumberText() const;
+    QString modelName() const;
+    quint16 firmwareVersion() const;
+    QString firmwareVersionText() const;
+    int controlModule() const;
+    bool hasErrors() const { return errors; }
+    int moduleCount() const { return ModuleCount; }
+    Module *module(int slot) const;
+    const DeviceConfig &config() const;
+    LevelBytes thresholdLevels() const;
+
+    void setInfo(const DeviceInfo &info);
+    void setName(const QString &name);
+    // Keeps each slot's module object while its class still fits the slot's type code.
+    void setConfig(const DeviceConfig &config);
+    void setControlModule(int slot);
+    void setThresholdLevels(const quint8 (&levels)[DeviceConfig::SlotCount]);
+    void setSignalLevels(const quint8 (&levels)[DeviceConfig::SlotCount]);
+    // Bit i of each mask belongs to slot i.
+    void setErrors(quint16 lowSignal, quint16 notResponding, quint16 pllFailure);
+    void setRdsStereo(quint16 rds, quint16 stereo);
+
+Q_SIGNALS:
+    void errorsChanged(bool hasErrors);
+    void infoChanged();
+    void controlModuleChanged(int slot);
+    void nameChanged(const QString &name);
+    void moduleReplaced(Module *module);
+
+private:
+    void checkErrors();
+
+    DeviceState state;
+    std::shared_ptr<Interfaces::ModuleFabric> fabric;
+    std::array<std::unique_ptr<Module>, ModuleCount> modules;
+    QString deviceName;
+    bool errors = false;
+};

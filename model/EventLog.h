@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QTextStream>
+#include <functional>
+
+class Device;
+class QFile;
+
+// A plain-text journal per chassis and per day in "logs" next to the executable: the chassis'
+// identity, its latched errors and its modules' state at every start, then every change of a
+// module's status. GUI thread only.
+class EventLog : public QObject
+{
+    Q_OBJECT
+public:
+    // Shows why the log file could not be opened; the default is a warning box.
+    using WarningHandler = std::function<void(const QString &title, const QString &text)>;
+
+    EventLog(Device *device, QObject *parent = nullptr);
+    ~EventLog() override;
+
+    // Where "logs" is created; the executable's directory unless set before the first start.
+    void setBaseDirectory(const QString &directory);
+    void setWarningHandler(WarningHandler handler);
+
+    // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched
+    // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
+    void start(quint16 latchedLowSignal, quint16 latchedNotResponding, quint16 latchedPllFailure);
+
+private Q_SLOTS:
+    void onModuleErrorsChanged();
+
+private:
+    bool open();
+    void write(const QString &message);
+
+    Device *device;
+    QFile *file;
+    QTextStream stream;
+    QString baseDirectory;
+    WarningHandler warn;
+};

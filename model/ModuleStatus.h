@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtCore/QFlags>
+#include <QtCore/QString>
+
+// A slot's status as the chassis reports it, computed from the slot's bits on every request.
+enum class ModuleStatusFlag : quint8 {
+    LowSignal = 1,
+    Replaced = 2,
+    PllFailure = 4,
+    NotResponding = 8,
+    SlotFailure = 16,
+};
+Q_DECLARE_FLAGS(ModuleStatus, ModuleStatusFlag)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ModuleStatus)
+
+// The operator's name of a status: the most serious flag wins.
+QString statusName(ModuleStatus status);
+
+// The name of a signal scale position 0..9.
+QString signalLevelName(int scaleLevel);
