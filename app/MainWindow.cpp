@@ -1,18 +1,29 @@
 #include "MainWindow.h"
 
+#include "MiniView.h"
+#include "ModuleFabric.h"
+#include "NameRepository.h"
+#include "PortCatalog.h"
+#include "SettingsView.h"
+#include "TransactionInvoker.h"
+#include "tarsel/TransactionFabric.h"
+#include "tarselx/TransactionFabric.h"
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDataStream>
+#include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
+#include <QtWidgets/QTabBar>
 
 namespace {
 
 const QString SettingsFile = QStringLiteral("settings.ini");
 const QString GeometryKey = QStringLiteral("geometry");
+constexpr int MaxTabs = 4;
 
 // QWidget::restoreGeometry accepts a value cut short after its magic number and places the window
 // from zeros read past the end, so a damaged "settings.ini" would open a misplaced window. Accept
@@ -35,7 +46,13 @@ bool isCompleteGeometry(const QByteArray &geometry)
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
+    : MainWindow(PortCatalog::system(), parent)
+{
+}
+
+MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent)
     : QWidget(parent)
+    , ports(std::move(ports))
     , ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
@@ -45,19 +62,88 @@ MainWindow::MainWindow(QWidget *parent)
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
     restoreGeometryFromSettings();
+
+    // Both chassis models share one module fabric and one name store.
+    DeviceContext context;
+    context.moduleFabric = std::make_shared<ModuleFabric>();
+    context.nameRepository
+        = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
+    context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
+    context.deviceType = SearchDevice::TarselX;
+    contexts[SearchDevice::TarselX] = context;
+    context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
+    context.deviceType = SearchDevice::Tarsel;
+    contexts[SearchDevice::Tarsel] = context;
+
+    startSearch();
 }
 
 MainWindow::~MainWindow()
 {
+    while (ui->tabs->count() > 0) {
+        QWidget *overview = ui->tabs->tabBar()->tabButton(0, QTabBar::LeftSide);
+        QWidget *page = ui->tabs->widget(0);
+        ui->tabs->removeTab(0);
+        overview->deleteLater();
+        page->deleteLater();
+    }
     ui->tabs->hide();
     ui->mainWindowEmptyLbl->show();
     saveGeometryToSettings();
+    searchInvoker.reset();
+    ui.reset();
+    contexts.clear();
+}
+
+void MainWindow::startSearch()
+{
+    searchInvoker.reset();
+    searchInvoker = std::make_unique<TransactionInvoker>();
+    auto *search = new SearchDevice(ports);
+    connect(search, &SearchDevice::found, this, &MainWindow::onDeviceFound);
+    searchInvoker->enqueue(search);
+}
+
+void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
+{
+    DeviceContext context = contexts.at(type);
+    // From now on the invoker that found the chassis, with its open port, serves that chassis.
+    context.invoker = std::move(searchInvoker);
+    auto *page = new SettingsView(context);
+    auto *overview = new MiniView(&page->device);
+
+    const int index = ui->tabs->addTab(page, QString());
+    ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
+    ui->tabs->show();
+    ui->mainWindowEmptyLbl->hide();
+    connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
+    if (ui->tabs->count() < MaxTabs)
+        startSearch();
+}
+
+void MainWindow::onDeviceDisconnected(SettingsView *page)
+{
+    const int index = ui->tabs->indexOf(page);
+    if (index == -1)
+        return;
+    if (ui->tabs->count() == MaxTabs)
+        startSearch();
+    QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
+    ui->tabs->removeTab(index);
+    overview->deleteLater();
+    page->deleteLater();
+    const bool anyLeft = ui->tabs->count() > 0;
+    ui->tabs->setVisible(anyLeft);
+    ui->mainWindowEmptyLbl->setVisible(!anyLeft);
 }
 
 void MainWindow::onCurrentTabChanged(int index)
 {
-    if (index == -1)
+    if (index == -1) {
         ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
+        return;
+    }
+    ui->title->setText(tr("Демодулятор %1").arg(ui->tabs->widget(index)->property("type").toString()));
 }
 
 void MainWindow::restoreGeometryFromSettings()

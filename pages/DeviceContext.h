@@ -1,0 +1,24 @@
+#pragma once
+
+#include "SearchDevice.h"
+
+#include <memory>
+
+class NameRepository;
+class TransactionInvoker;
+
+namespace Interfaces {
+class ModuleFabric;
+class TransactionFabric;
+} // namespace Interfaces
+
+// The services a chassis' page is built from. A copy shares what it points to: the main window
+// keeps one per chassis model and hands each found chassis a copy carrying that chassis' invoker.
+struct DeviceContext
+{
+    std::shared_ptr<TransactionInvoker> invoker;
+    std::shared_ptr<Interfaces::ModuleFabric> moduleFabric;
+    std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
+    std::shared_ptr<NameRepository> nameRepository;
+    SearchDevice::DeviceType deviceType = SearchDevice::Tarsel;
+};

@@ -1,0 +1,190 @@
+#include "Device.h"
+#include "MiniView.h"
+#include "Module.h"
+#include "ModuleFabric.h"
+#include "Scale.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QLabel>
+
+#include <memory>
+
+namespace {
+
+enum Type : quint8 { Empty = 0, Vomar = 1, VomarX = 2, VomarR = 3, Unknown = 9 };
+
+// A chassis with one module of each kind in slots 0-4 and empty slots after them.
+DeviceConfig mixedConfig()
+{
+    DeviceConfig config;
+    const quint8 types[] = {Vomar, VomarX, VomarR, Unknown, Empty};
+    const quint32 frequencies[] = {175250, 49750, 100000, 500000, 0};
+    for (int slot = 0; slot < 5; ++slot) {
+        config.slots[slot].setModuleType(types[slot]);
+        config.slots[slot].setFrequency(frequencies[slot]);
+        config.slots[slot].setModulePresent(types[slot] != Empty);
+    }
+    config.controlModule = 1;
+    return config;
+}
+
+struct Chassis
+{
+    explicit Chassis(SearchDevice::DeviceType model)
+        : device(std::make_shared<ModuleFabric>(), model)
+    {
+        device.setConfig(mixedConfig());
+    }
+    Device device;
+};
+
+template<typename T>
+T *slotWidget(QWidget &view, const char *prefix, int slot)
+{
+    return view.findChild<T *>(QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(slot));
+}
+
+} // namespace
+
+class TestMiniView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void dbmvRowFollowsModel_data();
+    void dbmvRowFollowsModel();
+    void slotColumnsFollowModules();
+    void levelsFollowWithSign();
+    void replacedModuleRebindsColumn();
+    void controlSelectorAsksOnEveryClick();
+    void controlModuleFromModelChecksStub();
+    void statusBadgeAndName();
+};
+
+void TestMiniView::dbmvRowFollowsModel_data()
+{
+    QTest::addColumn<SearchDevice::DeviceType>("model");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("Tarsel hides the dBuV row") << SearchDevice::Tarsel << false;
+    QTest::newRow("Tarsel-X shows it") << SearchDevice::TarselX << true;
+}
+
+void TestMiniView::dbmvRowFollowsModel()
+{
+    QFETCH(SearchDevice::DeviceType, model);
+    QFETCH(bool, shown);
+    Chassis chassis(model);
+    MiniView view(&chassis.device);
+    view.show();
+    QCOMPARE(view.findChild<QLabel *>(QStringLiteral("dbmvHeader"))->isVisible(), shown);
+    for (int slot = 0; slot < 16; ++slot)
+        QCOMPARE(slotWidget<QLabel>(view, "dbmv", slot)->isVisible(), shown);
+}
+
+void TestMiniView::slotColumnsFollowModules()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    for (int slot = 0; slot < 16; ++slot) {
+        const Module *module = chassis.device.module(slot);
+        auto *control = slotWidget<QAbstractButton>(view, "control", slot);
+        auto *dbmv = slotWidget<QLabel>(view, "dbmv", slot);
+        QVERIFY(control && dbmv && slotWidget<Scale>(view, "scale", slot));
+        QCOMPARE(control->isEnabled(), !module->isStub());
+        // The form's placeholder is never left on a bound module.
+        QVERIFY(dbmv->text() != QLatin1String("999"));
+        if (!module->hasSignalLevel())
+            QCOMPARE(dbmv->text(), QStringLiteral("-"));
+        else
+            QCOMPARE(dbmv->text(), QString::number(module->signalLevel()));
+    }
+}
+
+void TestMiniView::levelsFollowWithSign()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    quint8 levels[16] = {};
+    levels[0] = 3; // Vomar: scale only
+    levels[1] = 70; // Vomar-X: 76 dBuV
+    levels[2] = 2; // Vomar-R: below zero dBuV
+    chassis.device.setSignalLevels(levels);
+    QCOMPARE(slotWidget<QLabel>(view, "dbmv", 0)->text(), QStringLiteral("-"));
+    QCOMPARE(slotWidget<QLabel>(view, "dbmv", 1)->text(), QStringLiteral("76"));
+    QCOMPARE(slotWidget<QLabel>(view, "dbmv", 2)->text(),
+             QString::number(chassis.device.module(2)->signalLevel()));
+    QVERIFY(slotWidget<QLabel>(view, "dbmv", 2)->text().startsWith(QLatin1Char('-')));
+}
+
+void TestMiniView::replacedModuleRebindsColumn()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    QVERIFY(!slotWidget<QAbstractButton>(view, "control", 4)->isEnabled());
+    DeviceConfig config = mixedConfig();
+    config.slots[4].setModuleType(VomarX);
+    config.slots[4].setModulePresent(true);
+    config.slots[4].setFrequency(49750);
+    config.slots[1].setModuleType(Empty);
+    chassis.device.setConfig(config);
+    QVERIFY(slotWidget<QAbstractButton>(view, "control", 4)->isEnabled());
+    QVERIFY(!slotWidget<QAbstractButton>(view, "control", 1)->isEnabled());
+    QCOMPARE(slotWidget<QLabel>(view, "dbmv", 1)->text(), QStringLiteral("-"));
+    quint8 levels[16] = {};
+    levels[4] = 80;
+    chassis.device.setSignalLevels(levels);
+    QCOMPARE(slotWidget<QLabel>(view, "dbmv", 4)->text(),
+             QString::number(chassis.device.module(4)->signalLevel()));
+}
+
+void TestMiniView::controlSelectorAsksOnEveryClick()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    view.show();
+    QSignalSpy asked(&view, &MiniView::controlModuleChanged);
+    QVERIFY(asked.isValid());
+    auto *control2 = slotWidget<QAbstractButton>(view, "control", 2);
+    QTest::mouseClick(control2, Qt::LeftButton, {}, control2->rect().center());
+    QTest::mouseClick(control2, Qt::LeftButton, {}, control2->rect().center());
+    QCOMPARE(asked.count(), 2);
+    QCOMPARE(asked.at(0).at(0).toInt(), 2);
+    QCOMPARE(asked.at(1).at(0).toInt(), 2);
+    // A stub slot's button cannot be clicked.
+    auto *control4 = slotWidget<QAbstractButton>(view, "control", 4);
+    QTest::mouseClick(control4, Qt::LeftButton, {}, control4->rect().center());
+    QCOMPARE(asked.count(), 2);
+}
+
+void TestMiniView::controlModuleFromModelChecksStub()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    QSignalSpy asked(&view, &MiniView::controlModuleChanged);
+    chassis.device.setControlModule(4);
+    QVERIFY(slotWidget<QAbstractButton>(view, "control", 4)->isChecked());
+    QVERIFY(!slotWidget<QAbstractButton>(view, "control", 1)->isChecked());
+    QCOMPARE(asked.count(), 0);
+}
+
+void TestMiniView::statusBadgeAndName()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    auto *status = view.findChild<QLabel *>(QStringLiteral("deviceStatus"));
+    auto *name = view.findChild<QLabel *>(QStringLiteral("deviceNameLbl"));
+    QCOMPARE(status->text(), QStringLiteral("Норма"));
+    QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #09A504; }"));
+    chassis.device.setErrors(0, 0x0002, 0);
+    QCOMPARE(status->text(), QStringLiteral("Ошибка"));
+    QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #CC0000; }"));
+    chassis.device.setErrors(0, 0, 0);
+    QCOMPARE(status->text(), QStringLiteral("Норма"));
+
+    chassis.device.setName(QStringLiteral("<b>Studio</b> & co"));
+    QCOMPARE(name->text(), QStringLiteral("<b>Studio</b> & co"));
+    QCOMPARE(name->textFormat(), Qt::PlainText);
+}
+
+QTEST_MAIN(TestMiniView)
+#include "tst_miniview.moc"

@@ -1,0 +1,91 @@
+#include "MiniView.h"
+
+#include "Device.h"
+#include "Module.h"
+#include "Scale.h"
+#include "ui_MiniView.h"
+
+#include <QtWidgets/QButtonGroup>
+
+namespace {
+
+QString slotWidget(const char *prefix, int slot)
+{
+    return QStringLiteral("%1_%2").arg(QLatin1String(prefix)).arg(slot);
+}
+
+} // namespace
+
+MiniView::MiniView(Device *device)
+    : ui(std::make_unique<Ui::MiniView>())
+{
+    ui->setupUi(this);
+    group = new QButtonGroup(this);
+
+    const bool showDb = device->model() != SearchDevice::Tarsel;
+    ui->dbmvHeader->setVisible(showDb);
+    for (int slot = 0; slot < Device::ModuleCount; ++slot) {
+        auto *control = findChild<QAbstractButton *>(slotWidget("control", slot));
+        auto *dbmv = findChild<QLabel *>(slotWidget("dbmv", slot));
+        dbmv->setVisible(showDb);
+        group->addButton(control, slot);
+        onModuleReplaced(device->module(slot));
+    }
+    onErrorsChanged(device->hasErrors());
+    ui->deviceNameLbl->setText(device->name());
+
+    connect(device, &Device::nameChanged, ui->deviceNameLbl, &QLabel::setText);
+    connect(device, &Device::moduleReplaced, this, &MiniView::onModuleReplaced);
+    connect(device, &Device::controlModuleChanged, this, &MiniView::onControlModuleChanged);
+    connect(device, &Device::errorsChanged, this, &MiniView::onErrorsChanged);
+    connect(group, &QButtonGroup::idClicked, this, &MiniView::onCurrentButtonChanged);
+    adjustSize();
+}
+
+MiniView::~MiniView() = default;
+
+void MiniView::onCurrentButtonChanged(int id)
+{
+    Q_EMIT controlModuleChanged(id);
+}
+
+void MiniView::onModuleReplaced(Module *module)
+{
+    const int slot = module->slot();
+    auto *control = findChild<QAbstractButton *>(slotWidget("control", slot));
+    auto *scale = findChild<Scale *>(slotWidget("scale", slot));
+    auto *dbmv = findChild<QLabel *>(slotWidget("dbmv", slot));
+    const bool stub = module->isStub();
+    const bool hasDb = module->hasSignalLevel();
+
+    if (!hasDb)
+        dbmv->setText(QStringLiteral("-"));
+    control->setEnabled(!stub);
+    scale->setEmpty(stub);
+    scale->setSignalLevel(module->scaleLevel());
+    if (hasDb)
+        dbmv->setText(QString::number(module->signalLevel()));
+
+    disconnect(levelConnections[size_t(slot)]);
+    levelConnections[size_t(slot)] = connect(
+        module, &Module::signalLevelChanged, this,
+        [scale, dbmv, hasDb](int scaleLevel, int signalLevel) {
+            scale->setSignalLevel(scaleLevel);
+            if (hasDb)
+                dbmv->setText(QString::number(signalLevel));
+        });
+}
+
+void MiniView::onControlModuleChanged(int slot)
+{
+    if (QAbstractButton *button = group->button(slot))
+        button->setChecked(true);
+}
+
+void MiniView::onErrorsChanged(bool isError)
+{
+    ui->deviceStatus->setText(isError ? tr("Ошибка") : tr("Норма"));
+    ui->deviceStatus->setStyleSheet(QStringLiteral("QLabel { background-color: %1; }")
+                                        .arg(isError ? QStringLiteral("#CC0000")
+                                                     : QStringLiteral("#09A504")));
+}

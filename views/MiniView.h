@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtWidgets/QWidget>
+
+#include <array>
+#include <memory>
+
+class Device;
+class Module;
+class QButtonGroup;
+
+namespace Ui {
+class MiniView;
+}
+
+// The compact overview of one chassis shown on its tab: name, status badge, and per slot a level
+// scale, a dBuV reading and the control-module selector. It only follows the model's signals; its
+// one output is the operator's request for another control module.
+class MiniView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MiniView(Device *device);
+    ~MiniView() override;
+
+Q_SIGNALS:
+    void controlModuleChanged(int slot);
+
+public Q_SLOTS:
+    void onCurrentButtonChanged(int id);
+    void onModuleReplaced(Module *module);
+    void onControlModuleChanged(int slot);
+    void onErrorsChanged(bool isError);
+
+private:
+    std::unique_ptr<Ui::MiniView> ui;
+    QButtonGroup *group;
+    // The device re-reports every module on each configuration; one level connection per slot
+    // keeps a kept module from being followed twice.
+    std::array<QMetaObject::Connection, 16> levelConnections;
+};
