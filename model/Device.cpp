@@ -1,0 +1,198 @@
+#include "Device.h"
+
+#include "Module.h"
+#include "interfaces/ModuleFabric.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr quint8 PllFailureBit = 0x80;
+
+bool maskBit(quint16 mask, int slot)
+{
+    return (mask >> slot) & 1u;
+}
+
+} // namespace
+
+Device::Device(std::shared_ptr<Interfaces::ModuleFabric> fabric, SearchDevice::DeviceType model,
+               QObject *parent)
+    : QObject(parent)
+    , fabric(std::move(fabric))
+{
+    state.model = model;
+    for (int slot = 0; slot < ModuleCount; ++slot)
+        modules[slot] = this->fabric->create(0, slot, state);
+}
+
+Device::~Device() = default;
+
+SearchDevice::DeviceType Device::model() const
+{
+    return state.model;
+}
+
+QString Device::serialNumberText() const
+{
+    const quint32 serial = state.info.serialNumber;
+    switch (state.model) {
+    case SearchDevice::Tarsel:
+        return QStringLiteral("%1").arg(serial, 5, 10, QLatin1Char('0'));
+    case SearchDevice::TarselX:
+        return QStringLiteral("PSN%1").arg(serial, 9, 10, QLatin1Char('0'));
+    }
+    return {};
+}
+
+QString Device::modelName() const
+{
+    return state.model == SearchDevice::Tarsel ? tr("Tarsel") : tr("Tarsel-X");
+}
+
+quint16 Device::firmwareVersion() const
+{
+    return state.info.firmwareVersion;
+}
+
+QString Device::firmwareVersionText() const
+{
+    const quint16 version = state.info.firmwareVersion;
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(version >> 12 & 0xF)
+        .arg(version >> 8 & 0xF)
+        .arg(version >> 4 & 0xF)
+        .arg(version & 0xF);
+}
+
+int Device::controlModule() const
+{
+    return state.config.controlModule & 0x0F;
+}
+
+Module *Device::module(int slot) const
+{
+    return modules[slot].get();
+}
+
+const DeviceConfig &Device::config() const
+{
+    return state.config;
+}
+
+LevelBytes Device::thresholdLevels() const
+{
+    LevelBytes levels;
+    std::memcpy(levels.data(), state.thresholdLevels, levels.size());
+    return levels;
+}
+
+void Device::setInfo(const DeviceInfo &info)
+{
+    std::memcpy(&state.info, &info, sizeof(DeviceInfo));
+    Q_EMIT infoChanged();
+}
+
+void Device::setName(const QString &name)
+{
+    if (name == deviceName)
+        return;
+    deviceName = name;
+    Q_EMIT nameChanged(deviceName);
+}
+
+void Device::setConfig(const DeviceConfig &config)
+{
+    std::memcpy(&state.config, &config, sizeof(DeviceConfig));
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        const quint8 type = state.config.slots[slot].moduleType();
+        if (fabric->isOtherType(modules[slot].get(), type))
+            // The old module is deleted once the new one has taken its place.
+            modules[slot] = fabric->create(type, slot, state);
+        else
+            modules[slot]->rederiveChannel();
+        Q_EMIT moduleReplaced(modules[slot].get());
+    }
+    Q_EMIT controlModuleChanged(controlModule());
+    checkErrors();
+}
+
+void Device::setControlModule(int slot)
+{
+    if (slot == controlModule())
+        return;
+    state.config.controlModule = quint8((state.config.controlModule & 0xF0) | (slot & 0x0F));
+    Q_EMIT controlModuleChanged(slot);
+}
+
+void Device::setThresholdLevels(const quint8 (&levels)[DeviceConfig::SlotCount])
+{
+    std::memcpy(state.thresholdLevels, levels, sizeof(state.thresholdLevels));
+    for (const auto &module : modules)
+        Q_EMIT module->thresholdLevelChanged(module->thresholdLevel());
+}
+
+void Device::setSignalLevels(const quint8 (&levels)[DeviceConfig::SlotCount])
+{
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        if (levels[slot] == state.signalLevels[slot])
+            continue;
+        state.signalLevels[slot] = levels[slot];
+        Module *module = modules[slot].get();
+        Q_EMIT module->signalLevelChanged(module->scaleLevel(), module->signalLevel());
+    }
+    if (state.model == SearchDevice::TarselX)
+        return;
+    // A Tarsel reports no low-signal flags: a monitored module without level has a low signal.
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        SlotConfig &config = state.config.slots[slot];
+        if (!config.modulePresent() || config.diagnosticOff())
+            continue;
+        const bool low = state.signalLevels[slot] == 0;
+        if (low == config.lowSignal())
+            continue;
+        config.setLowSignal(low);
+        Q_EMIT modules[slot]->errorsChanged();
+    }
+    checkErrors();
+}
+
+void Device::setErrors(quint16 lowSignal, quint16 notResponding, quint16 pllFailure)
+{
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        SlotConfig &config = state.config.slots[slot];
+        const bool low = maskBit(lowSignal, slot);
+        const bool silent = maskBit(notResponding, slot);
+        const bool pll = maskBit(pllFailure, slot);
+        const bool changed = low != config.lowSignal() || silent != config.notResponding()
+            || pll != bool(config.moduleOptions & PllFailureBit);
+        config.setLowSignal(low);
+        config.setNotResponding(silent);
+        config.moduleOptions = quint8(pll ? config.moduleOptions | PllFailureBit
+                                          : config.moduleOptions & ~PllFailureBit);
+        if (changed)
+            Q_EMIT modules[slot]->errorsChanged();
+    }
+    checkErrors();
+}
+
+void Device::setRdsStereo(quint16 rds, quint16 stereo)
+{
+    for (int slot = 0; slot < ModuleCount; ++slot)
+        modules[slot]->setRdsStereo(maskBit(rds, slot), maskBit(stereo, slot));
+}
+
+void Device::checkErrors()
+{
+    bool found = false;
+    for (const auto &module : modules) {
+        if (module->hasErrors()) {
+            found = true;
+            break;
+        }
+    }
+    if (found == errors)
+        return;
+    errors = found;
+    Q_EMIT errorsChanged(errors);
+}

@@ -1,0 +1,152 @@
+#include "EventLog.h"
+
+#include "Device.h"
+#include "EmptyModule.h"
+#include "Module.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtWidgets/QMessageBox>
+
+namespace {
+
+struct CannotCreateLogsDir
+{
+};
+
+struct CannotCdToLogsDir
+{
+};
+
+struct CannotOpenFile
+{
+    QString errorText;
+};
+
+void showWarningBox(const QString &title, const QString &text)
+{
+    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+}
+
+bool maskBit(quint16 mask, int slot)
+{
+    return (mask >> slot) & 1u;
+}
+
+} // namespace
+
+EventLog::EventLog(Device *device, QObject *parent)
+    : QObject(parent)
+    , device(device)
+    , file(new QFile(this))
+    , baseDirectory(QCoreApplication::applicationDirPath())
+    , warn(showWarningBox)
+{ }
+
+EventLog::~EventLog() = default;
+
+void EventLog::setBaseDirectory(const QString &directory)
+{
+    baseDirectory = directory;
+}
+
+void EventLog::setWarningHandler(WarningHandler handler)
+{
+    warn = std::move(handler);
+}
+
+void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
+                     quint16 latchedPllFailure)
+{
+    if (!open())
+        return;
+    write(tr("Начало работы с устройством \"%1\"").arg(device->name()));
+    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+    write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
+    if (device->model() != SearchDevice::Tarsel) {
+        write(tr("Версия прошивки:") + QLatin1Char(' ') + device->firmwareVersionText());
+        if (latchedLowSignal || latchedNotResponding || latchedPllFailure) {
+            write(tr("Со времени последнего подключения произошли следующие ошибки:"));
+            for (int slot = 0; slot < device->moduleCount(); ++slot) {
+                const QString type = device->module(slot)->name();
+                if (maskBit(latchedNotResponding, slot))
+                    write(
+                        tr("Модуль в слоте %1 (%2): не отвечал").arg(QString::number(slot), type));
+                if (maskBit(latchedLowSignal, slot))
+                    write(tr("Модуль в слоте %1 (%2): наблюдался низкий уровень сигнала")
+                              .arg(QString::number(slot), type));
+                if (maskBit(latchedPllFailure, slot))
+                    write(tr("Модуль в слоте %1 (%2): была обнаружена авария ФАПЧ")
+                              .arg(QString::number(slot), type));
+            }
+        } else {
+            write(tr("Со времени последнего подключения ошибок не обнаружено"));
+        }
+    }
+    write(tr("Текущее состояние модулей:"));
+    for (int slot = 0; slot < device->moduleCount(); ++slot) {
+        const Module *module = device->module(slot);
+        if (qobject_cast<const EmptyModule *>(module))
+            continue;
+        write(tr("Модуль в слоте %1 (%2): %3")
+                  .arg(QString::number(slot), module->name(), statusName(module->status())));
+    }
+    // A module kept from an earlier start is already connected.
+    for (int slot = 0; slot < device->moduleCount(); ++slot)
+        connect(device->module(slot), &Module::errorsChanged, this,
+                &EventLog::onModuleErrorsChanged, Qt::UniqueConnection);
+}
+
+void EventLog::onModuleErrorsChanged()
+{
+    const auto *module = qobject_cast<const Module *>(sender());
+    if (!module)
+        return;
+    write(tr("Состояние модуля в слоте %1 (%2) изменилось: %3")
+              .arg(QString::number(module->slot()), module->name(), statusName(module->status())));
+}
+
+bool EventLog::open()
+{
+    if (file->isOpen())
+        return true;
+    // Built once: the reason is filled in for each failure.
+    static const QString message
+        = tr("Во время создания файла журнала устройства произошла ошибка: %1.");
+    try {
+        QDir directory(baseDirectory);
+        const QString logs = QStringLiteral("logs");
+        if (!directory.exists(logs) && !directory.mkdir(logs))
+            throw CannotCreateLogsDir();
+        if (!directory.cd(logs))
+            throw CannotCdToLogsDir();
+        const QString fileName
+            = QStringLiteral("%1_%2.log")
+                  .arg(device->serialNumberText(),
+                       QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        file->setFileName(directory.filePath(fileName));
+        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+            throw CannotOpenFile {file->errorString()};
+        stream.setDevice(file);
+        return true;
+    } catch (const CannotCreateLogsDir &) {
+        warn(tr("Ошибка создания файла журнала"),
+             message.arg(tr("не удалось создать директорию \"logs\"")));
+    } catch (const CannotCdToLogsDir &) {
+        warn(tr("Ошибка создания файла журнала"),
+             message.arg(tr("не удалось открыть директорию \"logs\"")));
+    } catch (const CannotOpenFile &error) {
+        warn(tr("Ошибка создания файла журнала"), message.arg(error.errorText));
+    }
+    return false;
+}
+
+void EventLog::write(const QString &message)
+{
+    const QString stamp
+        = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    stream << '[' << stamp << "]: " << message << '\n';
+    stream.flush();
+}
