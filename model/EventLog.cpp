@@ -35,13 +35,25 @@ bool maskBit(quint16 mask, int slot)
     return (mask >> slot) & 1u;
 }
 
+QString &defaultBaseDirectory()
+{
+    static QString directory;
+    return directory;
+}
+
 } // namespace
+
+void EventLog::setDefaultBaseDirectory(const QString &directory)
+{
+    defaultBaseDirectory() = directory;
+}
 
 EventLog::EventLog(Device *device, QObject *parent)
     : QObject(parent)
     , device(device)
     , file(new QFile(this))
-    , baseDirectory(QCoreApplication::applicationDirPath())
+    , baseDirectory(defaultBaseDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                     : defaultBaseDirectory())
     , warn(showWarningBox)
 { }
 

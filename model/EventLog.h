@@ -22,6 +22,9 @@ public:
 
     // Where "logs" is created; the executable's directory unless set before the first start.
     void setBaseDirectory(const QString &directory);
+    // The base directory of logs created from now on (tests point it at a temporary directory;
+    // an empty path restores the executable's directory).
+    static void setDefaultBaseDirectory(const QString &directory);
     void setWarningHandler(WarningHandler handler);
 
     // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched

@@ -2,6 +2,7 @@
 
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "Module.h"
 #include "NameRepository.h"
 #include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"

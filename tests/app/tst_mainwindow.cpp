@@ -1,4 +1,5 @@
 #include "MainWindow.h"
+#include "PortCatalog.h"
 #include "StartUp.h"
 
 #include <QtCore/QSettings>
@@ -11,6 +12,16 @@
 #include <QtWidgets/QTabWidget>
 
 #include <memory>
+
+namespace {
+
+// The frame's tests scan no serial port at all.
+std::shared_ptr<const PortCatalog> noPorts()
+{
+    return PortCatalog::fixed({});
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -71,7 +82,7 @@ void TestMainWindow::messagePatternCarriesTimeAndType()
 
 void TestMainWindow::emptyStateShowsSearchingText()
 {
-    MainWindow window;
+    MainWindow window(noPorts());
     window.show();
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
     auto *empty = window.findChild<QLabel *>(QStringLiteral("mainWindowEmptyLbl"));
@@ -95,7 +106,7 @@ void TestMainWindow::firstRunIsCentredAndGeometryIsKept()
     QVERIFY(!QFile::exists(QStringLiteral("settings.ini")));
     QRect moved;
     {
-        MainWindow window;
+        MainWindow window(noPorts());
         QCOMPARE(window.geometry(), centred());
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -109,7 +120,7 @@ void TestMainWindow::firstRunIsCentredAndGeometryIsKept()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("[General]"));
 
-    MainWindow again;
+    MainWindow again(noPorts());
     QCOMPARE(again.geometry(), moved);
 }
 
@@ -130,7 +141,7 @@ void TestMainWindow::unusableGeometryGivesCentredDefault()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(contents);
     file.close();
-    MainWindow window;
+    MainWindow window(noPorts());
     QCOMPARE(window.geometry(), centred());
 }
 

@@ -1,0 +1,171 @@
+#include "EventLog.h"
+#include "MainWindow.h"
+#include "MiniView.h"
+#include "PortCatalog.h"
+#include "SettingsView.h"
+#include "SimulatedChassis.h"
+#include "StartUp.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Chassis = std::unique_ptr<Sim::SimulatedChassis>;
+
+Chassis makeChassis(Sim::Model model, quint32 serial)
+{
+    auto chassis = std::make_unique<Sim::SimulatedChassis>(Sim::ChassisSetup::demo(model));
+    chassis->setLiving(false);
+    chassis->setSerialNumber(serial);
+    return chassis;
+}
+
+} // namespace
+
+// The whole window against simulated chassis: the search, the tabs and their removal.
+class TestDeviceTabs : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void foundChassisBecomesTab();
+    void silentChassisLosesTabAndComesBack();
+    void atMostFourTabs();
+
+private:
+    std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
+    QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("tabs")); }
+    QString title() const { return window->findChild<QLabel *>(QStringLiteral("title"))->text(); }
+    bool searching() const
+    {
+        return window->findChild<QLabel *>(QStringLiteral("mainWindowEmptyLbl"))->isVisible();
+    }
+    // Serial numbers of the chassis shown, tab by tab.
+    QStringList shownSerials() const;
+
+    std::unique_ptr<QTemporaryDir> workDir;
+    std::unique_ptr<MainWindow> window;
+};
+
+void TestDeviceTabs::initTestCase()
+{
+    StartUp::setIdentity();
+}
+
+void TestDeviceTabs::init()
+{
+    workDir = std::make_unique<QTemporaryDir>();
+    QVERIFY(QDir::setCurrent(workDir->path()));
+    EventLog::setDefaultBaseDirectory(workDir->path());
+}
+
+void TestDeviceTabs::cleanup()
+{
+    window.reset();
+    EventLog::setDefaultBaseDirectory(QString());
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    workDir.reset();
+}
+
+std::unique_ptr<MainWindow> TestDeviceTabs::openWindow(const std::vector<Chassis> &chassis)
+{
+    QStringList paths;
+    for (const auto &one : chassis)
+        paths << one->slavePath();
+    auto opened = std::make_unique<MainWindow>(PortCatalog::fixed(paths));
+    opened->show();
+    return opened;
+}
+
+QStringList TestDeviceTabs::shownSerials() const
+{
+    QStringList serials;
+    for (int i = 0; i < tabs()->count(); ++i) {
+        auto *page = qobject_cast<SettingsView *>(tabs()->widget(i));
+        serials << (page ? page->device.serialNumberText() : QString());
+    }
+    return serials;
+}
+
+void TestDeviceTabs::foundChassisBecomesTab()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QVERIFY(searching());
+    QCOMPARE(title(), QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QVERIFY(!searching());
+    QVERIFY(tabs()->isVisible());
+    // Each tab's button is the chassis' overview, its page the settings page.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(i, QTabBar::LeftSide)));
+        QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i)));
+        QCOMPARE(tabs()->tabText(i), QString());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials().toSet(),
+                              QSet<QString>({QStringLiteral("PSN000000011"), QStringLiteral("00022")}),
+                              3000);
+    for (int i = 0; i < 2; ++i) {
+        tabs()->setCurrentIndex(i);
+        QCOMPARE(title(), QStringLiteral("Демодулятор %1")
+                              .arg(tabs()->widget(i)->property("type").toString()));
+    }
+    QVERIFY(QSet<QString>({title()}).intersects({QStringLiteral("Демодулятор Tarsel"),
+                                                 QStringLiteral("Демодулятор Tarsel-X")}));
+}
+
+void TestDeviceTabs::silentChassisLosesTabAndComesBack()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
+
+    chassis.front()->setSilent(true);
+    // The failing poll takes its two transmissions (about 4 s).
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 0, 7000);
+    QVERIFY(searching());
+    QVERIFY(!tabs()->isVisible());
+    QCOMPARE(title(), QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
+
+    chassis.front()->setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 6000);
+    QVERIFY(!searching());
+}
+
+void TestDeviceTabs::atMostFourTabs()
+{
+    std::vector<Chassis> chassis;
+    for (quint32 serial = 1; serial <= 5; ++serial)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, serial));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 4, 12000);
+    // No search runs while four are shown: the fifth chassis is never asked who it is.
+    const int fifthRequests = chassis.back()->receivedCount();
+    QTest::qWait(1500);
+    QCOMPARE(tabs()->count(), 4);
+    QCOMPARE(chassis.back()->receivedCount(), fifthRequests);
+
+    // One goes away; the fifth takes its place.
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000002")), 3000);
+    chassis[1]->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!shownSerials().contains(QStringLiteral("PSN000000002")), 6000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000005")), 8000);
+    QCOMPARE(tabs()->count(), 4);
+}
+
+QTEST_MAIN(TestDeviceTabs)
+#include "tst_devicetabs.moc"
