@@ -1,0 +1,66 @@
+// Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
+// selected in turn, rendered offscreen. Usage: tarsel-screenshots <output folder>
+#include "EventLog.h"
+#include "MainWindow.h"
+#include "PortCatalog.h"
+#include "SimulatedChassis.h"
+#include "StartUp.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QTabWidget>
+
+#include <cstdio>
+
+namespace {
+
+void waitFor(const std::function<bool()> &condition, int msecs)
+{
+    const QDeadlineTimer deadline(msecs);
+    while (!condition() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    StartUp::beforeApplication();
+    QApplication app(argc, argv);
+    StartUp::setIdentity();
+    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    QDir().mkpath(output);
+
+    // Names and logs of this run stay out of the way.
+    QTemporaryDir scratch;
+    const QString outputPath = QDir(output).absolutePath();
+    QDir::setCurrent(scratch.path());
+    EventLog::setDefaultBaseDirectory(scratch.path());
+
+    Sim::SimulatedChassis tarselX(Sim::Model::TarselX);
+    Sim::SimulatedChassis tarsel(Sim::Model::Tarsel);
+    tarselX.setSerialNumber(12345);
+    tarsel.setSerialNumber(42);
+    tarselX.setNotResponding(9, true);
+
+    MainWindow window(PortCatalog::fixed({tarselX.slavePath(), tarsel.slavePath()}));
+    window.show();
+    QCoreApplication::processEvents();
+    window.grab().save(outputPath + QStringLiteral("/searching.png"));
+
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+    waitFor([tabs] { return tabs->count() == 2; }, 10000);
+    if (tabs->count() != 2) {
+        std::fprintf(stderr, "the simulated chassis were not found\n");
+        return 1;
+    }
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        waitFor([] { return false; }, 2500); // a few polls, so the levels move
+        const QString type = tabs->widget(i)->property("type").toString().toLower();
+        window.grab().save(QStringLiteral("%1/%2.png").arg(outputPath, type));
+    }
+    return 0;
+}
