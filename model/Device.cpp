@@ -72,6 +72,7 @@ int Device::controlModule() const
 
 Module *Device::module(int slot) const
 {
+    Q_ASSERT(slot >= 0 && slot < ModuleCount);
     return modules[slot].get();
 }
 

@@ -1,0 +1,291 @@
+#include "Device.h"
+#include "EventLog.h"
+#include "Module.h"
+#include "ModuleFabric.h"
+
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <memory>
+
+namespace {
+
+struct Warning
+{
+    QString title;
+    QString text;
+};
+
+DeviceConfig configOf(std::initializer_list<std::pair<int, int>> slotTypes)
+{
+    DeviceConfig config;
+    for (const auto &[slot, type] : slotTypes) {
+        config.slots[slot].setModuleType(quint8(type));
+        config.slots[slot].setModulePresent(true);
+        config.slots[slot].setFrequency(type == 3 ? 100000 : 175250);
+    }
+    return config;
+}
+
+// A chassis with its event log writing under a temporary base directory; warnings are collected
+// instead of shown.
+struct LogFixture
+{
+    LogFixture(SearchDevice::DeviceType model, quint32 serial, const QString &base)
+        : device(std::make_shared<ModuleFabric>(), model)
+    {
+        DeviceInfo info;
+        info.serialNumber = serial;
+        info.firmwareVersion = 0x1203;
+        device.setInfo(info);
+        device.setName(QStringLiteral("Новое устройство #1"));
+        log = std::make_unique<EventLog>(&device);
+        log->setBaseDirectory(base);
+        log->setWarningHandler([this](const QString &title, const QString &text) {
+            warnings.push_back({title, text});
+        });
+    }
+
+    Device device;
+    std::unique_ptr<EventLog> log;
+    std::vector<Warning> warnings;
+};
+
+QString today()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// The messages of a log file, each line checked for its time stamp.
+QStringList messages(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {QStringLiteral("<no file %1>").arg(path)};
+    static const QRegularExpression line(
+        QStringLiteral(R"(^\[(\d\d\.\d\d\.\d{4}) \d\d:[0-5]\d:[0-5]\d\]: (.*)$)"));
+    QStringList out;
+    QTextStream stream(&file);
+    QString text;
+    while (stream.readLineInto(&text)) {
+        const auto match = line.match(text);
+        if (!match.hasMatch() || match.captured(1) != today())
+            return {QStringLiteral("<malformed line %1>").arg(text)};
+        out << match.captured(2);
+    }
+    return out;
+}
+
+const QString Start = QStringLiteral("Начало работы с устройством \"Новое устройство #1\"");
+
+} // namespace
+
+class TestEventLog : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void tarselXStartMatchesTheExample();
+    void tarselStartHasNoFirmwareAndNoLatchedErrors();
+    void latchedErrorsInSlotOrder();
+    void onlyOccupiedSlotsAreListed();
+    void statusChangeWritesOneLine();
+    void secondStartAppendsAndConnectsOnce();
+    void filesPerChassisAndDay();
+    void openingFailure_data();
+    void openingFailure();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QString logs;
+};
+
+void TestEventLog::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    logs = dir->filePath(QStringLiteral("logs"));
+}
+
+void TestEventLog::tarselXStartMatchesTheExample()
+{
+    LogFixture f(SearchDevice::TarselX, 12345, dir->path());
+    f.device.setConfig(configOf({{4, 2}}));
+    f.log->start(0, 0x0010, 0);
+    QCOMPARE(QDir(logs).entryList(QDir::Files), QStringList {"PSN000012345_" + today() + ".log"});
+    QCOMPARE(messages(logs + "/PSN000012345_" + today() + ".log"),
+             (QStringList {
+                 Start,
+                 "Модель устройства: Tarsel-X",
+                 "Серийный номер: PSN000012345",
+                 "Версия прошивки: 1.2.0.3",
+                 "Со времени последнего подключения произошли следующие ошибки:",
+                 "Модуль в слоте 4 (Vomar-X): не отвечал",
+                 "Текущее состояние модулей:",
+                 "Модуль в слоте 4 (Vomar-X): Норма",
+             }));
+    QVERIFY(f.warnings.empty());
+}
+
+void TestEventLog::tarselStartHasNoFirmwareAndNoLatchedErrors()
+{
+    LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+    DeviceConfig config = configOf({{0, 1}, {10, 1}});
+    config.slots[10].setLowSignal(true);
+    f.device.setConfig(config);
+    f.log->start(0xFFFF, 0xFFFF, 0xFFFF);
+    QCOMPARE(messages(logs + "/00042_" + today() + ".log"),
+             (QStringList {
+                 Start,
+                 "Модель устройства: Tarsel",
+                 "Серийный номер: 00042",
+                 "Текущее состояние модулей:",
+                 "Модуль в слоте 0 (Vomar): Норма",
+                 "Модуль в слоте 10 (Vomar): Низкий уровень сигнала",
+             }));
+}
+
+void TestEventLog::latchedErrorsInSlotOrder()
+{
+    LogFixture f(SearchDevice::TarselX, 7, dir->path());
+    f.device.setConfig(configOf({{2, 2}, {10, 3}}));
+    f.log->start(0x0404, 0x0400, 0x0400);
+    const QStringList lines = messages(logs + "/PSN000000007_" + today() + ".log");
+    QCOMPARE(lines.mid(4, 5),
+             (QStringList {
+                 "Со времени последнего подключения произошли следующие ошибки:",
+                 "Модуль в слоте 2 (Vomar-X): наблюдался низкий уровень сигнала",
+                 "Модуль в слоте 10 (Vomar-R): не отвечал",
+                 "Модуль в слоте 10 (Vomar-R): наблюдался низкий уровень сигнала",
+                 "Модуль в слоте 10 (Vomar-R): была обнаружена авария ФАПЧ",
+             }));
+
+    LogFixture clean(SearchDevice::TarselX, 8, dir->path());
+    clean.log->start(0, 0, 0);
+    QCOMPARE(messages(logs + "/PSN000000008_" + today() + ".log").value(4),
+             QStringLiteral("Со времени последнего подключения ошибок не обнаружено"));
+}
+
+void TestEventLog::onlyOccupiedSlotsAreListed()
+{
+    LogFixture empty(SearchDevice::Tarsel, 1, dir->path());
+    empty.log->start(0, 0, 0);
+    QCOMPARE(messages(logs + "/00001_" + today() + ".log").mid(3),
+             QStringList {"Текущее состояние модулей:"});
+
+    LogFixture mixed(SearchDevice::TarselX, 2, dir->path());
+    DeviceConfig config = configOf({{1, 12}, {15, 3}});
+    config.slots[15].setNotResponding(true);
+    config.slots[15].moduleOptions = 0x80;
+    mixed.device.setConfig(config);
+    mixed.log->start(0, 0, 0);
+    QCOMPARE(messages(logs + "/PSN000000002_" + today() + ".log").mid(6),
+             (QStringList {"Модуль в слоте 1 (Неизвестный): Норма",
+                           "Модуль в слоте 15 (Vomar-R): Не отвечает"}));
+}
+
+void TestEventLog::statusChangeWritesOneLine()
+{
+    LogFixture f(SearchDevice::TarselX, 12345, dir->path());
+    f.device.setConfig(configOf({{10, 3}}));
+    f.log->start(0, 0, 0);
+    f.device.setErrors(0, 0x0400, 0x0400);
+    f.device.setErrors(0, 0, 0);
+    QCOMPARE(messages(logs + "/PSN000012345_" + today() + ".log").mid(7),
+             (QStringList {"Состояние модуля в слоте 10 (Vomar-R) изменилось: Не отвечает",
+                           "Состояние модуля в слоте 10 (Vomar-R) изменилось: Норма"}));
+}
+
+void TestEventLog::secondStartAppendsAndConnectsOnce()
+{
+    LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+    f.device.setConfig(configOf({{3, 1}, {5, 1}}));
+    f.log->start(0, 0, 0);
+    // Slot 3 keeps its module, slot 5 gets a new one.
+    f.device.setConfig(configOf({{3, 1}, {5, 2}}));
+    f.log->start(0, 0, 0);
+    f.device.setErrors(0x0028, 0, 0);
+    const QStringList block = {
+        Start,
+        "Модель устройства: Tarsel",
+        "Серийный номер: 00042",
+        "Текущее состояние модулей:",
+        "Модуль в слоте 3 (Vomar): Норма",
+    };
+    QCOMPARE(messages(logs + "/00042_" + today() + ".log"),
+             QStringList(block)
+                 << "Модуль в слоте 5 (Vomar): Норма" << block
+                 << "Модуль в слоте 5 (Vomar-X): Норма"
+                 << "Состояние модуля в слоте 3 (Vomar) изменилось: Низкий уровень сигнала"
+                 << "Состояние модуля в слоте 5 (Vomar-X) изменилось: Низкий уровень сигнала");
+}
+
+void TestEventLog::filesPerChassisAndDay()
+{
+    {
+        LogFixture first(SearchDevice::TarselX, 1, dir->path());
+        LogFixture second(SearchDevice::TarselX, 2, dir->path());
+        first.log->start(0, 0, 0);
+        second.log->start(0, 0, 0);
+    }
+    LogFixture again(SearchDevice::TarselX, 1, dir->path());
+    again.log->start(0, 0, 0);
+    QCOMPARE(
+        QDir(logs).entryList(QDir::Files),
+        (QStringList {"PSN000000001_" + today() + ".log", "PSN000000002_" + today() + ".log"}));
+    QCOMPARE(messages(logs + "/PSN000000001_" + today() + ".log").size(), 12);
+    QCOMPARE(messages(logs + "/PSN000000002_" + today() + ".log").size(), 6);
+}
+
+void TestEventLog::openingFailure_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("base directory missing: logs cannot be created")
+        << "missing base"
+        << "не удалось создать директорию \"logs\"";
+    QTest::newRow("logs is a file: cannot be entered") << "logs file"
+                                                       << "не удалось открыть директорию \"logs\"";
+    QTest::newRow("log file is a directory: cannot be opened") << "file directory"
+                                                               << "";
+}
+
+void TestEventLog::openingFailure()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(QString, reason);
+    QString base = dir->path();
+    const QString fileName = "PSN000012345_" + today() + ".log";
+    if (obstacle == "missing base") {
+        base = dir->filePath("missing");
+    } else if (obstacle == "logs file") {
+        QFile file(logs);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else {
+        QVERIFY(QDir(logs).mkpath(fileName));
+    }
+    LogFixture f(SearchDevice::TarselX, 12345, base);
+    f.device.setConfig(configOf({{10, 3}}));
+    f.log->start(0, 0, 0);
+    f.device.setErrors(0, 0x0400, 0);
+    f.log->start(0, 0, 0);
+
+    // Each failed start warns once; nothing is written and no module is followed.
+    QCOMPARE(int(f.warnings.size()), 2);
+    for (const Warning &w : f.warnings) {
+        QCOMPARE(w.title, QStringLiteral("Ошибка создания файла журнала"));
+        const QString prefix
+            = QStringLiteral("Во время создания файла журнала устройства произошла ошибка: ");
+        QVERIFY2(w.text.startsWith(prefix) && w.text.endsWith('.'), qPrintable(w.text));
+        if (!reason.isEmpty())
+            QCOMPARE(w.text, prefix + reason + '.');
+        else
+            QVERIFY2(w.text.size() > prefix.size() + 1, qPrintable(w.text));
+    }
+    QCOMPARE(QDirIterator(dir->path(), QDir::Files, QDirIterator::Subdirectories).hasNext(),
+             obstacle == "logs file");
+    QVERIFY(!QFileInfo(QDir(logs).filePath(fileName)).isFile());
+}
+
+QTEST_MAIN(TestEventLog)
+#include "tst_eventlog.moc"

@@ -1,0 +1,264 @@
+#include "NameRepository.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QXmlStreamReader>
+#include <QtTest/QtTest>
+#include <memory>
+
+namespace {
+
+const QString TarselX = QStringLiteral("Tarsel-X");
+const QString Tarsel = QStringLiteral("Tarsel");
+
+QString generated(int number)
+{
+    return QStringLiteral("Новое устройство #%1").arg(number);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(data), qint64(data.size()));
+}
+
+// Every device element of a complete document, as "type/serial=name"; empty if the document is
+// not well-formed.
+QStringList entries(const QByteArray &xml)
+{
+    QStringList out;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement
+            && reader.name() == QLatin1String("device")) {
+            const auto attributes = reader.attributes();
+            out << attributes.value("type") + QLatin1Char('/') + attributes.value("serial")
+                    + QLatin1Char('=') + reader.readElementText();
+        }
+    }
+    if (reader.hasError())
+        return {};
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestNameRepository : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void generatedNamesAreNumberedPerRun();
+    void readsOnlyCompleteDeviceElements_data();
+    void readsOnlyCompleteDeviceElements();
+    void sameSerialUnderTwoModelsHoldsTwoNames();
+    void writesTheSpecifiedFormat();
+    void threeQuickEditsMakeOneWriteAfterTheLast();
+    void renamingToTheCurrentNameWritesNothing();
+    void unwritableFileKeepsNamesForTheRun();
+    void killedWriteLeavesThePreviousFileIntact();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    QString path;
+};
+
+void TestNameRepository::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    path = dir->filePath(QStringLiteral("devices.xml"));
+}
+
+void TestNameRepository::generatedNamesAreNumberedPerRun()
+{
+    {
+        NameRepository names(new QFile(path));
+        QCOMPARE(names.name(TarselX, "PSN000000001"), generated(1));
+        QCOMPARE(names.name(Tarsel, "00002"), generated(2));
+        QCOMPARE(names.name(TarselX, "PSN000000001"), generated(1));
+        QVERIFY(!QFile::exists(path)); // no edit, so no save before shutdown
+    }
+    QCOMPARE(
+        entries(contents(path)),
+        (QStringList {"Tarsel-X/PSN000000001=" + generated(1), "Tarsel/00002=" + generated(2)}));
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(TarselX, "PSN000000003"), generated(1));
+    QCOMPARE(names.name(Tarsel, "00002"), generated(2));
+    QCOMPARE(names.name(TarselX, "PSN000000001"), generated(1));
+}
+
+void TestNameRepository::readsOnlyCompleteDeviceElements_data()
+{
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<QString>("model");
+    QTest::addColumn<QString>("serial");
+    QTest::addColumn<QString>("name");
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    QTest::newRow("stored name") << head
+            + "<devices><device type=\"Tarsel\" serial=\"00042\">Стойка</device></devices>"
+                                 << Tarsel << "00042"
+                                 << "Стойка";
+    QTest::newRow("empty name ignored")
+        << head + "<devices><device type=\"Tarsel\" serial=\"00042\"></device></devices>" << Tarsel
+        << "00042" << generated(1);
+    QTest::newRow("without serial ignored")
+        << head + "<devices><device type=\"Tarsel\">Стойка</device></devices>" << Tarsel << ""
+        << generated(1);
+    QTest::newRow("without type ignored")
+        << head + "<devices><device serial=\"00042\">Стойка</device></devices>" << Tarsel << "00042"
+        << generated(1);
+    QTest::newRow("other element name ignored")
+        << head + "<devices><Device type=\"Tarsel\" serial=\"00042\">Стойка</Device></devices>"
+        << Tarsel << "00042" << generated(1);
+    QTest::newRow("root element not checked") << head
+            + "<names><group><device type=\"Tarsel\" "
+              "serial=\"00042\">Стойка</device></group></names>"
+                                              << Tarsel << "00042"
+                                              << "Стойка";
+    QTest::newRow("later element wins") << head
+            + "<devices><device type=\"Tarsel\" serial=\"00042\">A</device>"
+              "<device type=\"Tarsel\" serial=\"00042\">B</device></devices>"
+                                        << Tarsel << "00042"
+                                        << "B";
+    QTest::newRow("entries before a syntax error kept") << head
+            + "<devices><device type=\"Tarsel\" serial=\"00042\">Стойка</device><device <</devices>"
+                                                        << Tarsel << "00042"
+                                                        << "Стойка";
+    QTest::newRow("entries after a syntax error lost") << head
+            + "<devices><device <<device type=\"Tarsel\" serial=\"00042\">Стойка</device></devices>"
+                                                       << Tarsel << "00042" << generated(1);
+    QTest::newRow("not XML at all")
+        << QByteArray("\x00\x01garbage", 9) << Tarsel << "00042" << generated(1);
+}
+
+void TestNameRepository::readsOnlyCompleteDeviceElements()
+{
+    QFETCH(QByteArray, xml);
+    QFETCH(QString, model);
+    QFETCH(QString, serial);
+    QFETCH(QString, name);
+    writeFile(path, xml);
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(model, serial), name);
+}
+
+void TestNameRepository::sameSerialUnderTwoModelsHoldsTwoNames()
+{
+    {
+        NameRepository names(new QFile(path));
+        names.setName(Tarsel, "00042", "Малая");
+        names.setName(TarselX, "00042", "Большая");
+        QCOMPARE(names.name(Tarsel, "00042"), QStringLiteral("Малая"));
+        QCOMPARE(names.name(TarselX, "00042"), QStringLiteral("Большая"));
+    }
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(Tarsel, "00042"), QStringLiteral("Малая"));
+    QCOMPARE(names.name(TarselX, "00042"), QStringLiteral("Большая"));
+}
+
+void TestNameRepository::writesTheSpecifiedFormat()
+{
+    {
+        NameRepository names(new QFile(path));
+        names.setName(TarselX, "PSN000012345", "Стойка 1");
+    }
+    QCOMPARE(
+        QString::fromUtf8(contents(path)),
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                       "<devices>\n"
+                       "    <device type=\"Tarsel-X\" serial=\"PSN000012345\">Стойка 1</device>\n"
+                       "</devices>"));
+}
+
+void TestNameRepository::threeQuickEditsMakeOneWriteAfterTheLast()
+{
+    NameRepository names(new QFile(path));
+    names.setName(TarselX, "PSN000000001", "Первая");
+    QTest::qWait(600);
+    names.setName(TarselX, "PSN000000001", "Вторая");
+    QTest::qWait(600);
+    names.setName(TarselX, "PSN000000001", "Третья");
+    QElapsedTimer sinceLast;
+    sinceLast.start();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 8000);
+    // Coarse timers may fire up to 5 % early; a timer that was not restarted would have written
+    // 3.8 s after the last edit.
+    QVERIFY2(sinceLast.elapsed() >= 4700, qPrintable(QString::number(sinceLast.elapsed())));
+    QTRY_COMPARE(entries(contents(path)), QStringList {"Tarsel-X/PSN000000001=Третья"});
+}
+
+void TestNameRepository::renamingToTheCurrentNameWritesNothing()
+{
+    // Hand-written layout: any rewrite would change these bytes.
+    const QByteArray original
+        = "<devices><device serial=\"00042\" type=\"Tarsel\">Стойка</device></devices>";
+    writeFile(path, original);
+    {
+        NameRepository names(new QFile(path));
+        names.setName(Tarsel, "00042", "Стойка");
+        QCOMPARE(names.name(Tarsel, "00042"), QStringLiteral("Стойка"));
+    }
+    QCOMPARE(contents(path), original);
+}
+
+void TestNameRepository::unwritableFileKeepsNamesForTheRun()
+{
+    const QString missing = dir->filePath(QStringLiteral("missing/devices.xml"));
+    {
+        NameRepository names(new QFile(missing));
+        names.setName(Tarsel, "00042", "Стойка");
+        QCOMPARE(names.name(Tarsel, "00042"), QStringLiteral("Стойка"));
+        QCOMPARE(names.name(Tarsel, "00043"), generated(1));
+    }
+    QVERIFY(!QFile::exists(missing));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void TestNameRepository::killedWriteLeavesThePreviousFileIntact()
+{
+    constexpr int Count = 20000;
+    QProcess writer;
+    writer.start(QStringLiteral(NAME_WRITER), {path, QString::number(Count)});
+    QVERIFY(writer.waitForStarted());
+    QVERIFY(writer.waitForReadyRead(30000));
+    const qint64 completeSize = QFileInfo(path).size();
+    QVERIFY(completeSize > 0);
+
+    // Kill the writer as soon as the next write is seen under way: a file beside the name file,
+    // or the name file changing size.
+    const QDir folder(dir->path());
+    QElapsedTimer waited;
+    waited.start();
+    bool underWay = false;
+    while (!underWay && waited.elapsed() < 30000) {
+        underWay
+            = folder.entryList(QDir::Files).size() > 1 || QFileInfo(path).size() != completeSize;
+        if (!underWay)
+            QThread::usleep(200);
+    }
+    writer.kill();
+    QVERIFY(writer.waitForFinished());
+    QVERIFY(underWay);
+
+    const QByteArray kept = contents(path);
+    QCOMPARE(kept.size(), int(completeSize));
+    const QStringList names = entries(kept);
+    QCOMPARE(names.size(), Count);
+    const QString round = names.first().section('=', 1).left(6);
+    for (const QString &entry : names)
+        QVERIFY2(entry.section('=', 1).startsWith(round), qPrintable(entry));
+}
+
+QTEST_GUILESS_MAIN(TestNameRepository)
+#include "tst_namerepository.moc"
