@@ -11,6 +11,7 @@ namespace Sim {
 //
 //   # comment            ; comment
 //   [chassis]            starts a chassis (demo population unless `population = blank`)
+//   population = demo    demo | blank (all slots empty, living off)
 //   model = tarselx      tarsel | tarselx
 //   serial = 1001        firmware = 1.2.0.3      control = 4
 //   living = on          seed = 7                pacing = off | line
@@ -35,6 +36,10 @@ public:
     // The same for text already in memory; `name` stands for the file in messages.
     static bool parse(const QString &text, const QString &name, QList<ChassisSetup> *setups,
                       QString *error);
+
+    // "1.2.0.3" (four parts 0-15) or "0x1203" to the 16-bit firmware version; false otherwise.
+    static bool parseVersion(const QString &text, quint16 *version);
+    static QString versionText(quint16 version);
 };
 
 } // namespace Sim
