@@ -1,0 +1,337 @@
+#include "Commands.h"
+#include "ExchangeHarness.h"
+#include "PortCatalog.h"
+#include "SearchDevice.h"
+#include "TransactionInvoker.h"
+#include "interfaces/GetAllDeviceInfo.h"
+#include "tarselx/TransactionFabric.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QtTest>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+using namespace ExchangeHarness;
+using Replies = QList<ScriptedPeer::Reply>;
+Q_DECLARE_METATYPE(ScriptedPeer::Reply)
+
+namespace {
+
+const QByteArray TarselXInfo = bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x05, 0x00, 0x01, 0x00});
+const QByteArray TarselXReply = ScriptedPeer::frame(CmdIdentify, TarselXInfo);
+const QByteArray TarselReply = ScriptedPeer::frame(CmdIdentify, bytes({0x39, 0x30}));
+
+// Answers every identification request with the same bytes.
+ScriptedPeer::Script identifyingWith(const Replies &replies)
+{
+    return [replies](const QByteArray &request) {
+        return quint8(request.at(2)) == CmdIdentify ? replies : Replies {};
+    };
+}
+
+QString portNameOf(const QString &path)
+{
+    QSerialPort reference;
+    reference.setPortName(path);
+    return reference.portName();
+}
+
+// Reports, from the worker, the state in which the search left the invoker's port.
+class PortProbe : public Interfaces::Transaction
+{
+    Q_OBJECT
+public:
+    void run(QSerialPort *port, CancelFlag) override
+    {
+        Q_EMIT observed(port->portName(), port->isOpen(), port->baudRate());
+    }
+
+Q_SIGNALS:
+    void observed(QString name, bool open, qint32 baudRate);
+};
+
+struct PortState
+{
+    QString name;
+    bool open = false;
+    qint32 baudRate = 0;
+};
+
+// A catalog whose passes are scripted; it notes when each pass began.
+class ScriptedCatalog : public PortCatalog
+{
+public:
+    explicit ScriptedCatalog(QList<QStringList> passes)
+        : passes(std::move(passes))
+    {
+        clock.start();
+    }
+
+    QStringList ports() const override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const int pass = started.size();
+        started << clock.elapsed();
+        return passes.value(qMin(pass, passes.size() - 1));
+    }
+
+    QList<qint64> passStarts() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return started;
+    }
+
+private:
+    const QList<QStringList> passes;
+    QElapsedTimer clock;
+    mutable std::mutex mutex;
+    mutable QList<qint64> started;
+};
+
+// A search on an invoker of its own, as the main window runs it; outcomes arrive queued in the
+// test thread like they reach the GUI.
+struct Search
+{
+    explicit Search(std::shared_ptr<const PortCatalog> catalog)
+        : invoker(std::make_unique<TransactionInvoker>())
+    {
+        auto *search = new SearchDevice(std::move(catalog));
+        QObject::connect(search, &SearchDevice::found, &context,
+                         [this](SearchDevice::DeviceType type) { found << type; });
+        invoker->enqueue(search);
+    }
+
+    // Runs a probe after the search and returns what it saw.
+    void probe()
+    {
+        auto *probe = new PortProbe;
+        QObject::connect(probe, &PortProbe::observed, &context,
+                         [this](const QString &name, bool open, qint32 baudRate) {
+                             state = {name, open, baudRate};
+                             probed = true;
+                         });
+        invoker->enqueue(probe);
+    }
+
+    QObject context;
+    std::unique_ptr<TransactionInvoker> invoker;
+    QList<SearchDevice::DeviceType> found;
+    PortState state;
+    bool probed = false;
+};
+
+bool canOpen(const QString &path)
+{
+    QSerialPort port;
+    port.setPortName(path);
+    return port.open(QIODevice::ReadWrite);
+}
+
+} // namespace
+
+class TestSearchDevice : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void identification_data();
+    void identification();
+    void unusablePortIsSkippedAtOnce_data();
+    void unusablePortIsSkippedAtOnce();
+    void passesUseFreshListsAfterAPause();
+    void destroyingTheInvokerEndsTheSearch_data();
+    void destroyingTheInvokerEndsTheSearch();
+    void foundChassisIsReadOnTheSamePort();
+};
+
+void TestSearchDevice::identification_data()
+{
+    QTest::addColumn<Replies>("replies");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("type");
+
+    QTest::newRow("2-byte reply: Tarsel")
+        << Replies {{TarselReply}} << true << int(SearchDevice::Tarsel);
+    QTest::newRow("10-byte reply 00 00 00 00 00 10 05 00 01 00: Tarsel-X")
+        << Replies {{TarselXReply}} << true << int(SearchDevice::TarselX);
+    // At 19200 baud the 14 bytes arrive in pieces; the first may already hold 6 bytes or more.
+    QTest::newRow("Tarsel-X reply split after 8 bytes")
+        << Replies {{TarselXReply.left(8)}, {TarselXReply.mid(8), 60}} << true
+        << int(SearchDevice::TarselX);
+    QTest::newRow("Tarsel-X reply split after 3 bytes")
+        << Replies {{TarselXReply.left(3)}, {TarselXReply.mid(3), 60}} << true
+        << int(SearchDevice::TarselX);
+    QTest::newRow("garbage before the reply")
+        << Replies {{bytes({0x00, 0x13, 0xFF}) + TarselReply}} << true << int(SearchDevice::Tarsel);
+    QTest::newRow("a rejected frame, then a valid one in the same window")
+        << Replies {{ScriptedPeer::frame(CmdIdentify, bytes({1, 2, 3}))}, {TarselXReply, 200}}
+        << true << int(SearchDevice::TarselX);
+
+    const auto rejected = [](const char *name, const QByteArray &reply) {
+        QTest::newRow(name) << Replies {{reply}} << false << -1;
+    };
+    QByteArray other = TarselXInfo;
+    other[6] = 0x06;
+    rejected("10-byte reply of model 6: not a chassis", ScriptedPeer::frame(CmdIdentify, other));
+    other = TarselXInfo;
+    other[8] = 0x02;
+    rejected("10-byte reply of revision 2: not a chassis", ScriptedPeer::frame(CmdIdentify, other));
+    other = TarselXInfo;
+    other[9] = 0x01;
+    rejected("10-byte reply of variant 1: not a chassis", ScriptedPeer::frame(CmdIdentify, other));
+    rejected("3 data bytes", ScriptedPeer::frame(CmdIdentify, bytes({1, 2, 3})));
+    rejected("reply to another command", ScriptedPeer::frame(CmdReadSignalLevels, bytes({1, 2})));
+    QByteArray badChecksum = TarselReply;
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.back() ^ 0x01);
+    rejected("bad checksum", badChecksum);
+    QTest::newRow("silent port") << Replies {} << false << -1;
+}
+
+// The port under test comes first in the catalog, a Tarsel second: a port that does not identify
+// as a chassis is given up after its one request and the 1000 ms window, and the scan goes on.
+void TestSearchDevice::identification()
+{
+    QFETCH(Replies, replies);
+    QFETCH(bool, accepted);
+    QFETCH(int, type);
+    ScriptedPeer underTest(identifyingWith(replies));
+    ScriptedPeer fallback(identifyingWith({{TarselReply}}));
+    QElapsedTimer timer;
+    timer.start();
+    Search search(PortCatalog::fixed({underTest.portPath(), fallback.portPath()}));
+
+    QTRY_COMPARE_WITH_TIMEOUT(search.found.size(), 1, 5000);
+    const qint64 elapsed = timer.elapsed();
+    search.probe();
+    QTRY_VERIFY(search.probed);
+
+    QCOMPARE(underTest.requests(), QList<QByteArray> {bytes({0xA5, 0x02, 0x04, 0x06})});
+    if (accepted) {
+        QCOMPARE(int(search.found.first()), type);
+        QCOMPARE(search.state.name, portNameOf(underTest.portPath()));
+        QVERIFY(fallback.requests().isEmpty());
+    } else {
+        QCOMPARE(search.found.first(), SearchDevice::Tarsel);
+        QCOMPARE(search.state.name, portNameOf(fallback.portPath()));
+        QVERIFY2(elapsed >= 950, qPrintable(QString::number(elapsed)));
+        QVERIFY(canOpen(underTest.portPath())); // closed again after its window
+    }
+    QVERIFY(search.state.open);
+    QCOMPARE(search.state.baudRate, 19200);
+}
+
+void TestSearchDevice::unusablePortIsSkippedAtOnce_data()
+{
+    QTest::addColumn<bool>("heldByAnotherInvoker");
+    QTest::newRow("port held open by another chassis' invoker") << true;
+    QTest::newRow("path that does not exist") << false;
+}
+
+void TestSearchDevice::unusablePortIsSkippedAtOnce()
+{
+    QFETCH(bool, heldByAnotherInvoker);
+    ScriptedPeer connected(identifyingWith({{TarselXReply}}));
+    ScriptedPeer next(identifyingWith({{TarselReply}}));
+    std::unique_ptr<Search> first;
+    QString unusable = QStringLiteral("/nonexistent/tty-none");
+    if (heldByAnotherInvoker) {
+        first = std::make_unique<Search>(PortCatalog::fixed({connected.portPath()}));
+        QTRY_COMPARE(first->found.size(), 1);
+        unusable = connected.portPath();
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    Search search(PortCatalog::fixed({unusable, next.portPath()}));
+    QTRY_COMPARE_WITH_TIMEOUT(search.found.size(), 1, 5000);
+
+    // Nothing was sent to the unusable port and the 1000 ms window was not spent on it.
+    QVERIFY2(timer.elapsed() < 900, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(search.found.first(), SearchDevice::Tarsel);
+    QCOMPARE(connected.requests().size(), heldByAnotherInvoker ? 1 : 0);
+}
+
+void TestSearchDevice::passesUseFreshListsAfterAPause()
+{
+    ScriptedPeer silent(identifyingWith({}));
+    ScriptedPeer arriving(identifyingWith({{TarselXReply}}));
+    auto catalog = std::make_shared<ScriptedCatalog>(
+        QList<QStringList> {{silent.portPath()}, {silent.portPath(), arriving.portPath()}});
+    Search search(catalog);
+
+    QTRY_COMPARE_WITH_TIMEOUT(search.found.size(), 1, 6000);
+    QCOMPARE(search.found.first(), SearchDevice::TarselX);
+    // One request per port and pass, no retransmission within a pass.
+    QCOMPARE(silent.requests().size(), 2);
+    const QList<qint64> starts = catalog->passStarts();
+    QCOMPARE(starts.size(), 2);
+    // The silent port's window and the pause lie between the two passes.
+    QVERIFY2(starts.at(1) - starts.at(0) >= 1950, qPrintable(QString::number(starts.at(1))));
+}
+
+void TestSearchDevice::destroyingTheInvokerEndsTheSearch_data()
+{
+    QTest::addColumn<bool>("duringPortAttempt");
+    QTest::newRow("during a port attempt") << true;
+    QTest::newRow("during the pause between passes") << false;
+}
+
+void TestSearchDevice::destroyingTheInvokerEndsTheSearch()
+{
+    QFETCH(bool, duringPortAttempt);
+    ScriptedPeer silent(identifyingWith({}));
+    ScriptedPeer chassis(identifyingWith({{TarselReply}}));
+    const QStringList ports
+        = duringPortAttempt ? QStringList {silent.portPath(), chassis.portPath()} : QStringList {};
+    auto catalog
+        = std::make_shared<ScriptedCatalog>(QList<QStringList> {ports, {chassis.portPath()}});
+    Search search(catalog);
+    if (duringPortAttempt)
+        QTRY_COMPARE(silent.requests().size(), 1);
+    else
+        QTRY_COMPARE(catalog->passStarts().size(), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    search.invoker.reset();
+    const qint64 elapsed = timer.elapsed();
+    QCoreApplication::sendPostedEvents();
+
+    // The 1000 ms window or the 1000 ms pause, and no more.
+    QVERIFY2(elapsed < 1300, qPrintable(QString::number(elapsed)));
+    QVERIFY(search.found.isEmpty());
+    QVERIFY(chassis.requests().isEmpty());
+    QCOMPARE(catalog->passStarts().size(), 1);
+}
+
+void TestSearchDevice::foundChassisIsReadOnTheSamePort()
+{
+    ScriptedPeer chassis(answering({
+        {CmdIdentify, TarselXInfo},
+        {CmdReadConfig, QByteArray(81, 0x01)},
+        {CmdReadErrors, QByteArray(12, 0)},
+        {CmdReadThresholds, QByteArray(16, 0x20)},
+        {CmdReadSignalLevels, QByteArray(16, 0x30)},
+    }));
+    Search search(PortCatalog::fixed({chassis.portPath()}));
+    QTRY_COMPARE(search.found.size(), 1);
+    QCOMPARE(search.found.first(), SearchDevice::TarselX);
+
+    auto *read = TarselX::TransactionFabric().createGetAllDeviceInfo();
+    std::optional<Interfaces::GetAllDeviceInfo::Response> response;
+    QObject::connect(
+        read, &Interfaces::GetAllDeviceInfo::success, &search.context,
+        [&response](const Interfaces::GetAllDeviceInfo::Response &r) { response = r; });
+    search.invoker->enqueue(read);
+    QTRY_VERIFY(response.has_value());
+
+    QCOMPARE(response->info.hardwareId.model, quint16(5));
+    QCOMPARE(response->info.firmwareVersion, quint16(0x1000));
+    QCOMPARE(int(response->thresholdLevels[15]), 0x20);
+    const QList<QByteArray> requests = chassis.requests();
+    QCOMPARE(requests.size(), 6);
+    QCOMPARE(requests.at(0), requests.at(1)); // the search's and the read's identification
+}
+
+QTEST_GUILESS_MAIN(TestSearchDevice)
+#include "tst_searchdevice.moc"
