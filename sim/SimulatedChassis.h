@@ -181,8 +181,9 @@ public:
     void wrongCommandBytes(int replies = 1);
     void wrongDataCounts(int replies = 1);
     // The next `replies` configuration exchanges (set module configuration, set control module,
-    // set thresholds, save) are answered with this status; they take effect only when it is 0.
-    // For a Tarsel the status is the save reply's command byte.
+    // set thresholds, save) are answered with this status and change nothing (-1: until
+    // clearFaults()). Status 0 lets them through to the usual checks. For a Tarsel the status is
+    // the save reply's command byte.
     void forceConfigStatus(quint8 status, int replies = 1);
     void setBootFault(BootFault fault, int block = 0, int times = -1);
     // Cable pulled: closes the pseudo-terminal for good; the program's port reports an error.
