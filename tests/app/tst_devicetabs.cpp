@@ -51,6 +51,11 @@ private:
     }
     // Serial numbers of the chassis shown, tab by tab.
     QStringList shownSerials() const;
+    QSet<QString> shownSerialSet() const
+    {
+        const QStringList serials = shownSerials();
+        return QSet<QString>(serials.cbegin(), serials.cend());
+    }
 
     std::unique_ptr<QTemporaryDir> workDir;
     std::unique_ptr<MainWindow> window;
@@ -114,7 +119,7 @@ void TestDeviceTabs::foundChassisBecomesTab()
         QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i)));
         QCOMPARE(tabs()->tabText(i), QString());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(shownSerials().toSet(),
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerialSet(),
                               QSet<QString>({QStringLiteral("PSN000000011"), QStringLiteral("00022")}),
                               3000);
     for (int i = 0; i < 2; ++i) {

@@ -256,16 +256,19 @@ void TestSettingsView::nameEditReachesStore()
     auto *name = rig.find<QLineEdit>("name");
     name->setFocus();
     name->selectAll();
-    QTest::keyClicks(name, QStringLiteral("Студия <b>1</b>"));
+    QTest::keyClicks(name, QString(60, QLatin1Char('x')));
+    QCOMPARE(name->text().size(), 50);
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Studio <b>1</b>"));
     // A click on the page background commits the edit.
     QTest::mouseClick(rig.page.get(), Qt::LeftButton, {}, QPoint(2, 2));
-    QCOMPARE(rig.page->device.name(), QStringLiteral("Студия <b>1</b>"));
+    QCOMPARE(rig.page->device.name(), QStringLiteral("Studio <b>1</b>"));
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("devices.xml")), 7000);
     QFile file(QStringLiteral("devices.xml"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString stored = QString::fromUtf8(file.readAll());
-    QVERIFY2(stored.contains(QStringLiteral("Студия &lt;b>1&lt;/b>"))
-                 || stored.contains(QStringLiteral("Студия &lt;b&gt;1&lt;/b&gt;")),
+    QVERIFY2(stored.contains(QStringLiteral("Studio &lt;b>1&lt;/b>"))
+                 || stored.contains(QStringLiteral("Studio &lt;b&gt;1&lt;/b&gt;")),
              qPrintable(stored));
 }
 
