@@ -31,6 +31,28 @@ NameRepository::NameTable readNames(QIODevice *device)
     return table;
 }
 
+// A name typed or pasted with control characters would make the whole file unreadable on the next
+// start and lose every name stored after it; characters XML 1.0 cannot carry are left out.
+QString xmlText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        const ushort u = c.unicode();
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
+            || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            out += c;
+    }
+    return out;
+}
+
 // The new file replaces the old one only once it is complete, so an interrupted write never costs
 // the names already stored. A file that cannot be written changes nothing.
 void writeNames(const QString &fileName, const NameRepository::NameTable &table)
@@ -47,7 +69,7 @@ void writeNames(const QString &fileName, const NameRepository::NameTable &table)
             writer.writeStartElement(QStringLiteral("device"));
             writer.writeAttribute(QStringLiteral("type"), model.key());
             writer.writeAttribute(QStringLiteral("serial"), serial.key());
-            writer.writeCharacters(serial.value());
+            writer.writeCharacters(xmlText(serial.value()));
             writer.writeEndElement();
         }
     }

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void readsOnlyCompleteDeviceElements();
     void sameSerialUnderTwoModelsHoldsTwoNames();
     void writesTheSpecifiedFormat();
+    void controlCharactersDoNotSpoilTheFile();
     void threeQuickEditsMakeOneWriteAfterTheLast();
     void renamingToTheCurrentNameWritesNothing();
     void unwritableFileKeepsNamesForTheRun();
@@ -179,6 +180,20 @@ void TestNameRepository::writesTheSpecifiedFormat()
                        "<devices>\n"
                        "    <device type=\"Tarsel-X\" serial=\"PSN000012345\">Стойка 1</device>\n"
                        "</devices>"));
+}
+
+void TestNameRepository::controlCharactersDoNotSpoilTheFile()
+{
+    {
+        NameRepository names(new QFile(path));
+        names.setName(TarselX, "PSN000000001", QStringLiteral("Стойка\x01 2\x1B"));
+        names.setName(TarselX, "PSN000000002", QStringLiteral("Соседняя"));
+    }
+    const QStringList stored = entries(contents(path));
+    QCOMPARE(stored, (QStringList {"Tarsel-X/PSN000000001=Стойка 2",
+                                   "Tarsel-X/PSN000000002=Соседняя"}));
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(TarselX, "PSN000000002"), QStringLiteral("Соседняя"));
 }
 
 void TestNameRepository::threeQuickEditsMakeOneWriteAfterTheLast()
