@@ -8,6 +8,7 @@
 #include "SearchDevice.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
+#include "Wire.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtSerialPort/QSerialPort>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void tarselXSettings();
     void tarselXSave();
     void tarselXRestartIntoBootLoader();
+    void tarselXFirmwareUpdateSequence();
     void bothChassisSideBySide();
 };
 
@@ -282,6 +284,47 @@ void TestSimRoundTrip::tarselXRestartIntoBootLoader()
     QVERIFY(link.exchange(CmdIdentify, &info, sizeof info, 2000ms));
     QCOMPARE(info.firmwareVersion, quint16(0x1203));
     QCOMPARE(side.chassis.rebootCount(), 1);
+}
+
+// The update's order of exchanges: restart, blocks on request at 38400 baud, wait for the new
+// firmware, restart again and wait again. Block packets are built here because the link has no
+// boot loader operations of its own yet.
+void TestSimRoundTrip::tarselXFirmwareUpdateSequence()
+{
+    ProgramSide side(Model::TarselX);
+    QVERIFY(side.opened);
+    Sim::BootSetup boot = side.chassis.bootSetup();
+    boot.blockCount = 4;
+    boot.blockSize = 264;
+    boot.newFirmwareVersion = 0x1310;
+    side.chassis.setBootSetup(boot);
+    SerialLink link(&side.port);
+
+    quint8 status = 0xFF;
+    QVERIFY(link.exchangeForStatus(CmdReboot, status, nullptr, 0, 2000ms));
+    QVERIFY(link.setupBootPort());
+    for (int index = 0; index < boot.blockCount; ++index) {
+        const QByteArray request = readRaw(side.port, 12);
+        QCOMPARE(request.left(2).toHex(' '), QByteArray("55 02"));
+        QCOMPARE(int(quint8(request.at(8))), index);
+        side.port.write(Sim::Wire::blockPacket(index, 8, QByteArray(264, char(index))));
+        QVERIFY(side.port.waitForBytesWritten(500));
+        const QByteArray ack = readRaw(side.port, 12);
+        QCOMPARE(ack.left(2).toHex(' '), QByteArray("55 01"));
+        QCOMPARE(int(quint8(ack.at(8))), index);
+    }
+    QVERIFY(link.setupPort());
+    DeviceInfo info;
+    QVERIFY(link.exchange(CmdIdentify, &info, sizeof info, 2000ms));
+    QCOMPARE(info.firmwareVersion, quint16(0x1310));
+
+    // The second restart: nobody sends blocks, so the loader starts the new firmware by itself
+    // and the link's retransmission finds it.
+    QVERIFY(link.exchangeForStatus(CmdReboot, status, nullptr, 0, 2000ms));
+    QVERIFY(link.exchange(CmdIdentify, &info, sizeof info, 2000ms));
+    QCOMPARE(info.firmwareVersion, quint16(0x1310));
+    QCOMPARE(side.chassis.flashCount(), 1);
+    QCOMPARE(side.chassis.rebootCount(), 2);
 }
 
 void TestSimRoundTrip::bothChassisSideBySide()
