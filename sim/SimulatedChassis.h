@@ -54,7 +54,8 @@ class ChassisThread;
 // block is requested again. After the last block it boots: silent for bootTimeMs, then the
 // application protocol again with the new firmware version (firmware version takes the greatest of
 // the file's version entries and 0x1000, as the program reads it). When no block arrives within
-// loaderWaitMs after a restart, it boots the old firmware.
+// loaderWaitMs of its last packet, it boots the firmware it has: the old one unless the transfer
+// completed. A restart brings the stored configuration back and clears the latched errors.
 class SimulatedChassis
 {
 public:
