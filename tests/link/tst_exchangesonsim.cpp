@@ -186,7 +186,7 @@ void TestExchangesOnSim::searchFindsAndReadsTheChassis()
 
     QCOMPARE(silent.receivedCommands(), QList<quint8> {CmdIdentify});
     QCOMPARE(rawBytes(&response->config(), sizeof(DeviceConfig)), expectedConfig(chassis));
-    QCOMPARE(response->info.serialNumber,
+    QCOMPARE(quint32(response->info.serialNumber),
              model == Sim::Model::Tarsel ? quint32(0x4321) : quint32(12345678));
 }
 
@@ -212,9 +212,9 @@ void TestExchangesOnSim::tarselXReadAll()
     QCOMPARE(line.chassis.receivedCommands(),
              (QList<quint8> {CmdIdentify, CmdReadConfig, CmdReadErrors, CmdReadThresholds,
                              CmdReadSignalLevels, CmdClearLatchedErrors}));
-    QCOMPARE(response.info.serialNumber, 12345678u);
-    QCOMPARE(response.info.firmwareVersion, quint16(0x1203));
-    QCOMPARE(response.info.hardwareId.model, quint16(5));
+    QCOMPARE(quint32(response.info.serialNumber), 12345678u);
+    QCOMPARE(quint16(response.info.firmwareVersion), quint16(0x1203));
+    QCOMPARE(quint16(response.info.hardwareId.model), quint16(5));
     QCOMPARE(int(response.info.hardwareId.revision), 1);
     QCOMPARE(rawBytes(&response.config(), sizeof(DeviceConfig)), line.chassis.configBytes());
     QCOMPARE(response.slots[4].frequency(), 471250u);
@@ -225,8 +225,8 @@ void TestExchangesOnSim::tarselXReadAll()
     QCOMPARE(int(response.thresholdLevels[4]), 60);
     QCOMPARE(int(response.signalLevels[12]), 40);
     // As read before the clear, which the chassis has carried out.
-    QCOMPARE(response.latchedNotResponding, quint16(1 << 4));
-    QCOMPARE(response.latchedLowSignal, quint16(1 << 12));
+    QCOMPARE(quint16(response.latchedNotResponding), quint16(1 << 4));
+    QCOMPARE(quint16(response.latchedLowSignal), quint16(1 << 12));
     QCOMPARE(line.chassis.errors().latchedNotResponding, quint16(0));
 }
 
@@ -248,11 +248,11 @@ void TestExchangesOnSim::tarselXPoll()
              (QList<quint8> {CmdReadErrors, CmdReadSignalLevels, CmdReadRadioStatus}));
     QCOMPARE(int(response.signalLevels[4]), 70);
     QCOMPARE(int(response.signalLevels[12]), 40);
-    QCOMPARE(response.rdsMask, quint16(1 << 9));
-    QCOMPARE(response.stereoMask, quint16(1 << 9));
-    QCOMPARE(response.lowSignalMask, quint16(1 << 12));
-    QCOMPARE(response.pllFailureMask, quint16(1 << 4));
-    QCOMPARE(response.notRespondingMask, quint16(0));
+    QCOMPARE(quint16(response.rdsMask), quint16(1 << 9));
+    QCOMPARE(quint16(response.stereoMask), quint16(1 << 9));
+    QCOMPARE(quint16(response.lowSignalMask), quint16(1 << 12));
+    QCOMPARE(quint16(response.pllFailureMask), quint16(1 << 4));
+    QCOMPARE(quint16(response.notRespondingMask), quint16(0));
 }
 
 void TestExchangesOnSim::tarselReadAllAndPoll()
@@ -272,8 +272,8 @@ void TestExchangesOnSim::tarselReadAllAndPoll()
         (QList<quint8> {CmdIdentify, CmdReadConfig, CmdReadSignalLevels, CmdReadSignalLevels}));
     QCOMPARE(readLog.emitted(), QStringList {"success"});
     const auto all = readLog.arguments("success").value(0).value<GetAllResponse>();
-    QCOMPARE(all.info.serialNumber, 0x4321u);
-    QCOMPARE(all.info.firmwareVersion, quint16(0));
+    QCOMPARE(quint32(all.info.serialNumber), 0x4321u);
+    QCOMPARE(quint16(all.info.firmwareVersion), quint16(0));
     QCOMPARE(rawBytes(&all.slots[0], 5), ExchangeHarness::bytes({0x92, 0xAC, 0x12, 0x02, 0x00}));
     QCOMPARE(all.slots[7].frequency(), 471250u);
     QVERIFY(all.slots[7].diagnosticOff());

@@ -325,8 +325,8 @@ void TestSearchDevice::foundChassisIsReadOnTheSamePort()
     search.invoker->enqueue(read);
     QTRY_VERIFY(response.has_value());
 
-    QCOMPARE(response->info.hardwareId.model, quint16(5));
-    QCOMPARE(response->info.firmwareVersion, quint16(0x1000));
+    QCOMPARE(quint16(response->info.hardwareId.model), quint16(5));
+    QCOMPARE(quint16(response->info.firmwareVersion), quint16(0x1000));
     QCOMPARE(int(response->thresholdLevels[15]), 0x20);
     const QList<QByteArray> requests = chassis.requests();
     QCOMPARE(requests.size(), 6);

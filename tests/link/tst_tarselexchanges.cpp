@@ -180,13 +180,13 @@ void TestTarselExchanges::getAllDeviceInfo()
     QVERIFY(!response.slots[0].modulePresent());
     QCOMPARE(int(response.controlModule), 7);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(response.signalLevels), 16), levels);
-    QCOMPARE(response.info.serialNumber, 12345u);
+    QCOMPARE(quint32(response.info.serialNumber), 12345u);
     // A Tarsel reports none of these; they are zero, the firmware version included.
-    QCOMPARE(response.info.firmwareVersion, quint16(0));
-    QCOMPARE(response.info.hardwareId.model, quint16(0));
-    QCOMPARE(response.latchedLowSignal, quint16(0));
-    QCOMPARE(response.latchedNotResponding, quint16(0));
-    QCOMPARE(response.latchedPllFailure, quint16(0));
+    QCOMPARE(quint16(response.info.firmwareVersion), quint16(0));
+    QCOMPARE(quint16(response.info.hardwareId.model), quint16(0));
+    QCOMPARE(quint16(response.latchedLowSignal), quint16(0));
+    QCOMPARE(quint16(response.latchedNotResponding), quint16(0));
+    QCOMPARE(quint16(response.latchedPllFailure), quint16(0));
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(response.thresholdLevels), 16),
              QByteArray(16, 0));
 }

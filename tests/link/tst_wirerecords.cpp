@@ -125,7 +125,7 @@ void TestWireRecords::fieldsDoNotOverlap()
 void TestWireRecords::deviceInfoLayout()
 {
     DeviceInfo info;
-    QCOMPARE(info.firmwareVersion, quint16(0x1000));
+    QCOMPARE(quint16(info.firmwareVersion), quint16(0x1000));
     info.serialNumber = 0x12345678;
     info.firmwareVersion = 0x1203;
     info.hardwareId = {5, 1, 0};
@@ -140,7 +140,7 @@ void TestWireRecords::deviceInfoLayout()
 void TestWireRecords::responseStartsWithTheConfiguration()
 {
     Interfaces::GetAllDeviceInfo::Response response;
-    QCOMPARE(response.info.firmwareVersion, quint16(0)); // built from zero bytes
+    QCOMPARE(quint16(response.info.firmwareVersion), quint16(0)); // built from zero bytes
     response.slots[15].setFrequency(0xABCDE);
     response.controlModule = 9;
     response.latchedLowSignal = 0xFFFF;
