@@ -23,8 +23,8 @@ constexpr quint8 StatusBadParameters = 2;
 // Living behaviour: how far a level wanders from its centre, and how often things change.
 constexpr int DriftRange = 3;
 constexpr double VomarStepChance = 0.15;
-constexpr double DipChance = 0.03;
-constexpr double RadioToggleChance = 0.06;
+constexpr double DipChance = 0.01;
+constexpr double RadioToggleChance = 0.03;
 
 ChassisEngine::TimePoint byteTimeAfter(ChassisEngine::TimePoint t, qint64 bytes, int baud)
 {

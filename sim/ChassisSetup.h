@@ -70,9 +70,10 @@ struct BootSetup
     quint16 newFirmwareVersion = 0x1300;
     // After flashing (and after a restart) the chassis is silent this long before it answers.
     int bootTimeMs = 1000;
-    // After a restart command the boot loader waits this long for a block before it gives up and
-    // starts the firmware unchanged.
-    int loaderWaitMs = 1000;
+    // The boot loader waits this long after each packet it sends for a block; then it gives up
+    // and starts the firmware it has (unchanged unless the transfer completed). This is how the
+    // chassis comes back after the second restart of an update, when nobody sends blocks.
+    int loaderWaitMs = 500;
 };
 
 // Everything a chassis starts with. demo() fills the sixteen slots with a plausible mix.

@@ -16,7 +16,7 @@ namespace Sim {
 //   serial = 1001        firmware = 1.2.0.3      control = 4
 //   living = on          seed = 7                pacing = off | line
 //   boot-blocks = 16     boot-block-size = 264   boot-version = 1.3.0.0
-//   boot-time = 1000     loader-wait = 1000
+//   boot-time = 1000     loader-wait = 500
 //   [slot 3]             configures slot 3 of the chassis above
 //   type = vomar-x       empty | vomar | vomar-x | vomar-r | 0-15
 //   frequency = 175250   kHz

@@ -54,7 +54,8 @@ class ChassisThread;
 // block is requested again. After the last block it boots: silent for bootTimeMs, then the
 // application protocol again with the new firmware version (firmware version takes the greatest of
 // the file's version entries and 0x1000, as the program reads it). When no block arrives within
-// loaderWaitMs after a restart, it boots the old firmware.
+// loaderWaitMs of its last packet, it boots the firmware it has: the old one unless the transfer
+// completed. A restart brings the stored configuration back and clears the latched errors.
 class SimulatedChassis
 {
 public:
@@ -181,8 +182,9 @@ public:
     void wrongCommandBytes(int replies = 1);
     void wrongDataCounts(int replies = 1);
     // The next `replies` configuration exchanges (set module configuration, set control module,
-    // set thresholds, save) are answered with this status; they take effect only when it is 0.
-    // For a Tarsel the status is the save reply's command byte.
+    // set thresholds, save) are answered with this status and change nothing (-1: until
+    // clearFaults()). Status 0 lets them through to the usual checks. For a Tarsel the status is
+    // the save reply's command byte.
     void forceConfigStatus(quint8 status, int replies = 1);
     void setBootFault(BootFault fault, int block = 0, int times = -1);
     // Cable pulled: closes the pseudo-terminal for good; the program's port reports an error.

@@ -35,14 +35,3 @@ QByteArray SimPort::ask(const QByteArray &request, int count, int timeoutMs)
         return {};
     return read(count, timeoutMs);
 }
-
-QByteArray SimPort::collect(int msecs)
-{
-    QByteArray received;
-    const QDeadlineTimer deadline(msecs);
-    while (!deadline.hasExpired()) {
-        port.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
-        received += port.readAll();
-    }
-    return received;
-}

@@ -19,8 +19,6 @@ public:
     QByteArray read(int count, int timeoutMs = 2000);
     // Writes `request` and reads a reply of `count` bytes.
     QByteArray ask(const QByteArray &request, int count, int timeoutMs = 2000);
-    // Waits `msecs` and returns whatever arrived meanwhile (for checking that nothing comes).
-    QByteArray collect(int msecs);
 
 private:
     QSerialPort port;

@@ -55,8 +55,7 @@ void TestSimWire::frame_data()
     QTest::newRow("control module slot 3")
         << 7 << bytes({0x03}) << bytes({0xA5, 0x03, 0x07, 0x03, 0x0D});
     QTest::newRow("tarsel save stored") << 0 << QByteArray() << bytes({0xA5, 0x02, 0x00, 0x02});
-    QTest::newRow("tarsel save corruption")
-        << 5 << QByteArray() << bytes({0xA5, 0x02, 0x05, 0x07});
+    QTest::newRow("tarsel save corruption") << 5 << QByteArray() << bytes({0xA5, 0x02, 0x05, 0x07});
     QByteArray full(81, char(0xFF));
     QByteArray expected = bytes({0xA5, 0x53, 0x02}) + full;
     expected.append(char((0x53 + 0x02 + 81 * 0xFF) & 0xFF));
@@ -228,8 +227,8 @@ void TestSimWire::tarselSlot()
 
 void TestSimWire::tarselSlotDecodes()
 {
-    const SlotRecord::RequestedTarsel request =
-        SlotRecord::decodeTarsel(bytes({0xAF, 0x00, 0x19, 0x05}), 0);
+    const SlotRecord::RequestedTarsel request
+        = SlotRecord::decodeTarsel(bytes({0xAF, 0x00, 0x19, 0x05}), 0);
     QCOMPARE(request.frequency, quint32(175250));
     QVERIFY(request.diagnosticOff);
 }
