@@ -24,6 +24,8 @@ struct DeviceInfo
 #pragma pack(pop)
 
 static_assert(sizeof(HardwareId) == 4, "HardwareId travels as 4 bytes");
+static_assert(offsetof(HardwareId, revision) == 2, "revision follows the 16-bit model");
+static_assert(offsetof(HardwareId, variant) == 3, "variant is the last byte");
 static_assert(sizeof(DeviceInfo) == 10, "DeviceInfo travels as 10 bytes");
 static_assert(offsetof(DeviceInfo, firmwareVersion) == 4, "firmware version at byte 4");
 static_assert(offsetof(DeviceInfo, hardwareId) == 6, "hardware id at byte 6");

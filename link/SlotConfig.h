@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <cstddef>
 
 // One slot's configuration and state as the chassis stores it: a little-endian 32-bit word of bit
 // fields followed by the module options byte. The word is kept as bytes and decoded by shifts, so
@@ -47,3 +48,4 @@ inline bool operator!=(const SlotConfig &a, const SlotConfig &b)
 }
 
 static_assert(sizeof(SlotConfig) == 5, "SlotConfig travels as 5 bytes");
+static_assert(offsetof(SlotConfig, moduleOptions) == 4, "options follow the 32-bit word");

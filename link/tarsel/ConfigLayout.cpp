@@ -15,14 +15,14 @@ SlotConfig decodeSlot(const quint8 *slotBytes)
     const quint32 megahertz = quint32(slotBytes[0]) | quint32(slotBytes[1]) << 8;
     const quint32 tensOfKilohertz = slotBytes[2];
     const quint8 flags = slotBytes[3];
-    const bool present = flags & FlagPresent;
+    const bool present = (flags & FlagPresent) != 0;
 
     SlotConfig slot;
     // Above 1048575 kHz the value does not fit the 20-bit field; setFrequency keeps the low bits.
     slot.setFrequency((megahertz * 100 + tensOfKilohertz) * 10);
     slot.setModuleType(present ? PresentModuleType : 0);
     slot.setModulePresent(present);
-    slot.setDiagnosticOff(flags & FlagDiagnosticOff);
+    slot.setDiagnosticOff((flags & FlagDiagnosticOff) != 0);
     return slot;
 }
 

@@ -11,6 +11,30 @@
 
 namespace Tarsel {
 
+namespace {
+
+// The Tarsel answers once; the request is not repeated, so the wait ends with the deadline.
+bool awaitAnswer(QSerialPort *port, quint8 &status)
+{
+    SaveReplyReader reader(port);
+    const QDeadlineTimer deadline(LinkTiming::ReplyTimeoutMs, Qt::CoarseTimer);
+    while (!deadline.hasExpired()) {
+        switch (reader.read(status)) {
+        case SaveReplyReader::Accepted:
+            return true;
+        case SaveReplyReader::Rejected:
+            continue;
+        case SaveReplyReader::NeedMore:
+            break;
+        }
+        if (!PortWait::forInput(port, int(deadline.remainingTime())))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 SaveConfigToEprom::SaveConfigToEprom(const DeviceConfig &config, QObject *parent)
     : Interfaces::SaveConfigToEprom(parent)
     , payload(ConfigLayout::encode(config))
@@ -22,24 +46,8 @@ void SaveConfigToEprom::run(QSerialPort *port, CancelFlag cancelled)
         Q_EMIT failure();
         return;
     }
-    SaveReplyReader reader(port);
     quint8 status = ConfigStatus::Done;
-    bool answered = false;
-    const QDeadlineTimer deadline(LinkTiming::ReplyTimeoutMs, Qt::CoarseTimer);
-    while (!answered && !deadline.hasExpired()) {
-        switch (reader.read(status)) {
-        case SaveReplyReader::Accepted:
-            answered = true;
-            continue;
-        case SaveReplyReader::Rejected:
-            continue;
-        case SaveReplyReader::NeedMore:
-            break;
-        }
-        if (!PortWait::forInput(port, int(deadline.remainingTime())))
-            break;
-    }
-    if (!answered) {
+    if (!awaitAnswer(port, status)) {
         Q_EMIT failure();
         return;
     }
