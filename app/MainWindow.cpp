@@ -47,8 +47,7 @@ bool isCompleteGeometry(const QByteArray &geometry)
 
 MainWindow::MainWindow(QWidget *parent)
     : MainWindow(PortCatalog::system(), parent)
-{
-}
+{ }
 
 MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent)
     : QWidget(parent)
@@ -143,7 +142,8 @@ void MainWindow::onCurrentTabChanged(int index)
         ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
         return;
     }
-    ui->title->setText(tr("Демодулятор %1").arg(ui->tabs->widget(index)->property("type").toString()));
+    ui->title->setText(
+        tr("Демодулятор %1").arg(ui->tabs->widget(index)->property("type").toString()));
 }
 
 void MainWindow::restoreGeometryFromSettings()

@@ -4,7 +4,6 @@
 #include "SearchDevice.h"
 
 #include <QtWidgets/QWidget>
-
 #include <memory>
 #include <unordered_map>
 

@@ -3,7 +3,6 @@
 #include "SimulatedChassis.h"
 
 #include <QtCore/QCoreApplication>
-
 #include <vector>
 
 namespace {

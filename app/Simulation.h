@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QStringList>
-
 #include <memory>
 
 // Simulated chassis started inside the program (the --simulate option), each on a pseudo-terminal

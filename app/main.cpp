@@ -5,7 +5,6 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtWidgets/QApplication>
-
 #include <cstdio>
 #include <memory>
 

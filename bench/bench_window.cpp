@@ -17,7 +17,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
-
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -56,8 +55,10 @@ int tabCount(const MainWindow &window)
 int poll(int seconds)
 {
     QProcess simulator;
-    simulator.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/../sim/tarsel-sim"));
-    simulator.setArguments({QStringLiteral("--chassis"), QStringLiteral("tarselx,tarselx,tarselx,tarselx"),
+    simulator.setProgram(QCoreApplication::applicationDirPath()
+                         + QStringLiteral("/../sim/tarsel-sim"));
+    simulator.setArguments({QStringLiteral("--chassis"),
+                            QStringLiteral("tarselx,tarselx,tarselx,tarselx"),
                             QStringLiteral("--living"), QStringLiteral("on")});
     simulator.start();
     QStringList paths;

@@ -26,8 +26,7 @@ QFont boldFont()
 ConfigViewModel::ConfigViewModel(Device *device, QObject *parent)
     : QAbstractTableModel(parent)
     , device(device)
-{
-}
+{ }
 
 void ConfigViewModel::setLevelColumnShown(bool shown)
 {

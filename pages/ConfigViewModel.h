@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtCore/QAbstractTableModel>
-
 #include <array>
 
 class Device;

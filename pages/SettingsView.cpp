@@ -96,13 +96,11 @@ void SettingsView::requestDeviceUpdate()
 
 void SettingsView::setControlsEnabled(bool on)
 {
-    for (QWidget *widget : {static_cast<QWidget *>(ui->configTable),
-                            static_cast<QWidget *>(ui->name), static_cast<QWidget *>(ui->createBackupBtn),
-                            static_cast<QWidget *>(ui->restoreBackupBtn),
-                            static_cast<QWidget *>(ui->saveChangesBtn),
-                            static_cast<QWidget *>(ui->updateFirmwareBtn),
-                            static_cast<QWidget *>(ui->serialNumber),
-                            static_cast<QWidget *>(ui->softwareVersion)})
+    for (QWidget *widget :
+         {static_cast<QWidget *>(ui->configTable), static_cast<QWidget *>(ui->name),
+          static_cast<QWidget *>(ui->createBackupBtn), static_cast<QWidget *>(ui->restoreBackupBtn),
+          static_cast<QWidget *>(ui->saveChangesBtn), static_cast<QWidget *>(ui->updateFirmwareBtn),
+          static_cast<QWidget *>(ui->serialNumber), static_cast<QWidget *>(ui->softwareVersion)})
         widget->setEnabled(on);
 }
 

@@ -5,7 +5,6 @@
 
 #include <QtCore/QModelIndex>
 #include <QtWidgets/QWidget>
-
 #include <memory>
 
 class EventLog;

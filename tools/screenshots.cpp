@@ -11,7 +11,6 @@
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
-
 #include <cstdio>
 
 namespace {

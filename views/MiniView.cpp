@@ -67,13 +67,12 @@ void MiniView::onModuleReplaced(Module *module)
         dbmv->setText(QString::number(module->signalLevel()));
 
     disconnect(levelConnections[size_t(slot)]);
-    levelConnections[size_t(slot)] = connect(
-        module, &Module::signalLevelChanged, this,
-        [scale, dbmv, hasDb](int scaleLevel, int signalLevel) {
-            scale->setSignalLevel(scaleLevel);
-            if (hasDb)
-                dbmv->setText(QString::number(signalLevel));
-        });
+    levelConnections[size_t(slot)] = connect(module, &Module::signalLevelChanged, this,
+                                             [scale, dbmv, hasDb](int scaleLevel, int signalLevel) {
+                                                 scale->setSignalLevel(scaleLevel);
+                                                 if (hasDb)
+                                                     dbmv->setText(QString::number(signalLevel));
+                                             });
 }
 
 void MiniView::onControlModuleChanged(int slot)
@@ -85,7 +84,7 @@ void MiniView::onControlModuleChanged(int slot)
 void MiniView::onErrorsChanged(bool isError)
 {
     ui->deviceStatus->setText(isError ? tr("Ошибка") : tr("Норма"));
-    ui->deviceStatus->setStyleSheet(QStringLiteral("QLabel { background-color: %1; }")
-                                        .arg(isError ? QStringLiteral("#CC0000")
-                                                     : QStringLiteral("#09A504")));
+    ui->deviceStatus->setStyleSheet(
+        QStringLiteral("QLabel { background-color: %1; }")
+            .arg(isError ? QStringLiteral("#CC0000") : QStringLiteral("#09A504")));
 }

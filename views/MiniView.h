@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QtWidgets/QWidget>
-
 #include <array>
 #include <memory>
 

@@ -11,7 +11,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
-
 #include <memory>
 #include <vector>
 
@@ -119,16 +118,17 @@ void TestDeviceTabs::foundChassisBecomesTab()
         QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i)));
         QCOMPARE(tabs()->tabText(i), QString());
     }
-    QTRY_COMPARE_WITH_TIMEOUT(shownSerialSet(),
-                              QSet<QString>({QStringLiteral("PSN000000011"), QStringLiteral("00022")}),
-                              3000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        shownSerialSet(), QSet<QString>({QStringLiteral("PSN000000011"), QStringLiteral("00022")}),
+        3000);
     for (int i = 0; i < 2; ++i) {
         tabs()->setCurrentIndex(i);
-        QCOMPARE(title(), QStringLiteral("Демодулятор %1")
-                              .arg(tabs()->widget(i)->property("type").toString()));
+        QCOMPARE(
+            title(),
+            QStringLiteral("Демодулятор %1").arg(tabs()->widget(i)->property("type").toString()));
     }
-    QVERIFY(QSet<QString>({title()}).intersects({QStringLiteral("Демодулятор Tarsel"),
-                                                 QStringLiteral("Демодулятор Tarsel-X")}));
+    QVERIFY(QSet<QString>({title()}).intersects(
+        {QStringLiteral("Демодулятор Tarsel"), QStringLiteral("Демодулятор Tarsel-X")}));
 }
 
 void TestDeviceTabs::silentChassisLosesTabAndComesBack()

@@ -10,7 +10,6 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabWidget>
-
 #include <memory>
 
 namespace {
@@ -71,8 +70,8 @@ QRect TestMainWindow::centred() const
 void TestMainWindow::messagePatternCarriesTimeAndType()
 {
     StartUp::beforeApplication();
-    const QString line = qFormatLogMessage(QtWarningMsg, QMessageLogContext(),
-                                           QStringLiteral("port lost"));
+    const QString line
+        = qFormatLogMessage(QtWarningMsg, QMessageLogContext(), QStringLiteral("port lost"));
     QVERIFY2(QRegularExpression(QStringLiteral(R"(^\[\S+\] warning: port lost$)"))
                  .match(line)
                  .hasMatch(),

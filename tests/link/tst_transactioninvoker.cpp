@@ -8,7 +8,6 @@
 #include <QtCore/QElapsedTimer>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
-
 #include <memory>
 #include <mutex>
 
@@ -41,8 +40,7 @@ public:
         : journal(journal)
         , name(std::move(name))
         , behaviour(behaviour)
-    {
-    }
+    { }
     ~Recorded() override { journal.add(name + " deleted"); }
 
     void run(QSerialPort *, CancelFlag) override
@@ -68,8 +66,7 @@ public:
     ReadLevels(Journal &journal, QString path)
         : journal(journal)
         , path(std::move(path))
-    {
-    }
+    { }
     void run(QSerialPort *port, CancelFlag cancelled) override
     {
         port->setPortName(path);
@@ -147,8 +144,8 @@ void TestTransactionInvoker::nullIsIgnored()
     TransactionInvoker invoker;
     invoker.enqueue(nullptr);
     invoker.enqueue(new Recorded(journal, "after null"));
-    QTRY_COMPARE(journal.all(), QStringList({"after null started", "after null ended",
-                                             "after null deleted"}));
+    QTRY_COMPARE(journal.all(),
+                 QStringList({"after null started", "after null ended", "after null deleted"}));
 }
 
 void TestTransactionInvoker::cancelledExceptionEndsOnlyThatRun()
@@ -157,8 +154,9 @@ void TestTransactionInvoker::cancelledExceptionEndsOnlyThatRun()
     TransactionInvoker invoker;
     invoker.enqueue(new Recorded(journal, "thrower", Recorded::Throws));
     invoker.enqueue(new Recorded(journal, "next"));
-    QTRY_COMPARE(journal.all(), QStringList({"thrower started", "thrower deleted", "next started",
-                                             "next ended", "next deleted"}));
+    QTRY_COMPARE(journal.all(),
+                 QStringList({"thrower started", "thrower deleted", "next started", "next ended",
+                              "next deleted"}));
 }
 
 void TestTransactionInvoker::emptyQueueDestructionIsPrompt()
@@ -190,8 +188,8 @@ void TestTransactionInvoker::destructionWaitsForRunningExchangeAndDropsQueued()
     timer.start();
     invoker.reset();
     QVERIFY2(timer.elapsed() >= 150, "returned before the running exchange ended");
-    QCOMPARE(journal.all(), QStringList({"exchange started", "cancelled after exchange",
-                                         "queued deleted"}));
+    QCOMPARE(journal.all(),
+             QStringList({"exchange started", "cancelled after exchange", "queued deleted"}));
     QCoreApplication::processEvents();
     QCOMPARE(failures.count(), 0);
 }

@@ -190,8 +190,8 @@ void TestNameRepository::controlCharactersDoNotSpoilTheFile()
         names.setName(TarselX, "PSN000000002", QStringLiteral("Соседняя"));
     }
     const QStringList stored = entries(contents(path));
-    QCOMPARE(stored, (QStringList {"Tarsel-X/PSN000000001=Стойка 2",
-                                   "Tarsel-X/PSN000000002=Соседняя"}));
+    QCOMPARE(stored,
+             (QStringList {"Tarsel-X/PSN000000001=Стойка 2", "Tarsel-X/PSN000000002=Соседняя"}));
     NameRepository names(new QFile(path));
     QCOMPARE(names.name(TarselX, "PSN000000002"), QStringLiteral("Соседняя"));
 }

@@ -6,7 +6,6 @@
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
 #include <QtTest/QtTest>
-
 #include <memory>
 
 namespace {
@@ -68,8 +67,8 @@ void TestConfigViewModel::shape_data()
 {
     QTest::addColumn<SearchDevice::DeviceType>("model");
     QTest::addColumn<QStringList>("headers");
-    const QStringList six {"Тип", "Состояние", "Частота, МГц", "Канал", "Диагностика",
-                           "Оценка уровня\nсигнала"};
+    const QStringList six {"Тип",   "Состояние",   "Частота, МГц",
+                           "Канал", "Диагностика", "Оценка уровня\nсигнала"};
     QTest::newRow("Tarsel: six columns") << SearchDevice::Tarsel << six;
     QTest::newRow("Tarsel-X: seven columns")
         << SearchDevice::TarselX << (QStringList(six) << "Уровень сигнала,\nдБмкВ");
@@ -91,8 +90,9 @@ void TestConfigViewModel::shape()
     QStringList rows;
     for (int row = 0; row < 16; ++row)
         rows << t.table.headerData(row, Qt::Vertical).toString();
-    QCOMPARE(rows, QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10/A", "11/B",
-                                "12/C", "13/D", "14/E", "15/F"}));
+    QCOMPARE(rows,
+             QStringList({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10/A", "11/B", "12/C",
+                          "13/D", "14/E", "15/F"}));
 }
 
 void TestConfigViewModel::cells_data()

@@ -19,7 +19,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableView>
-
 #include <memory>
 
 Q_DECLARE_METATYPE(Sim::Model)
@@ -78,11 +77,13 @@ struct Rig
     }
     QString logText() const
     {
-        QFile log(dir.filePath(QStringLiteral("logs/%1_%2.log")
-                                   .arg(page->device.serialNumberText(),
-                                        QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
-        return log.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromLocal8Bit(log.readAll())
-                                                                : QString();
+        QFile log(
+            dir.filePath(QStringLiteral("logs/%1_%2.log")
+                             .arg(page->device.serialNumberText(),
+                                  QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
+        return log.open(QIODevice::ReadOnly | QIODevice::Text)
+            ? QString::fromLocal8Bit(log.readAll())
+            : QString();
     }
 
     QTemporaryDir dir;
@@ -121,9 +122,9 @@ void TestSettingsView::inertBeforeFirstAnswer()
     QVERIFY(rig.connect());
     rig.chassis.setSilent(true);
     QVERIFY(!rig.isLive());
-    for (const char *name : {"configTable", "name", "createBackupBtn", "restoreBackupBtn",
-                             "saveChangesBtn", "updateFirmwareBtn", "serialNumber",
-                             "softwareVersion"})
+    for (const char *name :
+         {"configTable", "name", "createBackupBtn", "restoreBackupBtn", "saveChangesBtn",
+          "updateFirmwareBtn", "serialNumber", "softwareVersion"})
         QVERIFY2(!rig.find<QWidget>(name)->isEnabled(), name);
     QCOMPARE(rig.find<QLineEdit>("name")->text(), QStringLiteral("Н/Д"));
     QCOMPARE(rig.find<QLabel>("serialNumber")->text(), QStringLiteral("Н/Д"));
@@ -137,8 +138,10 @@ void TestSettingsView::fullRead_data()
     QTest::addColumn<QString>("serial");
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("columns");
-    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << "PSN000004321" << "Tarsel-X" << 7;
-    QTest::newRow("Tarsel") << Sim::Model::Tarsel << "04321" << "Tarsel" << 6;
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << "PSN000004321"
+                              << "Tarsel-X" << 7;
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel << "04321"
+                            << "Tarsel" << 6;
 }
 
 void TestSettingsView::fullRead()

@@ -7,7 +7,6 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
-
 #include <memory>
 
 namespace {
