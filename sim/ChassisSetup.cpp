@@ -49,15 +49,16 @@ ChassisSetup ChassisSetup::demo(Model model)
         // A Tarsel reports only presence, frequency and diagnostics; its modules are Vomars with
         // the four-step level of that module.
         setup.serialNumber = 2107;
-        s[0] = SlotSetup::vomar(49750, 3);
-        s[1] = SlotSetup::vomar(59250, 4);
-        s[2] = SlotSetup::vomar(77250, 2);
-        s[4] = SlotSetup::vomar(175250, 3);
-        s[5] = SlotSetup::vomar(183250, 4);
+        // Level bytes 1-4 read as scale 3, 5, 7, 9: mostly normal and high, one overload.
+        s[0] = SlotSetup::vomar(49750, 1);
+        s[1] = SlotSetup::vomar(59250, 2);
+        s[2] = SlotSetup::vomar(77250, 1);
+        s[4] = SlotSetup::vomar(175250, 2);
+        s[5] = SlotSetup::vomar(183250, 3);
         s[7] = SlotSetup::vomar(191250, 1);
-        s[8] = SlotSetup::vomar(199250, 3);
+        s[8] = SlotSetup::vomar(199250, 2);
         s[8].diagnosticOff = true;
-        s[10] = SlotSetup::vomar(471250, 3);
+        s[10] = SlotSetup::vomar(471250, 1);
         s[12] = SlotSetup::vomar(543250, 2);
         setup.controlModule = 0;
         return setup;
@@ -68,15 +69,15 @@ ChassisSetup ChassisSetup::demo(Model model)
     s[0] = SlotSetup::vomarX(175250, 72, 60);
     s[1] = SlotSetup::vomarX(191250, 68, 60);
     s[1].options = Option::VideoBG | Option::SoundA2;
-    s[2] = SlotSetup::vomar(49750, 3);
+    s[2] = SlotSetup::vomar(49750, 2);
     s[3] = SlotSetup::vomarR(101700, 10, 66, 49);
     s[3].rds = true;
     s[3].stereo = true;
     s[5] = SlotSetup::vomarX(543250, 80, 70);
     s[6] = SlotSetup::vomarR(104500, 8, 60, 49);
     s[6].stereo = true;
-    s[8] = SlotSetup::vomar(59250, 4);
-    s[8].threshold = 2;
+    s[8] = SlotSetup::vomar(59250, 1);
+    s[8].threshold = 1;
     s[9] = SlotSetup::vomarX(615250, 54, 50); // close to its threshold: dips now and then
     s[10] = SlotSetup::vomarR(88300, 12, 70, 57);
     s[10].rds = true;

@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
     tarselX.setNotResponding(9, true);
 
     MainWindow window(PortCatalog::fixed({tarselX.slavePath(), tarsel.slavePath()}));
+    // Roomier than the 1280 x 600 minimum, as on an operator's desktop.
+    window.resize(1600, 1000);
     window.show();
     QCoreApplication::processEvents();
     window.grab().save(outputPath + QStringLiteral("/searching.png"));

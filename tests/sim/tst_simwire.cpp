@@ -5,6 +5,8 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+Q_DECLARE_METATYPE(Sim::SlotSetup)
+
 using namespace Sim;
 
 namespace {
@@ -308,7 +310,6 @@ void TestSimWire::firmwareFileRejected()
     QVERIFY2(error.contains(reason), qPrintable(error));
 }
 
-Q_DECLARE_METATYPE(Sim::SlotSetup)
 
 QTEST_APPLESS_MAIN(TestSimWire)
 #include "tst_simwire.moc"
