@@ -1,7 +1,7 @@
 #include "IdentificationReader.h"
 
 #include "Commands.h"
-#include "SerialLink.h"
+#include "WholeFrameReader.h"
 
 #include <QtCore/QIODevice>
 
@@ -26,26 +26,16 @@ IdentificationReader::IdentificationReader(QIODevice *device)
 
 IdentificationReader::Result IdentificationReader::read(SearchDevice::DeviceType &type)
 {
-    if (device->bytesAvailable() < MinimumReply)
+    quint8 command = 0;
+    QByteArray data;
+    switch (WholeFrameReader::take(device, MinimumReply, command, data)) {
+    case WholeFrameReader::NeedMore:
         return NeedMore;
-    const QByteArray head = device->peek(2);
-    if (quint8(head.at(0)) != Frame::Start) {
-        device->skip(1);
+    case WholeFrameReader::Rejected:
         return Rejected;
+    case WholeFrameReader::Taken:
+        break;
     }
-    const int length = quint8(head.at(1));
-    if (length < 2) {
-        device->skip(2);
-        return Rejected;
-    }
-    if (device->bytesAvailable() < length + 2)
-        return NeedMore;
-
-    const QByteArray frame = device->read(length + 2);
-    const quint8 command = quint8(frame.at(2));
-    const QByteArray data = frame.mid(3, length - 2);
-    if (quint8(frame.back()) != SerialLink::checksum(command, data.constData(), data.size()))
-        return Rejected;
     if (command != CmdIdentify)
         return Rejected;
     if (data.size() == TarselSerialBytes) {
