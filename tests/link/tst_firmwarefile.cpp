@@ -17,8 +17,8 @@ struct Layout
     int blockCount = 2;
     int blockSize = 16;
     HardwareId hardware {5, 0, 0};
-    QList<int> revisions {1, 2};
-    QList<int> versions {0x1203, 0x1110};
+    QList<int> revisions = QList<int>() << 1 << 2;
+    QList<int> versions = QList<int>() << 0x1203 << 0x1110;
     int compatibleCount = -1;
     int versionCount = -1;
     int sizeAdjust = 0; // bytes added to (or cut from) the end
