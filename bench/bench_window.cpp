@@ -11,14 +11,19 @@
 #include "StartUp.h"
 
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QMap>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
 #include <cstdio>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,6 +42,30 @@ long peakRssKiB()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// CPU seconds per thread name, from /proc (Linux): tells the GUI thread from the invokers' workers.
+QMap<QString, double> cpuByThread()
+{
+    QMap<QString, double> byName;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const QStringList tasks
+        = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QString line = QString::fromLatin1(stat.readAll());
+        const int open = line.indexOf(QLatin1Char('(')), close = line.lastIndexOf(QLatin1Char(')'));
+        const QStringList fields = line.mid(close + 2).split(QLatin1Char(' '));
+        if (open < 0 || close < 0 || fields.size() < 13)
+            continue;
+        const QString name = task == QString::number(getpid())
+            ? QStringLiteral("GUI thread")
+            : line.mid(open + 1, close - open - 1);
+        byName[name] += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+    }
+    return byName;
 }
 
 bool waitFor(const std::function<bool()> &condition, int msecs)
@@ -82,14 +111,22 @@ int poll(int seconds)
         return 1;
     }
     const double cpuBefore = cpuSeconds();
+    const QMap<QString, double> threadsBefore = cpuByThread();
     QElapsedTimer wall;
     wall.start();
-    waitFor([] { return false; }, seconds * 1000);
+    // A plain event loop, as the program runs: nothing here may spin.
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double cpu = cpuSeconds() - cpuBefore;
     const double elapsed = wall.elapsed() / 1000.0;
     std::printf("polling 4 chassis for %.1f s: CPU %.3f s = %.2f%% of one core; peak RSS %.1f MiB; "
                 "tabs still shown: %d\n",
                 elapsed, cpu, 100.0 * cpu / elapsed, peakRssKiB() / 1024.0, tabCount(window));
+    const QMap<QString, double> threadsAfter = cpuByThread();
+    for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
+        std::printf("  %-16s %.3f s\n", qPrintable(it.key()),
+                    it.value() - threadsBefore.value(it.key()));
     simulator.write("quit\n");
     simulator.waitForFinished(2000);
     return 0;

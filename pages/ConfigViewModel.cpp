@@ -148,9 +148,12 @@ QVariant ConfigViewModel::headerData(int section, Qt::Orientation orientation, i
     }
 }
 
+// One announcement per cell: a view repaints its whole viewport for a range of cells, and the level
+// cells of a live chassis change on nearly every poll.
 void ConfigViewModel::refresh(int row, int firstColumn, int lastColumn, const QVector<int> &roles)
 {
-    Q_EMIT dataChanged(index(row, firstColumn), index(row, lastColumn), roles);
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        Q_EMIT dataChanged(index(row, column), index(row, column), roles);
 }
 
 void ConfigViewModel::watchModule(Module *module)

@@ -179,11 +179,14 @@ void TestConfigViewModel::levelCellsFollowLevels()
     QCOMPARE(t.text(1, ConfigViewModel::ScaleLevelColumn), signalLevelName(4));
     const QModelIndex level = t.table.index(1, ConfigViewModel::SignalLevelColumn);
     QCOMPARE(level.data(Qt::ForegroundRole).value<QBrush>().color(), QColor("#3A6AB4"));
-    bool announced = false;
-    for (const auto &signal : qAsConst(changed))
-        announced |= signal.at(0).toModelIndex() == t.table.index(1, 5)
-            && signal.at(1).toModelIndex() == level;
-    QVERIFY(announced);
+    // Each level cell is announced on its own, so a view repaints just those cells.
+    QList<QModelIndex> announced;
+    for (const auto &signal : qAsConst(changed)) {
+        QCOMPARE(signal.at(0).toModelIndex(), signal.at(1).toModelIndex());
+        announced << signal.at(0).toModelIndex();
+    }
+    QVERIFY(announced.contains(t.table.index(1, ConfigViewModel::ScaleLevelColumn)));
+    QVERIFY(announced.contains(level));
 }
 
 void TestConfigViewModel::levelColumnSwitchIsAnnounced()
