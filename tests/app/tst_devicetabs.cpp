@@ -121,6 +121,13 @@ void TestDeviceTabs::foundChassisBecomesTab()
     QTRY_COMPARE_WITH_TIMEOUT(
         shownSerialSet(), QSet<QString>({QStringLiteral("PSN000000011"), QStringLiteral("00022")}),
         3000);
+    // Both models' pages draw names from one store: the second chassis gets the next number.
+    QSet<QString> names;
+    for (int i = 0; i < 2; ++i)
+        names << qobject_cast<SettingsView *>(tabs()->widget(i))->device.name();
+    QCOMPARE(names,
+             QSet<QString>(
+                 {QStringLiteral("Новое устройство #1"), QStringLiteral("Новое устройство #2")}));
     for (int i = 0; i < 2; ++i) {
         tabs()->setCurrentIndex(i);
         QCOMPARE(
