@@ -9,6 +9,7 @@ class TransactionInvoker;
 
 namespace Interfaces {
 class ModuleFabric;
+class SettingsSerializer;
 class TransactionFabric;
 } // namespace Interfaces
 
@@ -17,6 +18,8 @@ class TransactionFabric;
 struct DeviceContext
 {
     std::shared_ptr<TransactionInvoker> invoker;
+    // The backup file format of the chassis model.
+    std::shared_ptr<Interfaces::SettingsSerializer> serializer;
     std::shared_ptr<Interfaces::ModuleFabric> moduleFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;

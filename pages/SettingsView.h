@@ -5,10 +5,15 @@
 
 #include <QtCore/QModelIndex>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <memory>
 
 class EventLog;
 class QTimer;
+
+namespace Interfaces {
+class SettingsSerializer;
+} // namespace Interfaces
 
 namespace Ui {
 class SettingsView;
@@ -27,6 +32,13 @@ public:
 
     QString type() const;
 
+    // Asks the operator for a backup file to write (saving) or to read. The page asks through
+    // QFileDialog unless a test answers in its place.
+    using FileQuestion
+        = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
+                                const QString &filter, bool saving)>;
+    void setFileQuestion(FileQuestion question);
+
     Device device;
 
 Q_SIGNALS:
@@ -34,6 +46,8 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void on_name_editingFinished();
+    void on_createBackupBtn_clicked();
+    void on_restoreBackupBtn_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -42,11 +56,15 @@ private:
     void requestAllDeviceInfo();
     void requestDeviceUpdate();
     void setControlsEnabled(bool on);
+    QString askForBackupFile(const QString &caption, bool saving);
+    void storeRestoredConfiguration();
 
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     std::shared_ptr<TransactionInvoker> invoker;
+    std::shared_ptr<Interfaces::SettingsSerializer> serializer;
     std::unique_ptr<Ui::SettingsView> ui;
     EventLog *eventLog;
     QTimer *pollTimer;
+    FileQuestion fileQuestion;
 };
