@@ -456,6 +456,9 @@ void TestSerializers::csvRestore_data()
     QTest::newRow("a huge first line")
         << QByteArray(8 * 1024 * 1024, '1') << false << "нарушена разметка файла (строка 1)"
         << vomar << radio << 0;
+    QTest::newRow("a huge line after valid fields")
+        << csvWith(2, "59.25;0;" + QString(8 * 1024 * 1024, 'x')) << false
+        << "нарушена разметка файла (строка 2)" << vomar << radio << 0;
     QTest::newRow("a huge line 17")
         << csvWith(17, "3;;" + QString(CsvSerializer::MaxLineLength, ';')) << false << control
         << vomar << radio << 0;
