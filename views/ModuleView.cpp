@@ -149,9 +149,11 @@ void ModuleView::mousePressEvent(QMouseEvent *event)
 
 void ModuleView::showChannel(const QString &name)
 {
-    // The current entry follows the module, so that the arrow keys step from the channel shown;
-    // a name between two channels is shown as text only.
-    const int index = channel->findText(name);
+    // The current entry follows the module, so that the arrow keys step from the channel shown; a
+    // name between two channels ("6+") is shown as text over the entry of its channel.
+    int index = channel->findText(name);
+    if (index < 0 && (name.endsWith(QLatin1Char('+')) || name.endsWith(QLatin1Char('-'))))
+        index = channel->findText(name.chopped(1));
     if (index >= 0)
         channel->setCurrentIndex(index);
     channel->setCurrentText(name);

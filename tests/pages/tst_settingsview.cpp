@@ -383,8 +383,12 @@ void TestSettingsView::moduleEditsSendTheRecordAsItWas()
     rig.clickRow(0); // Vomar-X at 175250 kHz, present, diagnostics on
     QVERIFY(rig.modulePage());
 
-    // Two edits in a row, before the chassis has answered the first.
-    rig.typeFrequency(183.25);
+    // Two edits in a row, before the chassis has answered the first: a new frequency, finished
+    // by moving on to the diagnostics box, which the operator switches off.
+    auto *frequency = rig.modulePage()->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    frequency->setFocus();
+    frequency->selectAll();
+    QTest::keyClicks(frequency, frequency->locale().toString(183.25, 'f', 2));
     rig.stepBox("diagnostic", Qt::Key_Down);
 
     // 183250 kHz = 0x2CBD2, type 2 in bits 20-23, present in bit 25, diagnostics off in bit 24.
