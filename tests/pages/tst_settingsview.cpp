@@ -400,7 +400,7 @@ void TestSettingsView::moduleEditsSendTheRecordAsItWas()
     QTRY_VERIFY(rig.chassis.slot(0).diagnosticOff);
     QCOMPARE(rig.chassis.slot(0).frequency, 183250u);
     QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
-    // The module page stays open when the tab goes away.
+    // The page goes away with the module page still open.
 }
 
 void TestSettingsView::thresholdChangeSendsAllSixteen()
