@@ -167,6 +167,7 @@ private Q_SLOTS:
     void rowClickOpensModulePageUntilBack_data();
     void rowClickOpensModulePageUntilBack();
     void moduleEditsSendTheRecordAsItWas();
+    void replacedModuleClosesItsPage();
     void thresholdChangeSendsAllSixteen();
     void tarselEditsStayInTheModel();
     void moduleSettingAnswers_data();
@@ -401,6 +402,23 @@ void TestSettingsView::moduleEditsSendTheRecordAsItWas()
     QCOMPARE(rig.chassis.slot(0).frequency, 183250u);
     QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
     // The page goes away with the module page still open.
+}
+
+void TestSettingsView::replacedModuleClosesItsPage()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    rig.clickRow(0);
+    QPointer<ModuleView> page = rig.modulePage();
+    QVERIFY(page);
+    // A configuration in which slot 0 holds a Vomar-R instead of the Vomar-X.
+    DeviceConfig config = rig.page->device.config();
+    config.slots[0].setModuleType(3);
+    config.slots[0].setFrequency(101700);
+    rig.page->device.setConfig(config);
+
+    QCOMPARE(rig.currentPage(), rig.find<QWidget>("mainPage"));
+    QTRY_VERIFY(page.isNull());
 }
 
 void TestSettingsView::thresholdChangeSendsAllSixteen()
