@@ -191,11 +191,12 @@ void SettingsView::openModulePage(int slot)
         return;
     connect(modulePage, &ModuleView::back, this, &SettingsView::closeModulePage);
     // Should a new configuration put another module into the slot, its page has nothing left
-    // to show.
-    connect(&device, &Device::moduleReplaced, modulePage, [this, module](Module *replacement) {
-        if (replacement->slot() == module->slot() && replacement != module)
-            closeModulePage();
-    });
+    // to show. The old module is gone by then: its address is only compared.
+    connect(&device, &Device::moduleReplaced, modulePage,
+            [this, slot, module](Module *replacement) {
+                if (replacement->slot() == slot && replacement != module)
+                    closeModulePage();
+            });
     // A Tarsel takes module settings only with the whole configuration ("Сохранить").
     if (device.model() == SearchDevice::TarselX) {
         connect(modulePage, &ModuleView::settingsChanged, this,
