@@ -9,6 +9,7 @@ class TransactionInvoker;
 
 namespace Interfaces {
 class ModuleFabric;
+class ModuleViewFabric;
 class SettingsSerializer;
 class TransactionFabric;
 } // namespace Interfaces
@@ -21,6 +22,7 @@ struct DeviceContext
     // The backup file format of the chassis model.
     std::shared_ptr<Interfaces::SettingsSerializer> serializer;
     std::shared_ptr<Interfaces::ModuleFabric> moduleFabric;
+    std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     SearchDevice::DeviceType deviceType = SearchDevice::Tarsel;

@@ -10,6 +10,7 @@
 
 class EventLog;
 class QTimer;
+class ModuleView;
 
 namespace Interfaces {
 class SettingsSerializer;
@@ -20,8 +21,9 @@ class SettingsView;
 }
 
 // The page of one connected chassis and the only party that talks to it: reads it once, then
-// polls it 800 ms after each answer, shows its identity and name, and keeps its event log. Any
-// failed exchange means the chassis is gone.
+// polls it 800 ms after each answer, shows its identity and name, and keeps its event log. The
+// operator's changes (module pages, the control module, "Сохранить") go to the chassis from here.
+// Any failed exchange means the chassis is gone.
 class SettingsView : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,12 @@ public:
     ~SettingsView() override;
 
     QString type() const;
+    // The overview's request for another control module: the model follows at once, a Tarsel-X
+    // is told.
+    void changeControlModule(int slot);
+    // Stores the device's configuration in the chassis' non-volatile memory; "Сохранить" stays
+    // disabled until the chassis has answered.
+    void storeConfiguration();
 
     // Asks the operator for a backup file to write (saving) or to read. The page asks through
     // QFileDialog unless a test answers in its place.
@@ -45,6 +53,8 @@ Q_SIGNALS:
     void disconnected();
 
 private Q_SLOTS:
+    void on_saveChangesBtn_clicked();
+    void on_configTable_clicked(const QModelIndex &index);
     void on_name_editingFinished();
     void on_createBackupBtn_clicked();
     void on_restoreBackupBtn_clicked();
@@ -56,9 +66,15 @@ private:
     void requestAllDeviceInfo();
     void requestDeviceUpdate();
     void setControlsEnabled(bool on);
+    void showRejectedParameters();
+    void openModulePage(int slot);
+    void closeModulePage();
+    void sendModuleConfig(int slot);
+    void sendThresholdLevels();
     QString askForBackupFile(const QString &caption, bool saving);
     void storeRestoredConfiguration();
 
+    std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     std::shared_ptr<TransactionInvoker> invoker;
@@ -66,5 +82,6 @@ private:
     std::unique_ptr<Ui::SettingsView> ui;
     EventLog *eventLog;
     QTimer *pollTimer;
+    ModuleView *modulePage = nullptr;
     FileQuestion fileQuestion;
 };

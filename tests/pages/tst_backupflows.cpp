@@ -3,6 +3,7 @@
 #include "CsvSerializer.h"
 #include "EventLog.h"
 #include "ModuleFabric.h"
+#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
@@ -75,6 +76,7 @@ struct Rig
         if (!context.invoker)
             return false;
         context.moduleFabric = std::make_shared<ModuleFabric>();
+        context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
         context.nameRepository = workspace.names;
         if (chassis.model() == Sim::Model::TarselX) {
             context.serializer = std::make_shared<XmlSerializer>();
