@@ -409,6 +409,8 @@ void TestSerializers::csvRestore_data()
                               << 3;
     QTest::newRow("CR LF line ends") << csv(csvLines()).replace("\n", "\r\n") << true << done
                                      << vomarRestored << radioRestored << 3;
+    QTest::newRow("UTF-8 byte order mark")
+        << "\xEF\xBB\xBF" + csv(csvLines()) << true << done << vomarRestored << radioRestored << 3;
     QTest::newRow("further fields are ignored") << csvWith(1, "59.25;0;comment;more") << true
                                                 << done << vomarRestored << radioRestored << 3;
     QTest::newRow("any non-zero diagnostic is on")
