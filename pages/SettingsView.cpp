@@ -2,6 +2,7 @@
 
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "FirmwareUpdateFlow.h"
 #include "Module.h"
 #include "NameRepository.h"
 #include "TransactionInvoker.h"
@@ -27,10 +28,15 @@ SettingsView::SettingsView(const DeviceContext &context)
     , ui(std::make_unique<Ui::SettingsView>())
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
+    , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
 {
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
+    // Polling rests during a firmware update and comes back with the full read after it.
+    connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
+    connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this,
+            &SettingsView::requestAllDeviceInfo);
 
     ui->setupUi(this);
     setControlsEnabled(false);
@@ -109,6 +115,11 @@ void SettingsView::on_name_editingFinished()
     const QString text = ui->name->text();
     device.setName(text);
     nameRepository->setName(device.modelName(), device.serialNumberText(), text);
+}
+
+void SettingsView::on_updateFirmwareBtn_clicked()
+{
+    firmwareUpdate->chooseAndStart();
 }
 
 void SettingsView::mousePressEvent(QMouseEvent *event)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class EventLog;
+class FirmwareUpdateFlow;
 class QTimer;
 
 namespace Ui {
@@ -34,6 +35,7 @@ Q_SIGNALS:
 
 private Q_SLOTS:
     void on_name_editingFinished();
+    void on_updateFirmwareBtn_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -49,4 +51,5 @@ private:
     std::unique_ptr<Ui::SettingsView> ui;
     EventLog *eventLog;
     QTimer *pollTimer;
+    FirmwareUpdateFlow *firmwareUpdate;
 };

@@ -257,6 +257,9 @@ void ChassisEngine::handleFrame(quint8 command, const QByteArray &data, bool int
     record << message;
     if (!intact || silent || mode != State::Application)
         return;
+    if (setup.model == Model::TarselX && command == Wire::Command::Reboot && flashes > 0
+        && bootFaultFires(BootFault::RestartRefused, faults.bootBlock))
+        return;
     updateLatches();
     const std::optional<Reply> reply = setup.model == Model::TarselX ? answerTarselX(command, data)
                                                                      : answerTarsel(command, data);
@@ -533,6 +536,10 @@ void ChassisEngine::enterBootLoader(TimePoint at)
 
 void ChassisEngine::sendBootPacket(quint8 kind, int value, int aboutBlock, TimePoint at)
 {
+    // The loader waits for a block from the moment it would have spoken.
+    loaderDeadline = at + milliseconds(setup.boot.loaderWaitMs);
+    if (kind == Wire::BootKind::Request && bootFaultFires(BootFault::NoRequest, aboutBlock))
+        return;
     const QByteArray packet = Wire::bootPacket(kind, quint16(value));
     if (bootFaultFires(BootFault::BadCrc, aboutBlock)) {
         QByteArray broken = packet;
@@ -540,7 +547,6 @@ void ChassisEngine::sendBootPacket(quint8 kind, int value, int aboutBlock, TimeP
         enqueue(broken, at);
     }
     enqueue(packet, at);
-    loaderDeadline = at + milliseconds(setup.boot.loaderWaitMs);
 }
 
 bool ChassisEngine::bootFaultFires(BootFault fault, int block)
