@@ -42,7 +42,7 @@ Run runOnce(const QString &path, int blocks)
     setup.living = false;
     setup.pacing = Sim::Pacing::LineSpeed;
     setup.boot.bootTimeMs = 0;
-    setup.boot.loaderWaitMs = 50;
+    setup.boot.loaderWaitMs = 500; // longer than a block packet takes on the line
     Sim::SimulatedChassis chassis(setup);
     Run run;
     if (!chassis.expectFirmware(path))
@@ -65,6 +65,10 @@ Run runOnce(const QString &path, int blocks)
         if (startNs >= 0 && value == blocks - 1)
             endNs = clock.nsecsElapsed();
     });
+    QObject::connect(&update, &TarselX::UpdateFirmware::error,
+                     [](Interfaces::UpdateFirmware::Status status) {
+                         QTextStream(stderr) << "update failed in phase " << int(status) << "\n";
+                     });
     bool succeeded = false;
     QObject::connect(&update, &TarselX::UpdateFirmware::success, [&] { succeeded = true; });
     clock.start();
