@@ -113,8 +113,9 @@ int main(int argc, char *argv[])
         const double wireMs = bytes * BitsPerByte / Baud * 1e3;
         const double ratio = run.transferMs / wireMs;
         ratios.push_back(ratio);
-        out << QStringLiteral("run %1: %2 blocks of %3 bytes, transfer %4 ms, wire %5 ms (%6 bytes), "
-                              "ratio %7\n")
+        out << QStringLiteral(
+                   "run %1: %2 blocks of %3 bytes, transfer %4 ms, wire %5 ms (%6 bytes), "
+                   "ratio %7\n")
                    .arg(i + 1)
                    .arg(run.blocksSent)
                    .arg(BlockSize)

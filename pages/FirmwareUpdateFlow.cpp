@@ -18,9 +18,9 @@ constexpr HardwareId TarselXHardware {5, 1, 0};
 
 QString chooseWithDialog(QWidget *parent)
 {
-    QPointer<QFileDialog> dialog
-        = new QFileDialog(parent, QCoreApplication::translate("SettingsView", "Выберите файл прошивки"),
-                          QDir::currentPath(), QStringLiteral("BSK (*.bsk)"));
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        parent, QCoreApplication::translate("SettingsView", "Выберите файл прошивки"),
+        QDir::currentPath(), QStringLiteral("BSK (*.bsk)"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     const int result = dialog->exec();
@@ -65,9 +65,10 @@ void FirmwareUpdateFlow::chooseAndStart()
         return;
     const FirmwareFile file(path);
     if (file.hasError()) {
-        showBox(QMessageBox::Warning, pageText("Ошибка"),
-                pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()),
-                QMessageBox::Ok, QMessageBox::Ok);
+        showBox(
+            QMessageBox::Warning, pageText("Ошибка"),
+            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()),
+            QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
     if (!file.isCompatibleWith(TarselXHardware)) {
@@ -178,7 +179,7 @@ void FirmwareUpdateFlow::finish()
                 QMessageBox::Ok);
     } else if (failedWhile >= 0) {
         const QString manual = pageText("За дополнительной информацией обратитесь к руководству "
-                                  "пользователя данной программы.");
+                                        "пользователя данной программы.");
         QString stage;
         QString advice = manual;
         switch (failedWhile) {
@@ -190,22 +191,23 @@ void FirmwareUpdateFlow::finish()
             break;
         case Interfaces::UpdateFirmware::WaitForBoot:
             stage = pageText("ожидания запуска прошивки");
-            advice = pageText("Перезагрузите устройство вручную и проверьте его работоспособность.");
+            advice
+                = pageText("Перезагрузите устройство вручную и проверьте его работоспособность.");
             break;
         }
         if (!stage.isEmpty())
             showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
-                    pageText("Произошла ошибка во время %1.\n\n%2").arg(stage, advice), QMessageBox::Ok,
-                    QMessageBox::Ok);
+                    pageText("Произошла ошибка во время %1.\n\n%2").arg(stage, advice),
+                    QMessageBox::Ok, QMessageBox::Ok);
     }
     if (alive)
         Q_EMIT finished();
 }
 
-QMessageBox::StandardButton
-FirmwareUpdateFlow::showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
-                            QMessageBox::StandardButtons buttons,
-                            QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton FirmwareUpdateFlow::showBox(QMessageBox::Icon icon,
+                                                        const QString &title, const QString &text,
+                                                        QMessageBox::StandardButtons buttons,
+                                                        QMessageBox::StandardButton defaultButton)
 {
     QPointer<QMessageBox> box = new QMessageBox(icon, title, text, buttons, page);
     box->setDefaultButton(defaultButton);

@@ -46,9 +46,8 @@ void ScriptedPeer::serve()
     while (!stopping) {
         buffer += pty.read(1, 20);
         // Resynchronise on a start byte, then take whole frames (and block packets) only.
-        const auto blockPacketAhead = [&] {
-            return blockPacketSize > 0 && quint8(buffer.at(0)) == 0x55;
-        };
+        const auto blockPacketAhead
+            = [&] { return blockPacketSize > 0 && quint8(buffer.at(0)) == 0x55; };
         while (!buffer.isEmpty() && quint8(buffer.at(0)) != 0xA5 && !blockPacketAhead())
             buffer.remove(0, 1);
         if (buffer.size() < 2)

@@ -87,8 +87,8 @@ void TestBootLoaderLink::bootCrc_data()
     QTest::addColumn<int>("crc");
     QTest::newRow("abc") << QByteArray("abc") << 0x1EE4;
     QTest::newRow("nothing") << QByteArray() << 0;
-    QTest::newRow("request for block 0")
-        << bytes({0x02, 0, 0, 0, 0, 0, 0, 0, 0}) << int(Wire::bootCrc(bytes({2, 0, 0, 0, 0, 0, 0, 0, 0})));
+    QTest::newRow("request for block 0") << bytes({0x02, 0, 0, 0, 0, 0, 0, 0, 0})
+                                         << int(Wire::bootCrc(bytes({2, 0, 0, 0, 0, 0, 0, 0, 0})));
 }
 
 void TestBootLoaderLink::bootCrc()
@@ -122,10 +122,9 @@ void TestBootLoaderLink::waitForBlockRequest_data()
     QTest::newRow("bad CRC skipped") << damaged(Kind::Request, 1) + packet(Kind::Request, 3) << 3;
     QTest::newRow("garbage before a request")
         << bytes({0x00, 0xA5, 0x13, 0xFF}) + packet(Kind::Request, 4) << 4;
-    QTest::newRow("other kinds ignored")
-        << packet(Kind::Accepted, 1) + packet(7, 9) + packet(Kind::Abort, 0)
-            + packet(Kind::Request, 2)
-        << 2;
+    QTest::newRow("other kinds ignored") << packet(Kind::Accepted, 1) + packet(7, 9)
+            + packet(Kind::Abort, 0)
+            + packet(Kind::Request, 2) << 2;
 }
 
 void TestBootLoaderLink::waitForBlockRequest()
@@ -146,16 +145,16 @@ void TestBootLoaderLink::sendBlock_data()
     QTest::addColumn<int>("transmissions");
     QTest::newRow("accepted") << packet(Kind::Accepted, 5) << true << 1;
     QTest::newRow("accepted, value with top bits") << packet(Kind::Accepted, 0x3005) << true << 1;
-    QTest::newRow("bad CRC skipped") << damaged(Kind::Accepted, 5) + packet(Kind::Accepted, 5)
-                                     << true << 1;
+    QTest::newRow("bad CRC skipped")
+        << damaged(Kind::Accepted, 5) + packet(Kind::Accepted, 5) << true << 1;
     QTest::newRow("other index: sent again")
         << packet(Kind::Accepted, 6) + packet(Kind::Accepted, 5) << true << 2;
     QTest::newRow("request: sent again")
         << packet(Kind::Request, 5) + packet(Kind::Accepted, 5) << true << 2;
-    QTest::newRow("unknown kind: sent again") << packet(9, 5) + packet(Kind::Accepted, 5) << true
-                                              << 2;
-    QTest::newRow("abort ends at once") << packet(Kind::Abort, 5) + packet(Kind::Accepted, 5)
-                                        << false << 1;
+    QTest::newRow("unknown kind: sent again")
+        << packet(9, 5) + packet(Kind::Accepted, 5) << true << 2;
+    QTest::newRow("abort ends at once")
+        << packet(Kind::Abort, 5) + packet(Kind::Accepted, 5) << false << 1;
 }
 
 void TestBootLoaderLink::sendBlock()
@@ -182,7 +181,8 @@ void TestBootLoaderLink::wrongAcknowledgementUntilDeadline()
     clock.start();
     QVERIFY(!SerialLink(&line.port).sendBlock(5, SizeCode, Block));
     // One deadline for the block, resends included.
-    QVERIFY2(clock.elapsed() >= BootLoader::AcceptTimeoutMs - 100, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(clock.elapsed() >= BootLoader::AcceptTimeoutMs - 100,
+             qPrintable(QString::number(clock.elapsed())));
     QVERIFY(clock.elapsed() < BootLoader::AcceptTimeoutMs + 1500);
     QCOMPARE(line.transmissions(SerialLink::blockPacket(5, SizeCode, Block)), 3);
 }

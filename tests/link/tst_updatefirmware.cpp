@@ -243,7 +243,8 @@ void TestUpdateFirmware::requestPastTheEndSendsNothing()
     });
     QVERIFY(rig.opened);
     const QStringList log = runUpdate(rig.file(), rig.port);
-    QCOMPARE(log.mid(log.size() - 2), QStringList({"error Flash", "failure"}));
+    QCOMPARE(log.mid(log.size() - 5),
+             QStringList({"status Flash", "max 2", "progress 0", "error Flash", "failure"}));
     QCOMPARE(rig.peer.requests().size(), 1); // the restart only
     QCOMPARE(rig.port.bytesToWrite(), qint64(0));
     QCOMPARE(rig.port.baudRate(), qint32(19200));

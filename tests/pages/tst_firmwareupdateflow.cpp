@@ -18,6 +18,7 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
+#include <functional>
 #include <memory>
 
 using BootFault = Sim::SimulatedChassis::BootFault;
@@ -51,6 +52,8 @@ public:
         timer.start();
     }
 
+    // When set, boxes are answered only while it holds.
+    std::function<bool()> ready;
     QList<Box> boxes;
     QStringList phases; // "label / maximum"
     QProgressDialog *lastDialog = nullptr;
@@ -80,18 +83,15 @@ private:
             }
         }
         auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->isVisible() || box == answered)
+        if (!box || !box->isVisible() || box == answered || (ready && !ready()))
             return;
         answered = box;
         boxes << Box {box->windowTitle(), box->text(), box->icon(),
                       box->defaultButton() ? box->standardButton(box->defaultButton())
                                            : QMessageBox::NoButton};
         const auto button = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
-        // Answered from the event loop, not from inside this look.
-        QTimer::singleShot(0, box, [box, button] {
-            if (QAbstractButton *b = box->button(button))
-                b->click();
-        });
+        if (QAbstractButton *b = box->button(button))
+            b->click();
     }
 
     QList<QMessageBox::StandardButton> answers;
@@ -154,7 +154,7 @@ struct Rig
         const QString path = dir.filePath(name);
         QFile out(path);
         return out.open(QIODevice::WriteOnly) && out.write(content) == content.size() ? path
-                                                                                       : QString();
+                                                                                      : QString();
     }
 
     // Clicks "(обновить)" with the file dialog answered by `path`.
@@ -210,8 +210,9 @@ void TestFirmwareUpdateFlow::refusedFile_data()
         << QStringLiteral("Произошла ошибка при открытии файла прошивки: Файл не является файлом "
                           "прошивки");
     QTest::newRow("file for other hardware")
-        << QByteArray() << QStringLiteral("Прошивка в данном файле не предназначена для этого "
-                                          "устройства.");
+        << QByteArray()
+        << QStringLiteral("Прошивка в данном файле не предназначена для этого "
+                          "устройства.");
 }
 
 void TestFirmwareUpdateFlow::refusedFile()
@@ -266,6 +267,14 @@ void TestFirmwareUpdateFlow::olderVersionUpdatesAfterOneQuestion()
     // Every reply a little late, so that each phase lasts long enough to be seen.
     rig.chassis.setReplyDelay(200);
     Operator op({QMessageBox::Yes});
+    // The question is answered between two polls, so that none is on its way.
+    QTimer *pollTimer = nullptr;
+    for (QTimer *timer : rig.page->findChildren<QTimer *>()) {
+        if (timer->interval() == 800)
+            pollTimer = timer;
+    }
+    QVERIFY(pollTimer);
+    op.ready = [&op, pollTimer] { return !op.boxes.isEmpty() || pollTimer->isActive(); };
     rig.update(path);
     QCOMPARE(op.boxes.size(), 1);
     QCOMPARE(op.boxes.at(0).text,
@@ -292,6 +301,13 @@ void TestFirmwareUpdateFlow::olderVersionUpdatesAfterOneQuestion()
     QTRY_COMPARE_WITH_TIMEOUT(rig.versionText(), QStringLiteral("1.2.0.3"), 10000);
     QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
     QCOMPARE(rig.chassis.flashCount(), 1);
+    // Polling rested during the update: right after the firmware answered, the full read came.
+    const QList<quint8> commands = rig.chassis.receivedCommands();
+    int next = commands.lastIndexOf(13) + 1;
+    while (next < commands.size() && commands.at(next) == 4)
+        ++next;
+    QVERIFY(next < commands.size());
+    QCOMPARE(int(commands.at(next)), 1); // read configuration
     const int reads = rig.levelReads();
     QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 4000);
     QCOMPARE(rig.gone->count(), 0);
