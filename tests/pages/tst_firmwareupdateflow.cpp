@@ -199,6 +199,7 @@ private Q_SLOTS:
     void olderVersionUpdatesAfterOneQuestion();
     void failureNamesItsStage_data();
     void failureNamesItsStage();
+    void chassisGoneWhileAsking();
 };
 
 void TestFirmwareUpdateFlow::refusedFile_data()
@@ -349,6 +350,29 @@ void TestFirmwareUpdateFlow::failureNamesItsStage()
     QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads + 1, 6000);
     QVERIFY(rig.isLive());
     QCOMPARE(rig.gone->count(), 0);
+}
+
+// Design note: the question's box is the page's child on the heap, so a page removed while it is
+// open (as the main window removes the page of a chassis that went away) takes the box with it.
+void TestFirmwareUpdateFlow::chassisGoneWhileAsking()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("same.bsk"), ChassisVersion);
+    QVERIFY(!path.isEmpty());
+    QPointer<SettingsView> page = rig.page.get();
+    connect(page, &SettingsView::disconnected, this, [&rig] { rig.page.release()->deleteLater(); });
+    Operator op;
+    op.ready = [] { return false; };
+    bool asked = false;
+    QTimer::singleShot(50, this, [&] {
+        asked = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+        rig.chassis.unplug();
+    });
+    rig.update(path);
+    QVERIFY(asked);
+    QVERIFY(page.isNull());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 QTEST_MAIN(TestFirmwareUpdateFlow)
