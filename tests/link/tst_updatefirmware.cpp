@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "DeviceInfo.h"
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
 #include "ScriptedPeer.h"
@@ -152,6 +153,7 @@ private Q_SLOTS:
     void oneBlockFileSendsItsBlock();
     void repeatedRequestsResendBlocks();
     void requestPastTheEndSendsNothing();
+    void unusableFileRestartsNothing();
     void failures_data();
     void failures();
     void firmwareThatNeverAnswers();
@@ -248,6 +250,25 @@ void TestUpdateFirmware::requestPastTheEndSendsNothing()
     QCOMPARE(rig.peer.requests().size(), 1); // the restart only
     QCOMPARE(rig.port.bytesToWrite(), qint64(0));
     QCOMPARE(rig.port.baudRate(), qint32(19200));
+}
+
+// A file that did not load has no blocks: the update names the transfer and leaves the chassis
+// alone.
+void TestUpdateFirmware::unusableFileRestartsNothing()
+{
+    SimRig rig;
+    QVERIFY(rig.opened);
+    const FirmwareFile missing(rig.dir.filePath(QStringLiteral("missing.bsk")));
+    QVERIFY(missing.hasError());
+    QCOMPARE(
+        runUpdate(missing, rig.port),
+        QStringList({"started", "status Flash", "max 0", "progress -1", "error Flash", "failure"}));
+    // The next exchange finds the chassis as it was, not restarted.
+    DeviceInfo info;
+    QVERIFY(
+        SerialLink(&rig.port).exchange(CmdIdentify, &info, sizeof info, SerialLink::Timeout(2000)));
+    QCOMPARE(rig.chassis.receivedCommands(), QList<quint8>({CmdIdentify}));
+    QCOMPARE(rig.chassis.rebootCount(), 0);
 }
 
 void TestUpdateFirmware::failures_data()
