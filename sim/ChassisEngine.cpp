@@ -532,17 +532,17 @@ void ChassisEngine::enterBootLoader(TimePoint at)
     deliver(loader.start(setup.boot, first), first);
 }
 
-void ChassisEngine::deliver(const BootLoader::Answer &answer, TimePoint at)
+void ChassisEngine::deliver(const BootLoaderEngine::Answer &answer, TimePoint at)
 {
     for (const QByteArray &packet : answer.packets)
         enqueue(packet, at);
-    if (answer.next != BootLoader::Next::Listen)
-        startBooting(at, answer.next == BootLoader::Next::BootNew);
+    if (answer.next != BootLoaderEngine::Next::Listen)
+        startBooting(at, answer.next == BootLoaderEngine::Next::BootNew);
 }
 
 void ChassisEngine::processBootPackets(TimePoint now)
 {
-    const int total = BootLoader::packetSize(setup.boot);
+    const int total = BootLoaderEngine::packetSize(setup.boot);
     while (!input.isEmpty() && mode == State::BootLoader) {
         // Resynchronise on the start byte and the block packet type.
         if (quint8(input.at(0)) != Wire::BootStart) {
@@ -565,7 +565,8 @@ void ChassisEngine::processBootPackets(TimePoint now)
         const QByteArray packet = input.left(total);
         consumeInput(total);
         ReceivedMessage message;
-        const BootLoader::Answer answer = loader.handle(setup.boot, packet, complete, &message);
+        const BootLoaderEngine::Answer answer
+            = loader.handle(setup.boot, packet, complete, &message);
         message.msecs = msecsAt(complete);
         record << message;
         deliver(answer, complete);

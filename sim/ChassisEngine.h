@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BootLoader.h"
+#include "BootLoaderEngine.h"
 #include "ChassisSetup.h"
 #include "ReceivedMessage.h"
 #include "SimulatedChassis.h"
@@ -157,7 +157,7 @@ private:
     void enqueue(const QByteArray &bytes, TimePoint notBefore);
 
     void enterBootLoader(TimePoint at);
-    void deliver(const BootLoader::Answer &answer, TimePoint at);
+    void deliver(const BootLoaderEngine::Answer &answer, TimePoint at);
     void startBooting(TimePoint at, bool flashed);
     void startApplication();
 
@@ -181,7 +181,7 @@ private:
     bool pluggedOut = false;
     bool silent = false;
     Faults faults;
-    BootLoader loader;
+    BootLoaderEngine loader;
     TimePoint bootUntil;
     bool bootHeld = false;
     int reboots = 0;

@@ -15,7 +15,7 @@ namespace Sim {
 // frames the input, sends the answers and starts the firmware when told to. The boot loader
 // faults live here too; two of them (NeverBoot, RestartRefused) act after the loader is done,
 // through fires().
-class BootLoader
+class BootLoaderEngine
 {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;

@@ -1,10 +1,10 @@
-#include "BootLoader.h"
+#include "BootLoaderEngine.h"
 
 #include "Wire.h"
 
 namespace Sim {
 
-BootLoader::Answer BootLoader::start(const BootSetup &boot, TimePoint at)
+BootLoaderEngine::Answer BootLoaderEngine::start(const BootSetup &boot, TimePoint at)
 {
     expectedBlock = 0;
     Answer answer;
@@ -12,8 +12,8 @@ BootLoader::Answer BootLoader::start(const BootSetup &boot, TimePoint at)
     return answer;
 }
 
-void BootLoader::say(Answer &answer, const BootSetup &boot, quint8 kind, int value, int aboutBlock,
-                     TimePoint at)
+void BootLoaderEngine::say(Answer &answer, const BootSetup &boot, quint8 kind, int value,
+                           int aboutBlock, TimePoint at)
 {
     // The loader waits for a block from the moment it would have spoken.
     loaderDeadline = at + std::chrono::milliseconds(boot.loaderWaitMs);
@@ -28,8 +28,8 @@ void BootLoader::say(Answer &answer, const BootSetup &boot, quint8 kind, int val
     answer.packets << packet;
 }
 
-BootLoader::Answer BootLoader::handle(const BootSetup &boot, const QByteArray &packet, TimePoint at,
-                                      ReceivedMessage *record)
+BootLoaderEngine::Answer BootLoaderEngine::handle(const BootSetup &boot, const QByteArray &packet,
+                                                  TimePoint at, ReceivedMessage *record)
 {
     const int blockSize = boot.blockSize;
     const int field = quint8(packet.at(2)) | (quint8(packet.at(3)) << 8);
@@ -85,14 +85,14 @@ BootLoader::Answer BootLoader::handle(const BootSetup &boot, const QByteArray &p
     return answer;
 }
 
-void BootLoader::setFault(BootFault newFault, int newBlock, int newTimes)
+void BootLoaderEngine::setFault(BootFault newFault, int newBlock, int newTimes)
 {
     fault = newTimes == 0 ? BootFault::None : newFault;
     block = newBlock;
     times = newTimes;
 }
 
-bool BootLoader::fires(BootFault which, int aboutBlock)
+bool BootLoaderEngine::fires(BootFault which, int aboutBlock)
 {
     if (fault != which || block != aboutBlock || times == 0)
         return false;
