@@ -1,5 +1,6 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make run    install what is missing, build, start the program with two simulated chassis
+#               (and no other port: it opens no serial device of the machine)
 #   make test   install what is missing, build, run the whole suite headless, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
 # Re-running them only rebuilds what changed.
@@ -32,7 +33,7 @@ build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/app/tarsel-control --simulate tarselx,tarsel
+	$(BUILD_DIR)/app/tarsel-control --no-system-ports --simulate tarselx,tarsel
 
 check: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
