@@ -1,5 +1,6 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
-// selected in turn, rendered offscreen. Usage: tarsel-screenshots <output folder>
+// selected in turn, rendered offscreen at the default 1280 x 600 and at a roomier size.
+// Usage: tarsel-screenshots <output folder>
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -44,7 +45,8 @@ int main(int argc, char *argv[])
     tarsel.setSerialNumber(42);
     tarselX.setNotResponding(9, true);
 
-    MainWindow window(PortCatalog::fixed({tarselX.slavePath(), tarsel.slavePath()}));
+    const QStringList ports {tarselX.slavePath(), tarsel.slavePath()};
+    MainWindow window(SearchSetup {PortCatalog::fixed(ports), PortExclusion(), ports});
     // Roomier than the 1280 x 600 minimum, as on an operator's desktop.
     window.resize(1600, 1000);
     window.show();
@@ -57,11 +59,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the simulated chassis were not found\n");
         return 1;
     }
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        waitFor([] { return false; }, 2500); // a few polls, so the levels move
-        const QString type = tabs->widget(i)->property("type").toString().toLower();
-        window.grab().save(QStringLiteral("%1/%2.png").arg(outputPath, type));
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 600)}) {
+        window.resize(size);
+        const QString suffix = size == QSize(1280, 600) ? QStringLiteral("-1280x600") : QString();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            waitFor([] { return false; }, 2500); // a few polls, so the levels move
+            const QString type = tabs->widget(i)->property("type").toString().toLower();
+            window.grab().save(QStringLiteral("%1/%2%3.png").arg(outputPath, type, suffix));
+        }
     }
     return 0;
 }
