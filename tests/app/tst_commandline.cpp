@@ -15,6 +15,8 @@ private Q_SLOTS:
     void qtOptionsAreLeftToTheApplication();
     void answersWithoutDisplay_data();
     void answersWithoutDisplay();
+    void openGlIntegrationOnlyForXcb_data();
+    void openGlIntegrationOnlyForXcb();
 };
 
 void TestCommandLine::initTestCase()
@@ -126,6 +128,62 @@ void TestCommandLine::answersWithoutDisplay()
     QVERIFY2(out.contains(stdoutHas), qPrintable(out));
     QVERIFY2(err.contains(stderrHas), qPrintable(err));
     QVERIFY2(!err.contains("display"), qPrintable(err));
+}
+
+void TestCommandLine::openGlIntegrationOnlyForXcb_data()
+{
+    QTest::addColumn<QByteArray>("platformVariable");
+    QTest::addColumn<QByteArray>("userChoice");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QByteArray none("none");
+#else
+    const QByteArray none; // the setting does not exist there
+#endif
+    QTest::newRow("default platform") << QByteArray() << QByteArray() << QStringList() << none;
+    QTest::newRow("xcb chosen") << QByteArray("xcb") << QByteArray() << QStringList() << none;
+    QTest::newRow("xcb as the fallback of wayland")
+        << QByteArray("wayland;xcb") << QByteArray() << QStringList() << none;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QStringList()
+                               << QByteArray();
+    QTest::newRow("wayland") << QByteArray("wayland") << QByteArray() << QStringList()
+                             << QByteArray();
+    QTest::newRow("-platform offscreen overrides the variable")
+        << QByteArray("xcb") << QByteArray() << QStringList {"-platform", "offscreen"}
+        << QByteArray();
+    QTest::newRow("user's own choice is kept")
+        << QByteArray() << QByteArray("xcb_egl") << QStringList() << QByteArray("xcb_egl");
+}
+
+void TestCommandLine::openGlIntegrationOnlyForXcb()
+{
+    QFETCH(QByteArray, platformVariable);
+    QFETCH(QByteArray, userChoice);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("QT_QPA_PLATFORM", platformVariable);
+    set("QT_XCB_GL_INTEGRATION", userChoice);
+    QList<QByteArray> storage {"tarsel-control"};
+    for (const QString &argument : arguments)
+        storage << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    StartUp::avoidUnusedOpenGl(int(storage.size()), argv.data());
+    const QByteArray result = qgetenv("QT_XCB_GL_INTEGRATION");
+    set("QT_QPA_PLATFORM", savedPlatform);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    QCOMPARE(result, expected);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
