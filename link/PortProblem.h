@@ -22,13 +22,8 @@ struct PortProblem
     Kind kind = OtherError;
     QString errorText; // the system's own words, from QSerialPort
 
-    // Classifies the failed open of `port`.
+    // Why `port`, listed as `name`, did not open.
     static PortProblem fromFailedOpen(const QString &name, const QSerialPort &port);
-
-    bool operator==(const PortProblem &other) const
-    {
-        return port == other.port && kind == other.kind && errorText == other.errorText;
-    }
 };
 
 using PortProblems = QVector<PortProblem>;
