@@ -63,13 +63,14 @@ int sum(const QVector<int> &values)
 ConfigTableLayout::ConfigTableLayout(QTableView *table)
     : QObject(table)
     , table(table)
+    , viewport(table->viewport())
     , formPointSize(table->font().pointSize())
 {
     table->setHorizontalHeader(new WrappingHeaderView(Qt::Horizontal, table));
     table->setVerticalHeader(new WrappingHeaderView(Qt::Vertical, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(false);
-    table->viewport()->installEventFilter(this);
+    viewport->installEventFilter(this);
 
     QAbstractItemModel *model = table->model();
     connect(model, &QAbstractItemModel::columnsInserted, this, &ConfigTableLayout::scheduleUpdate);
@@ -86,7 +87,8 @@ ConfigTableLayout::ConfigTableLayout(QTableView *table)
 
 bool ConfigTableLayout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == table->viewport() && event->type() == QEvent::Resize)
+    // Compared by address only: the viewport's last events come while the table is destroyed.
+    if (watched == viewport && event->type() == QEvent::Resize)
         scheduleUpdate();
     return QObject::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 class QFont;
 class QTableView;
+class QWidget;
 
 // Keeps the configuration table readable in the width the page gets (about 500 pixels in the
 // default 1280 x 600 window beside the overviews): every header and every status is shown whole,
@@ -40,6 +41,7 @@ private:
     void scheduleUpdate();
 
     QTableView *table;
+    QWidget *viewport;
     const int formPointSize;
     bool updatePending = false;
 };
