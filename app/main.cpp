@@ -10,7 +10,25 @@
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
 namespace {
+
+// A Windows GUI program has no console of its own: help and mistakes go to the console it was
+// started from, if any.
+void useParentConsole()
+{
+#ifdef Q_OS_WIN
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        FILE *reopened = nullptr;
+        freopen_s(&reopened, "CONOUT$", "w", stdout);
+        freopen_s(&reopened, "CONOUT$", "w", stderr);
+    }
+#endif
+}
 
 void print(std::FILE *stream, const QString &text)
 {
@@ -29,7 +47,10 @@ int main(int argc, char *argv[])
     {
         QCoreApplication commandLineOnly(argc, argv);
         StartUp::setIdentity();
-        switch (options.parse(QCoreApplication::arguments())) {
+        const CommandLine::Outcome outcome = options.parse(QCoreApplication::arguments());
+        if (outcome != CommandLine::Run)
+            useParentConsole();
+        switch (outcome) {
         case CommandLine::ShowHelp:
             print(stdout, options.helpText());
             return 0;
