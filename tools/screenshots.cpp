@@ -45,6 +45,20 @@ int main(int argc, char *argv[])
     tarsel.setSerialNumber(42);
     tarselX.setNotResponding(9, true);
 
+    {
+        // The searching page explaining the ports it could not use: a --port path that does not
+        // exist and an excluded port, which is never opened.
+        MainWindow searching(SearchSetup {
+            PortCatalog::fixed({QStringLiteral("/dev/ttyUSB9"), QStringLiteral("/dev/ttyACM3")}),
+            PortExclusion({QStringLiteral("/dev/ttyACM3")}),
+            {}});
+        searching.resize(1280, 600);
+        searching.show();
+        auto *problems = searching.findChild<QWidget *>(QStringLiteral("portProblemsLbl"));
+        waitFor([problems] { return problems->isVisible(); }, 5000);
+        searching.grab().save(outputPath + QStringLiteral("/searching-ports.png"));
+    }
+
     const QStringList ports {tarselX.slavePath(), tarsel.slavePath()};
     MainWindow window(SearchSetup {PortCatalog::fixed(ports), PortExclusion(), ports});
     // Roomier than the 1280 x 600 minimum, as on an operator's desktop.
