@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <chrono>
 
+class QIODevice;
 class QSerialPort;
 
 // Frames of the chassis' application protocol over an open port it does not own. Every call
@@ -34,6 +35,8 @@ public:
     bool exchangeForStatus(quint8 command, quint8 &status, const void *request, int requestLength,
                            Timeout timeout);
     bool readFrame(const ReplyExpectation &expectation);
+    // The same check on any device's input (the link reads its port's).
+    static bool readFrame(QIODevice *device, const ReplyExpectation &expectation);
 
 private:
     bool configure(qint32 baudRate);
