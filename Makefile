@@ -49,7 +49,7 @@ clean:
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
 # links as it is). `make fuzz` runs every target FUZZ_SECONDS long; CI runs each for 30 s.
 FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 120
+FUZZ_SECONDS ?= 180
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps: deps

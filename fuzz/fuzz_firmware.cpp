@@ -57,6 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray bytes(reinterpret_cast<const char *>(data + 1), int(size - 1));
     if (data[0] & 1)
         fixUp(bytes);
+    // Up to 65535 empty blocks fit in a few bytes and cost milliseconds per input to load, through
+    // the same loop that a few hundred already take.
+    if (bytes.size() >= HeaderSize && wordAt(bytes, 14) == 0 && wordAt(bytes, 12) > 256)
+        return 0;
     const QString path = inputPath();
     {
         QFile file(path);

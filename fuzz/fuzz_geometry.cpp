@@ -6,12 +6,12 @@
 
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
-#include <memory>
 
 namespace {
 
-std::unique_ptr<QApplication> application;
-std::unique_ptr<QWidget> window;
+// Kept to the end of the process: destroyed among the static objects at exit, the application
+// would outlive its platform plugin.
+QWidget *window = nullptr;
 
 } // namespace
 
@@ -21,8 +21,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "fuzz_geometry";
     static char *argv[] = {name, nullptr};
-    application = std::make_unique<QApplication>(argc, argv);
-    window = std::make_unique<QWidget>();
+    new QApplication(argc, argv);
+    window = new QWidget;
     window->resize(1280, 600);
     return 0;
 }

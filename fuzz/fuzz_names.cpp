@@ -4,7 +4,43 @@
 #include "NameFile.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QXmlStreamReader>
 #include <cstdlib>
+
+namespace {
+
+QByteArray writeOut(const NameFile::Table &table)
+{
+    QByteArray bytes;
+    QBuffer output(&bytes);
+    if (!output.open(QIODevice::WriteOnly) || !NameFile::write(&output, table))
+        std::abort();
+    return bytes;
+}
+
+NameFile::Table readIn(QByteArray bytes)
+{
+    QBuffer input(&bytes);
+    return NameFile::read(&input);
+}
+
+// Only characters that XML 1.0 can carry, surrogates in pairs.
+bool xmlClean(const QString &text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!(u == 0x9 || u == 0xA || u == 0xD || (u >= 0x20 && u <= 0xD7FF)
+              || (u >= 0xE000 && u <= 0xFFFD)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -20,13 +56,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    QByteArray written;
-    QBuffer output(&written);
-    if (!output.open(QIODevice::WriteOnly) || !NameFile::write(&output, table))
+    // The file the program writes is always a complete document...
+    const QByteArray written = writeOut(table);
+    QXmlStreamReader check(written);
+    while (!check.atEnd())
+        check.readNext();
+    if (check.hasError())
         std::abort();
-    output.close();
-    QBuffer again(&written);
-    if (NameFile::read(&again) != table)
+    // ...whose names read back as they were, wherever XML could carry them...
+    const NameFile::Table back = readIn(written);
+    for (auto model = table.cbegin(); model != table.cend(); ++model) {
+        for (auto serial = model->cbegin(); serial != model->cend(); ++serial) {
+            if (xmlClean(model.key()) && xmlClean(serial.key()) && xmlClean(serial.value())
+                && back.value(model.key()).value(serial.key()) != serial.value())
+                std::abort();
+        }
+    }
+    // ...and which, read and written again, stays what it is.
+    if (readIn(writeOut(back)) != back)
         std::abort();
     return 0;
 }

@@ -14,7 +14,7 @@ if [ $# -gt 0 ]; then
 else
     names=()
     for exe in "$build"/fuzz/fuzz_*; do
-        [ -x "$exe" ] && names+=("${exe##*/fuzz_}")
+        [ -f "$exe" ] && [ -x "$exe" ] && names+=("${exe##*/fuzz_}")
     done
 fi
 [ ${#names[@]} -gt 0 ] || { echo "no fuzz targets in $build/fuzz" >&2; exit 1; }
@@ -22,6 +22,8 @@ fi
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Qt's platform plugin and the font libraries keep allocations until exit (as in the tests).
+export LSAN_OPTIONS=suppressions=$here/../tests/lsan.supp
 
 printf '%-16s %12s %14s\n' target 'execs/s' 'executions'
 for name in "${names[@]}"; do

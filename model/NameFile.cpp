@@ -2,6 +2,7 @@
 
 #include <QtCore/QIODevice>
 #include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -29,6 +30,19 @@ QString xmlText(const QString &text)
     return out;
 }
 
+// A carriage return written as it is comes back as a line feed (XML normalises line ends), so it
+// goes out as a character reference and the name reads back exactly as stored.
+void writeText(QXmlStreamWriter &writer, const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('\r'));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            writer.writeEntityReference(QStringLiteral("#13"));
+        if (!parts.at(i).isEmpty())
+            writer.writeCharacters(parts.at(i));
+    }
+}
+
 } // namespace
 
 namespace NameFile {
@@ -53,6 +67,9 @@ Table read(QIODevice *device)
     return table;
 }
 
+// An entry whose model or serial text holds characters XML cannot carry is left out: no chassis
+// has such a key, but a file in an unusual encoding can hand the reader one (a lone surrogate),
+// which the writer cannot encode and which would leave a broken document.
 bool write(QIODevice *device, const Table &table)
 {
     QXmlStreamWriter writer(device);
@@ -60,11 +77,15 @@ bool write(QIODevice *device, const Table &table)
     writer.writeStartDocument();
     writer.writeStartElement(QStringLiteral("devices"));
     for (auto model = table.cbegin(); model != table.cend(); ++model) {
+        if (xmlText(model.key()) != model.key())
+            continue;
         for (auto serial = model->cbegin(); serial != model->cend(); ++serial) {
+            if (xmlText(serial.key()) != serial.key())
+                continue;
             writer.writeStartElement(QStringLiteral("device"));
             writer.writeAttribute(QStringLiteral("type"), model.key());
             writer.writeAttribute(QStringLiteral("serial"), serial.key());
-            writer.writeCharacters(xmlText(serial.value()));
+            writeText(writer, xmlText(serial.value()));
             writer.writeEndElement();
         }
     }

@@ -20,6 +20,8 @@ qint64 InMemoryDevice::bytesAvailable() const
 qint64 InMemoryDevice::readData(char *data, qint64 maxSize)
 {
     const int count = int(qMin<qint64>(maxSize, pending.size()));
+    if (count == 0)
+        return 0;
     std::memcpy(data, pending.constData(), size_t(count));
     pending.remove(0, count);
     return count;

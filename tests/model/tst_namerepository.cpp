@@ -102,6 +102,9 @@ private Q_SLOTS:
     void sameSerialUnderTwoModelsHoldsTwoNames();
     void writesTheSpecifiedFormat();
     void controlCharactersDoNotSpoilTheFile();
+    void keysXmlCannotCarryDoNotSpoilTheFile();
+    void namesReadBackAsStored_data();
+    void namesReadBackAsStored();
     void threeQuickEditsMakeOneWriteAfterTheLast();
     void renamingToTheCurrentNameWritesNothing();
     void unwritableFileKeepsNamesForTheRun();
@@ -234,6 +237,48 @@ void TestNameRepository::controlCharactersDoNotSpoilTheFile()
              (QStringList {"Tarsel-X/PSN000000001=Стойка 2", "Tarsel-X/PSN000000002=Соседняя"}));
     NameRepository names(new QFile(path));
     QCOMPARE(names.name(TarselX, "PSN000000002"), QStringLiteral("Соседняя"));
+}
+
+void TestNameRepository::keysXmlCannotCarryDoNotSpoilTheFile()
+{
+    // In UTF-7, "+2469" decodes to a high surrogate without its low half.
+    writeFile(path, R"(<?xml version="1.0" encoding="UTF-7"?>
+<devices>
+    <device type="Tarsel-X" serial="PSN000+24690">Rack A</device>
+    <device type="Tarsel-X" serial="PSN000000001">Rack B</device>
+    <device type="Tarsel" serial="00042">Rack C</device>
+</devices>
+)");
+    {
+        NameRepository names(new QFile(path));
+        QCOMPARE(names.name(TarselX, "PSN000000001"), QStringLiteral("Rack B"));
+        names.setName(Tarsel, "00043", QStringLiteral("Новая"));
+    }
+    QCOMPARE(entries(contents(path)),
+             (QStringList {"Tarsel-X/PSN000000001=Rack B", "Tarsel/00042=Rack C",
+                           "Tarsel/00043=Новая"}));
+}
+
+void TestNameRepository::namesReadBackAsStored_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("carriage return") << QStringLiteral("Стойка\r1");
+    QTest::newRow("line end of two characters") << QStringLiteral("Стойка\r\n1\r");
+    QTest::newRow("tab and line feed") << QStringLiteral("\tСтойка\n1");
+    QTest::newRow("markup characters") << QStringLiteral("<a href=\"x\">&amp;'</a>");
+    QTest::newRow("spaces around") << QStringLiteral("  Стойка 1  ");
+}
+
+// What the file keeps comes back unchanged after a restart.
+void TestNameRepository::namesReadBackAsStored()
+{
+    QFETCH(QString, name);
+    {
+        NameRepository names(new QFile(path));
+        names.setName(TarselX, "PSN000000001", name);
+    }
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(TarselX, "PSN000000001"), name);
 }
 
 void TestNameRepository::threeQuickEditsMakeOneWriteAfterTheLast()
