@@ -47,9 +47,11 @@ clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(TSAN_DIR)
 
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
-# links as it is). `make fuzz` runs every target FUZZ_SECONDS long; CI runs each for 30 s.
+# links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
+# CI runs each for 30 s (`make fuzz FUZZ_SECONDS=30 FUZZ_RUNS=-1`).
 FUZZ_DIR ?= build-fuzz
-FUZZ_SECONDS ?= 180
+FUZZ_SECONDS ?= 900
+FUZZ_RUNS ?= 1000000
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
 fuzz-deps: deps
@@ -63,7 +65,7 @@ fuzz-build: fuzz-deps $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) --target tarsel_fuzzers -j $(JOBS)
 
 fuzz: fuzz-build
-	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 # ThreadSanitizer: the link library with its invoker, search and exchange tests.
 TSAN_DIR ?= build-tsan
