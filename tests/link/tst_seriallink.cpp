@@ -6,6 +6,7 @@
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Replies = QList<ScriptedPeer::Reply>;
@@ -242,15 +243,15 @@ void TestSerialLink::deviceGoneEndsTheWaitAtOnce()
     QByteArray reply(16, 0);
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QThread> unplugger(QThread::create([&line] {
+    // A standard thread: its join is a hand-over the thread checker sees.
+    std::thread unplugger([&line] {
         QThread::msleep(200);
         line.peer.unplug();
-    }));
-    unplugger->start();
+    });
     const bool result
         = SerialLink(&line.port)
               .exchange(CmdReadSignalLevels, reply.data(), reply.size(), SerialLink::NoDeadline);
-    unplugger->wait();
+    unplugger.join();
     QVERIFY(!result);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }
