@@ -196,7 +196,8 @@ void TestSerialLink::lateReplyBecomesStaleInputForNextExchange()
     quint8 status = 0;
     QVERIFY(
         link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
-    QCOMPARE(line.peer.requests().size(), 2);
+    // The peer, still sleeping out its first reply's delay, takes the second request in after.
+    QTRY_COMPARE_WITH_TIMEOUT(line.peer.requests().size(), 2, 1000);
     QCOMPARE(int(status), 1); // the reply to the first transmission
 
     // The reply to the second transmission arrives later and is stale: a matching exchange
