@@ -10,7 +10,7 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build run check test test-sanitize clean fuzz-deps fuzz-build fuzz test-tsan
+.PHONY: deps build run check test test-sanitize clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -44,7 +44,7 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 test: check test-sanitize
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
 
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
 # links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
@@ -53,6 +53,8 @@ FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 900
 FUZZ_RUNS ?= 1000000
 FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: fuzz-deps fuzz-build fuzz test-tsan
 
 fuzz-deps: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
