@@ -24,12 +24,14 @@ public:
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
+    // One identification attempt on one port (at most about one and a half seconds). True with the
+    // port left open in application mode; false with the port closed.
+    static bool tryPort(QSerialPort *port, const QString &name, DeviceType &type);
+
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);
 
 private:
-    bool tryPort(QSerialPort *port, const QString &name, DeviceType &type);
-
     std::shared_ptr<const PortCatalog> catalog;
 };
 

@@ -69,6 +69,11 @@ void EventLog::setWarningHandler(WarningHandler handler)
     warn = std::move(handler);
 }
 
+void EventLog::setOutput(QIODevice *device)
+{
+    output = device;
+}
+
 void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
                      quint16 latchedPllFailure)
 {
@@ -122,6 +127,10 @@ void EventLog::onModuleErrorsChanged()
 
 bool EventLog::open()
 {
+    if (output) {
+        stream.setDevice(output);
+        return true;
+    }
     if (file->isOpen())
         return true;
     // Built once: the reason is filled in for each failure.

@@ -6,6 +6,7 @@
 
 class Device;
 class QFile;
+class QIODevice;
 
 // A plain-text journal per chassis and per day in "logs" next to the executable: the chassis'
 // identity, its latched errors and its modules' state at every start, then every change of a
@@ -26,6 +27,9 @@ public:
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
     void setWarningHandler(WarningHandler handler);
+    // Writes the entries to this open device (not owned) instead of the daily file: the
+    // command-line watch prints the log as it grows.
+    void setOutput(QIODevice *device);
 
     // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched
     // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
@@ -40,6 +44,7 @@ private:
 
     Device *device;
     QFile *file;
+    QIODevice *output = nullptr;
     QTextStream stream;
     QString baseDirectory;
     WarningHandler warn;

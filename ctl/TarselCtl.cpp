@@ -1,0 +1,86 @@
+#include "TarselCtl.h"
+
+#include "CommandLine.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "InfoCommand.h"
+#include "ListCommand.h"
+#include "PortCatalog.h"
+#include "Session.h"
+#include "Simulation.h"
+#include "WatchCommand.h"
+
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TarselCtl", text);
+}
+
+ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)
+{
+    QString error;
+    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
+    if (!session) {
+        console.error(error);
+        return ExitCode::NotFound;
+    }
+    WatchCommand command(console, *session, invocation.json);
+    return command.run();
+}
+
+ExitCode runCommand(Console &console, const Invocation &invocation, const QStringList &catalog)
+{
+    const QString &command = invocation.command;
+    if (command == QLatin1String("list"))
+        return ListCommand::run(console, catalog, invocation.json);
+    if (command == QLatin1String("info"))
+        return InfoCommand::run(console, invocation.arguments.at(0), catalog, invocation.json);
+    if (command == QLatin1String("watch"))
+        return watch(console, invocation, catalog);
+    return ExitCode::BadUsage;
+}
+
+} // namespace
+
+namespace TarselCtl {
+
+int run(const QStringList &arguments)
+{
+    Console console;
+    CommandLine commandLine;
+    switch (commandLine.parse(arguments)) {
+    case CommandLine::Help:
+        console.print(CommandLine::helpText());
+        return exitStatus(ExitCode::Success);
+    case CommandLine::Version:
+        console.print(QStringLiteral("tarselctl %1").arg(QCoreApplication::applicationVersion()));
+        return exitStatus(ExitCode::Success);
+    case CommandLine::Error:
+        console.error(commandLine.errorText());
+        console.error(tr("Справка: tarselctl --help"));
+        return exitStatus(ExitCode::BadUsage);
+    case CommandLine::Run:
+        break;
+    }
+    const Invocation &invocation = commandLine.invocation();
+
+    QStringList extraPorts = invocation.extraPorts;
+    std::unique_ptr<Simulation> simulation;
+    if (!invocation.simulatedModels.isEmpty()) {
+        QString error;
+        simulation = Simulation::start(invocation.simulatedModels, &error);
+        if (!simulation) {
+            console.error(error);
+            return exitStatus(Simulation::isAvailable() ? ExitCode::BadUsage : ExitCode::Failure);
+        }
+        extraPorts += simulation->portPaths();
+    }
+    const auto catalog
+        = invocation.systemPorts ? PortCatalog::system(extraPorts) : PortCatalog::fixed(extraPorts);
+    return exitStatus(runCommand(console, invocation, catalog->ports()));
+}
+
+} // namespace TarselCtl
