@@ -19,6 +19,7 @@ const CommandShape commands[] = {
     {"list", 0, 0, true, false, false, false},
     {"info", 1, 1, true, false, false, false},
     {"watch", 1, 1, true, false, false, false},
+    {"set", 3, -1, false, true, false, false},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -112,6 +113,12 @@ QString CommandLine::helpText()
               "  info ПОРТ            идентификация устройства и таблица шестнадцати слотов\n"
               "  watch ПОРТ           опрашивать устройство и выводить изменения состояния\n"
               "                       модулей; при потере связи код завершения 4\n"
+              "  set ПОРТ СЛОТ ИМЯ=ЗНАЧЕНИЕ... [--store]\n"
+              "                       изменить настройки модуля: frequency (МГц), channel,\n"
+              "                       diagnostic (on/off), threshold (1-9), video (DK/BG),\n"
+              "                       sound (NICAM/A2), volume (1-15); Tarsel-X получает\n"
+              "                       изменение сразу, --store сохраняет конфигурацию;\n"
+              "                       Tarsel получает изменения только с --store\n"
               "\n"
               "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
               "как его выводит list (PSN000051170, 02107).\n"
@@ -122,6 +129,7 @@ QString CommandLine::helpText()
               "  --no-system-ports    не опрашивать порты системы, только заданные\n"
               "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
               "  --json               list, info, watch: вывод строками JSON\n"
+              "  --store              set: сохранить конфигурацию в устройстве\n"
               "  -h, --help           эта справка\n"
               "  --version            версия программы\n"
               "\n"

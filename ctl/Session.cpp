@@ -65,6 +65,12 @@ bool Session::isSerialNumberText(const QString &target)
     return serial.match(target).hasMatch();
 }
 
+QString Session::lostText() const
+{
+    return tr("Связь с устройством %1 на порту %2 потеряна")
+        .arg(model.serialNumberText(), chassis.port);
+}
+
 bool Session::reread()
 {
     auto *read = transactionFabric->createGetAllDeviceInfo();

@@ -32,6 +32,9 @@ public:
     const Interfaces::TransactionFabric &fabric() const { return *transactionFabric; }
     TransactionInvoker &invoker() { return *chassis.invoker; }
 
+    // The message when the chassis stops answering.
+    QString lostText() const;
+
     // Reads the chassis whole again and applies it; false when it does not answer.
     bool reread();
 

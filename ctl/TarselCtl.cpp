@@ -7,6 +7,7 @@
 #include "ListCommand.h"
 #include "PortCatalog.h"
 #include "Session.h"
+#include "SetCommand.h"
 #include "Simulation.h"
 #include "WatchCommand.h"
 
@@ -40,6 +41,8 @@ ExitCode runCommand(Console &console, const Invocation &invocation, const QStrin
         return InfoCommand::run(console, invocation.arguments.at(0), catalog, invocation.json);
     if (command == QLatin1String("watch"))
         return watch(console, invocation, catalog);
+    if (command == QLatin1String("set"))
+        return SetCommand::run(console, invocation, catalog);
     return ExitCode::BadUsage;
 }
 

@@ -62,8 +62,7 @@ void WatchCommand::poll()
                 pollTimer.start();
             });
     connect(update, &Interfaces::Transaction::failure, this, [this] {
-        console.error(tr("Связь с устройством %1 на порту %2 потеряна")
-                          .arg(session.device().serialNumberText(), session.port()));
+        console.error(session.lostText());
         loop.exit(exitStatus(ExitCode::Lost));
     });
     session.invoker().enqueue(update);
