@@ -20,6 +20,7 @@ const CommandShape commands[] = {
     {"info", 1, 1, true, false, false, false},
     {"watch", 1, 1, true, false, false, false},
     {"set", 3, -1, false, true, false, false},
+    {"update-firmware", 2, 2, false, false, false, true},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -119,6 +120,9 @@ QString CommandLine::helpText()
               "                       sound (NICAM/A2), volume (1-15); Tarsel-X получает\n"
               "                       изменение сразу, --store сохраняет конфигурацию;\n"
               "                       Tarsel получает изменения только с --store\n"
+              "  update-firmware ПОРТ ФАЙЛ [--allow-downgrade] [--allow-reinstall]\n"
+              "                       обновить прошивку Tarsel-X из файла .bsk и вывести\n"
+              "                       новую версию\n"
               "\n"
               "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
               "как его выводит list (PSN000051170, 02107).\n"
@@ -130,6 +134,8 @@ QString CommandLine::helpText()
               "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
               "  --json               list, info, watch: вывод строками JSON\n"
               "  --store              set: сохранить конфигурацию в устройстве\n"
+              "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
+              "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
               "  -h, --help           эта справка\n"
               "  --version            версия программы\n"
               "\n"
@@ -139,6 +145,7 @@ QString CommandLine::helpText()
               "  2  неверная командная строка\n"
               "  3  устройство не найдено (list: ни одного)\n"
               "  4  связь с устройством потеряна\n"
-              "  5  устройство отказалось выполнить команду\n"
+              "  5  устройство отказалось выполнить команду (update-firmware: прошивка\n"
+              "     не обновлена, устройство отвечает)\n"
               "  6  файл не принят (не читается, не записывается или не подходит)\n");
 }

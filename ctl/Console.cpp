@@ -1,6 +1,13 @@
 #include "Console.h"
 
 #include <cstdio>
+#ifdef Q_OS_WIN
+#include <io.h>
+#define isatty _isatty
+#define fileno _fileno
+#else
+#include <unistd.h>
+#endif
 
 Console::Console()
 {
@@ -12,8 +19,32 @@ Console::Console()
 
 void Console::print(const QString &line)
 {
+    if (lineOpen)
+        out << '\n';
+    lineOpen = false;
     out << line << '\n';
     out.flush();
+}
+
+void Console::printInPlace(const QString &text)
+{
+    // Spaces wipe what a longer text before left on the line.
+    out << '\r' << text.leftJustified(79);
+    out.flush();
+    lineOpen = true;
+}
+
+void Console::endLine()
+{
+    if (lineOpen)
+        out << '\n';
+    out.flush();
+    lineOpen = false;
+}
+
+bool Console::isTerminal() const
+{
+    return isatty(fileno(stdout));
 }
 
 void Console::printJson(const QByteArray &compactJson)

@@ -15,6 +15,12 @@ public:
     Console();
 
     void print(const QString &line);
+    // Overwrites the current line of a terminal (a progress bar); the next print() ends it.
+    void printInPlace(const QString &text);
+    // Ends a line written in place.
+    void endLine();
+    // Whether standard output is a terminal rather than a file or a pipe.
+    bool isTerminal() const;
     void printJson(const QByteArray &compactJson);
     void error(const QString &line);
     // Standard output as a device, for writers of their own (the event log).
@@ -25,4 +31,5 @@ private:
     QFile errFile;
     QTextStream out;
     QTextStream err;
+    bool lineOpen = false;
 };

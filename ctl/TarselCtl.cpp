@@ -9,6 +9,7 @@
 #include "Session.h"
 #include "SetCommand.h"
 #include "Simulation.h"
+#include "UpdateFirmwareCommand.h"
 #include "WatchCommand.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,6 +44,8 @@ ExitCode runCommand(Console &console, const Invocation &invocation, const QStrin
         return watch(console, invocation, catalog);
     if (command == QLatin1String("set"))
         return SetCommand::run(console, invocation, catalog);
+    if (command == QLatin1String("update-firmware"))
+        return UpdateFirmwareCommand::run(console, invocation, catalog);
     return ExitCode::BadUsage;
 }
 
