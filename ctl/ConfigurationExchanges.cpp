@@ -46,6 +46,14 @@ ExitCode ConfigurationExchanges::sendModuleConfig(int slot)
                          code = ExitCode::Refused;
                          wait.succeed();
                      });
+    QObject::connect(transaction, &Interfaces::SetModuleConfig::unexpectedStatus, &wait,
+                     [&](int status) {
+                         console.error(pageText("Устройство дало неожиданный ответ (код %1). "
+                                                "Изменение настроек модуля не подтверждено.")
+                                           .arg(status));
+                         code = ExitCode::Refused;
+                         wait.succeed();
+                     });
     QObject::connect(transaction, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
     session.invoker().enqueue(transaction);
     return wait.wait() ? code : lost();
@@ -85,6 +93,15 @@ ExitCode ConfigurationExchanges::store()
                          console.error(pageText("Во время передачи новых параметров, устройство "
                                                 "сообщило, что запись настроек невозможна из-за "
                                                 "повреждения памяти."));
+                         code = ExitCode::Refused;
+                         wait.succeed();
+                     });
+    // The chassis answered, but with a status that is neither stored nor refused.
+    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, &wait,
+                     [&](int status) {
+                         console.error(pageText("Устройство дало неожиданный ответ (код %1). "
+                                                "Сохранение настроек не подтверждено.")
+                                           .arg(status));
                          code = ExitCode::Refused;
                          wait.succeed();
                      });

@@ -135,9 +135,10 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
     if (name == QLatin1String("frequency")) {
         bool ok = false;
         const double mhz = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        // The range check inside the module also keeps "nan", "inf" and huge numbers out.
+        // The page's box holds two decimals (10 kHz steps); the range check keeps "nan", "inf"
+        // and huge numbers away from the rounding.
         if (!ok || !std::isfinite(mhz) || mhz < 0 || mhz > 1e6
-            || !module.setFrequency(quint32(std::lround(mhz * 1000)))) {
+            || !module.setFrequency(quint32(std::lround(mhz * 100) * 10))) {
             *error = QCoreApplication::translate("ModuleView", "Частота введена неверно");
             return false;
         }

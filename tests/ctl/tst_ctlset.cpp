@@ -49,6 +49,7 @@ private Q_SLOTS:
     void tarselXTakesTheChangeAtOnce();
     void storeAlsoStoresTheConfiguration();
     void volumeOfRadioModule();
+    void refusedByTheChassis_data();
     void refusedByTheChassis();
     void invalidSettingSendsNothing_data();
     void invalidSettingSendsNothing();
@@ -97,16 +98,42 @@ void TestCtlSet::volumeOfRadioModule()
     QCOMPARE(x->slot(3).options & Sim::Option::VolumeMask, 12);
 }
 
+void TestCtlSet::refusedByTheChassis_data()
+{
+    QTest::addColumn<bool>("isTarselX");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Tarsel-X refuses the module setting")
+        << true << QStringList {QStringLiteral("0"), QStringLiteral("frequency=183.25")} << 2
+        << QStringLiteral("не соответсвуют допустимым");
+    QTest::newRow("Tarsel-X answers an unknown status")
+        << true << QStringList {QStringLiteral("0"), QStringLiteral("frequency=183.25")} << 7
+        << QStringLiteral("неожиданный ответ (код 7). Изменение настроек модуля не подтверждено");
+    QTest::newRow("Tarsel reports damaged memory on the store")
+        << false
+        << QStringList {QStringLiteral("1"), QStringLiteral("frequency=77.25"),
+                        QStringLiteral("--store")}
+        << 5 << QStringLiteral("повреждения памяти");
+}
+
 void TestCtlSet::refusedByTheChassis()
 {
-    auto x = tarselX();
-    x->forceConfigStatus(2);
-    const CtlResult result = set(*x, {QStringLiteral("0"), QStringLiteral("frequency=183.25")});
+    QFETCH(bool, isTarselX);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    auto chassis = isTarselX ? tarselX() : tarsel();
+    const int slot = arguments.first().toInt();
+    const quint32 frequency = chassis->slot(slot).frequency;
+    chassis->forceConfigStatus(quint8(status));
+
+    const CtlResult result = set(*chassis, arguments);
     QCOMPARE(result.exitCode, 5);
     QCOMPARE(result.out, QString());
-    QVERIFY2(result.err.contains(QStringLiteral("не соответсвуют допустимым")),
-             qPrintable(result.err));
-    QCOMPARE(x->slot(0).frequency, quint32(175250));
+    QVERIFY2(result.err.contains(message), qPrintable(result.err));
+    QCOMPARE(chassis->slot(slot).frequency, frequency);
+    QCOMPARE(chassis->storedSlot(slot).frequency, frequency);
 }
 
 void TestCtlSet::invalidSettingSendsNothing_data()
@@ -131,6 +158,9 @@ void TestCtlSet::invalidSettingSendsNothing_data()
     QTest::newRow("threshold above 9")
         << QStringList {QStringLiteral("0"), QStringLiteral("threshold=10")}
         << QStringLiteral("threshold");
+    QTest::newRow("frequency finer than the page's 10 kHz, out of band after rounding")
+        << QStringList {QStringLiteral("0"), QStringLiteral("frequency=862.006")}
+        << QStringLiteral("Частота введена неверно");
     QTest::newRow("volume 0") << QStringList {QStringLiteral("3"), QStringLiteral("volume=0")}
                               << QStringLiteral("volume");
     QTest::newRow("volume of a TV module")
