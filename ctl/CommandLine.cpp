@@ -20,6 +20,8 @@ const CommandShape commands[] = {
     {"info", 1, 1, true, false, false, false},
     {"watch", 1, 1, true, false, false, false},
     {"set", 3, -1, false, true, false, false},
+    {"backup", 2, 2, false, false, false, false},
+    {"restore", 2, 2, false, false, true, false},
     {"update-firmware", 2, 2, false, false, false, true},
 };
 
@@ -120,6 +122,11 @@ QString CommandLine::helpText()
               "                       sound (NICAM/A2), volume (1-15); Tarsel-X получает\n"
               "                       изменение сразу, --store сохраняет конфигурацию;\n"
               "                       Tarsel получает изменения только с --store\n"
+              "  backup ПОРТ ФАЙЛ     резервная копия настроек (Tarsel-X: XML, Tarsel: CSV)\n"
+              "  restore ПОРТ ФАЙЛ [--dry-run]\n"
+              "                       восстановить настройки из копии, сохранить их в\n"
+              "                       устройстве и вывести отчет; --dry-run: только отчет\n"
+              "                       и изменения по слотам, ничего не передается\n"
               "  update-firmware ПОРТ ФАЙЛ [--allow-downgrade] [--allow-reinstall]\n"
               "                       обновить прошивку Tarsel-X из файла .bsk и вывести\n"
               "                       новую версию\n"
@@ -134,6 +141,7 @@ QString CommandLine::helpText()
               "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
               "  --json               list, info, watch: вывод строками JSON\n"
               "  --store              set: сохранить конфигурацию в устройстве\n"
+              "  --dry-run            restore: ничего не передавать, показать изменения\n"
               "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
               "  -h, --help           эта справка\n"

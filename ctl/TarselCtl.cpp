@@ -1,5 +1,6 @@
 #include "TarselCtl.h"
 
+#include "BackupCommand.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "ExitCode.h"
@@ -44,6 +45,10 @@ ExitCode runCommand(Console &console, const Invocation &invocation, const QStrin
         return watch(console, invocation, catalog);
     if (command == QLatin1String("set"))
         return SetCommand::run(console, invocation, catalog);
+    if (command == QLatin1String("backup"))
+        return BackupCommand::backup(console, invocation, catalog);
+    if (command == QLatin1String("restore"))
+        return BackupCommand::restore(console, invocation, catalog);
     if (command == QLatin1String("update-firmware"))
         return UpdateFirmwareCommand::run(console, invocation, catalog);
     return ExitCode::BadUsage;
