@@ -1,7 +1,9 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make run    install what is missing, build, start the program with two simulated chassis
+#               (and no other port: it opens no serial device of the machine)
 #   make test   install what is missing, build, run the whole suite headless, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
+#   make install [PREFIX=/usr/local]   the program with its menu entry, icon and manual page
 # Re-running them only rebuilds what changed.
 
 BUILD_DIR ?= build
@@ -9,8 +11,9 @@ SANITIZE_DIR ?= build-sanitize
 PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps build run check test test-sanitize clean
+.PHONY: deps build run check test test-sanitize install clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,7 +35,7 @@ build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/app/tarsel-control --simulate tarselx,tarsel
+	$(BUILD_DIR)/app/tarsel-control --no-system-ports --simulate tarselx,tarsel
 
 check: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -42,6 +45,14 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 test: check test-sanitize
+
+# The program, its menu entry, icons and manual page under $(PREFIX) (sudo when it is not writable).
+install: build
+	@if mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ]; then \
+		cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"; \
+	else \
+		$(SUDO) cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"; \
+	fi
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

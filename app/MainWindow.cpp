@@ -6,6 +6,7 @@
 #include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
+#include "PortDiagnostics.h"
 #include "SettingsView.h"
 #include "TransactionInvoker.h"
 #include "XmlSerializer.h"
@@ -22,9 +23,10 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 
+const QString MainWindow::SettingsFile = QStringLiteral("settings.ini");
+
 namespace {
 
-const QString SettingsFile = QStringLiteral("settings.ini");
 const QString GeometryKey = QStringLiteral("geometry");
 constexpr int MaxTabs = 4;
 
@@ -53,13 +55,16 @@ MainWindow::MainWindow(QWidget *parent)
 { }
 
 MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent)
+    : MainWindow(SearchSetup {std::move(ports), PortExclusion(), QStringList()}, parent)
+{ }
+
+MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     : QWidget(parent)
-    , ports(std::move(ports))
+    , setup(std::move(setup))
     , ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
-    ui->tabs->hide();
-    ui->mainWindowEmptyLbl->show();
+    showSearching(true);
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
@@ -92,8 +97,8 @@ MainWindow::~MainWindow()
         overview->deleteLater();
         page->deleteLater();
     }
-    ui->tabs->hide();
-    ui->mainWindowEmptyLbl->show();
+    tabPorts.clear();
+    showSearching(true);
     saveGeometryToSettings();
     searchInvoker.reset();
     ui.reset();
@@ -104,8 +109,11 @@ void MainWindow::startSearch()
 {
     searchInvoker.reset();
     searchInvoker = std::make_unique<TransactionInvoker>();
-    auto *search = new SearchDevice(ports);
+    auto *search = new SearchDevice(setup.catalog, setup.exclusion);
+    connect(search, &SearchDevice::foundOn, this,
+            [this](const QString &port) { foundPort = port; });
     connect(search, &SearchDevice::found, this, &MainWindow::onDeviceFound);
+    connect(search, &SearchDevice::passFinished, this, &MainWindow::showPortProblems);
     searchInvoker->enqueue(search);
 }
 
@@ -117,11 +125,12 @@ void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
+    tabPorts.insert(page, foundPort);
+    overview->setSimulated(isSimulated(page));
 
     const int index = ui->tabs->addTab(page, QString());
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
-    ui->tabs->show();
-    ui->mainWindowEmptyLbl->hide();
+    showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
     if (ui->tabs->count() < MaxTabs)
         startSearch();
@@ -136,21 +145,58 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
         startSearch();
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
     ui->tabs->removeTab(index);
+    tabPorts.remove(page);
     overview->deleteLater();
     page->deleteLater();
-    const bool anyLeft = ui->tabs->count() > 0;
-    ui->tabs->setVisible(anyLeft);
-    ui->mainWindowEmptyLbl->setVisible(!anyLeft);
+    showSearching(ui->tabs->count() == 0);
 }
 
 void MainWindow::onCurrentTabChanged(int index)
 {
     if (index == -1) {
         ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
+        setWindowTitle(QString());
         return;
     }
-    ui->title->setText(
-        tr("Демодулятор %1").arg(ui->tabs->widget(index)->property("type").toString()));
+    const QWidget *page = ui->tabs->widget(index);
+    const QString title = tr("Демодулятор %1").arg(page->property("type").toString());
+    // A simulated chassis is marked in the header and the title bar, so a screenshot of a demo is
+    // never mistaken for a real plant. Otherwise the title bar shows the application's name.
+    if (isSimulated(page)) {
+        ui->title->setText(title + QLatin1Char(' ') + tr("(симуляция)"));
+        setWindowTitle(ui->title->text());
+    } else {
+        ui->title->setText(title);
+        setWindowTitle(QString());
+    }
+}
+
+bool MainWindow::isSimulated(const QWidget *page) const
+{
+    const QString port = tabPorts.value(page);
+    return !port.isEmpty() && setup.simulatedPorts.contains(port);
+}
+
+void MainWindow::showSearching(bool searching)
+{
+    ui->tabs->setVisible(!searching);
+    ui->mainWindowEmptyLbl->setVisible(searching);
+    // The next search pass says again which ports it could not use.
+    showPortProblems({});
+}
+
+void MainWindow::showPortProblems(const PortProblems &problems)
+{
+    QStringList ownPorts;
+    for (const QString &port : qAsConst(tabPorts))
+        ownPorts << port;
+    const QStringList lines = PortDiagnostics::lines(problems, ownPorts);
+    const bool shown = ui->mainWindowEmptyLbl->isVisibleTo(this) && !lines.isEmpty();
+    ui->portProblemsLbl->setText(lines.join(QLatin1Char('\n')));
+    ui->portProblemsLbl->setVisible(shown);
+    // The searching text stays centred until there is something to say under it.
+    ui->mainWindowEmptyLbl->setAlignment(shown ? Qt::AlignHCenter | Qt::AlignBottom
+                                               : Qt::AlignCenter);
 }
 
 void MainWindow::restoreGeometryFromSettings()

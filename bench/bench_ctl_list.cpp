@@ -77,7 +77,8 @@ int main(int argc, char *argv[])
             for (const auto &one : chassis) {
                 auto port = std::make_unique<QSerialPort>();
                 SearchDevice::DeviceType type = SearchDevice::Tarsel;
-                if (SearchDevice::tryPort(port.get(), one->slavePath(), type)) {
+                PortProblems problems;
+                if (SearchDevice::tryPort(port.get(), one->slavePath(), type, problems)) {
                     ++found;
                     held.push_back(std::move(port));
                 }

@@ -13,7 +13,8 @@ void ProbePort::run(QSerialPort *port, CancelFlag cancelled)
     if (*cancelled)
         return;
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
-    if (SearchDevice::tryPort(port, portName, type))
+    PortProblems problems;
+    if (SearchDevice::tryPort(port, portName, type, problems))
         Q_EMIT found(type);
     else
         Q_EMIT failure();

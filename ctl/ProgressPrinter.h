@@ -24,7 +24,7 @@ private:
     const bool terminal;
     QString stage;
     int maximum = 0;
-    int value = 0;
+    int value = -1;
     int lastTenth = -1;
     bool barShown = false;
 };

@@ -1,7 +1,9 @@
 #include "SettingsView.h"
 
+#include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "FirmwareUpdateFlow.h"
 #include "Module.h"
 #include "ModuleView.h"
 #include "NameRepository.h"
@@ -49,10 +51,15 @@ SettingsView::SettingsView(const DeviceContext &context)
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
     , fileQuestion(askWithFileDialog)
+    , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
 {
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
+    // Polling rests during a firmware update and comes back with the full read after it.
+    connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
+    connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this,
+            &SettingsView::requestAllDeviceInfo);
 
     ui->setupUi(this);
     setControlsEnabled(false);
@@ -60,7 +67,7 @@ SettingsView::SettingsView(const DeviceContext &context)
     auto *model = new ConfigViewModel(&device, ui->configTable);
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
     ui->configTable->setModel(model);
-    ui->configTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    new ConfigTableLayout(ui->configTable);
     ui->configTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     model->setLevelColumnShown(device.model() == SearchDevice::TarselX);
 
@@ -330,6 +337,11 @@ void SettingsView::storeRestoredConfiguration()
     if (device.model() == SearchDevice::TarselX)
         sendThresholdLevels();
     storeConfiguration();
+}
+
+void SettingsView::on_updateFirmwareBtn_clicked()
+{
+    firmwareUpdate->chooseAndStart();
 }
 
 void SettingsView::mousePressEvent(QMouseEvent *event)

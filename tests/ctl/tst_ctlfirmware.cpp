@@ -44,6 +44,8 @@ private Q_SLOTS:
     void fileChecks_data();
     void fileChecks();
     void tarselHasNoFirmwareUpdate();
+    void updatesEndToEnd();
+    void failingStageIsNamed();
 };
 
 void TestCtlFirmware::fileChecks_data()
@@ -108,6 +110,56 @@ void TestCtlFirmware::tarselHasNoFirmwareUpdate()
         = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << tarsel.slavePath() << path);
     QCOMPARE(result.exitCode, 2);
     QVERIFY2(result.err.contains(QStringLiteral("Tarsel")), qPrintable(result.err));
+}
+
+void TestCtlFirmware::updatesEndToEnd()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFirmware(dir, 0x1300);
+    auto x = tarselX(0x1203);
+    QVERIFY(x->expectFirmware(path));
+
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << path,
+                 QString(), 60000);
+    QVERIFY(result.finished);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList lines = result.outLines();
+    // Standard output is a pipe here: plain lines, each stage, then every tenth of the transfer.
+    QVERIFY2(lines.contains(QStringLiteral("Перезагрузка")), qPrintable(result.out));
+    QVERIFY(lines.contains(QStringLiteral("Передача прошивки на устройство")));
+    QVERIFY(lines.contains(QStringLiteral("Передача прошивки на устройство: 8/8 (100%)")));
+    QVERIFY(lines.contains(QStringLiteral("Ожидание запуска прошивки")));
+    QVERIFY(!result.out.contains(QLatin1Char('\r')));
+    QCOMPARE(lines.at(lines.size() - 2),
+             QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    QCOMPARE(lines.last(), QStringLiteral("Версия ПО: 1.3.0.0"));
+    QCOMPARE(x->firmwareVersion(), quint16(0x1300));
+    QCOMPARE(x->flashCount(), 1);
+}
+
+void TestCtlFirmware::failingStageIsNamed()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = writeFirmware(dir, 0x1300);
+    auto x = tarselX(0x1203);
+    QVERIFY(x->expectFirmware(path));
+    x->setBootFault(SimulatedChassis::BootFault::Abort, 3);
+
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << path,
+                 QString(), 60000);
+    QVERIFY(result.finished);
+    // The chassis comes back with its old firmware: the update was refused, the chassis is there.
+    QCOMPARE(result.exitCode, 5);
+    QVERIFY2(result.err.contains(
+                 QStringLiteral("Произошла ошибка во время передачи прошивки на устройство.")),
+             qPrintable(result.err));
+    QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.2.0.3"));
+    QCOMPARE(x->firmwareVersion(), quint16(0x1203));
 }
 
 QTEST_GUILESS_MAIN(TestCtlFirmware)

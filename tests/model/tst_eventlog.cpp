@@ -4,6 +4,7 @@
 #include "ModuleFabric.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
@@ -94,6 +95,8 @@ private Q_SLOTS:
     void filesPerChassisAndDay();
     void openingFailure_data();
     void openingFailure();
+    void logsLeaveAnUnwritableProgramFolder();
+    void newFolderOutsideTheProgramIsAnnounced();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -285,6 +288,54 @@ void TestEventLog::openingFailure()
     QCOMPARE(QDirIterator(dir->path(), QDir::Files, QDirIterator::Subdirectories).hasNext(),
              obstacle == "logs file");
     QVERIFY(!QFileInfo(QDir(logs).filePath(fileName)).isFile());
+}
+
+// Installed under a system prefix the program cannot write beside itself; the logs then go to the
+// user's data folder. (A plain file stands for the folder: it cannot hold "logs" even for root.)
+void TestEventLog::logsLeaveAnUnwritableProgramFolder()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCOMPARE(EventLog::baseDirectoryFor(dir->path()), dir->path());
+    QVERIFY(QDir(logs).mkpath(QStringLiteral(".")));
+    QCOMPARE(EventLog::baseDirectoryFor(dir->path()), dir->path());
+
+    const QString notAFolder = dir->filePath(QStringLiteral("program"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(!userData.isEmpty());
+    QCOMPARE(EventLog::baseDirectoryFor(notAFolder), userData);
+    QCOMPARE(EventLog::baseDirectoryFor(dir->filePath(QStringLiteral("missing"))), userData);
+}
+
+// The first log in a folder the operator does not know says where it is, once; the same folder
+// later, or the folder beside the program, says nothing.
+void TestEventLog::newFolderOutsideTheProgramIsAnnounced()
+{
+    const QString userData = dir->filePath(QStringLiteral("share/tarsel"));
+    std::vector<Warning> notices;
+    const auto collect = [&notices](const QString &title, const QString &text) {
+        notices.push_back({title, text});
+    };
+    for (int run = 0; run < 2; ++run) {
+        LogFixture f(SearchDevice::Tarsel, 42, userData);
+        f.log->setBaseDirectory(userData, true);
+        f.log->setNoticeHandler(collect);
+        f.log->start(0, 0, 0);
+        QVERIFY(f.warnings.empty());
+    }
+    QCOMPARE(notices.size(), size_t(1));
+    QCOMPARE(notices.front().title, QStringLiteral("Журнал устройства"));
+    QCOMPARE(notices.front().text,
+             QStringLiteral("Журналы устройств записываются в папку %1")
+                 .arg(QDir::toNativeSeparators(userData + QStringLiteral("/logs"))));
+    QCOMPARE(QDir(userData + QStringLiteral("/logs")).entryList(QDir::Files).size(), 1);
+
+    LogFixture beside(SearchDevice::Tarsel, 43, dir->filePath(QStringLiteral("program")));
+    QVERIFY(QDir(dir->filePath(QStringLiteral("program"))).mkpath(QStringLiteral(".")));
+    beside.log->setNoticeHandler(collect);
+    beside.log->start(0, 0, 0);
+    QCOMPARE(notices.size(), size_t(1));
 }
 
 QTEST_MAIN(TestEventLog)

@@ -12,6 +12,7 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
+#include "WrappingHeaderView.h"
 #include "tarsel/TransactionFabric.h"
 #include "tarselx/TransactionFabric.h"
 
@@ -231,8 +232,9 @@ void TestSettingsView::fullRead()
     QAbstractItemModel *table = rig.table();
     QCOMPARE(table->columnCount(), columns);
     QCOMPARE(table->headerData(15, Qt::Vertical).toString(), QStringLiteral("15/F"));
-    QCOMPARE(rig.find<QTableView>("configTable")->horizontalHeader()->sectionResizeMode(0),
-             QHeaderView::Stretch);
+    // Columns are sized by the table's layout, with headers that wrap instead of being cut.
+    QVERIFY(qobject_cast<WrappingHeaderView *>(
+        rig.find<QTableView>("configTable")->horizontalHeader()));
     // Every row shows what the chassis holds in that slot.
     for (int slot = 0; slot < 16; ++slot) {
         const Sim::SlotSetup setup = rig.chassis.slot(slot);
