@@ -42,6 +42,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
+    const QCommandLineOption excludePort(QStringLiteral("exclude-port"), QString(),
+                                         QStringLiteral("path"));
     const QCommandLineOption noSystemPorts(QStringLiteral("no-system-ports"));
     const QCommandLineOption simulate(QStringLiteral("simulate"), QString(),
                                       QStringLiteral("models"));
@@ -50,8 +52,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption allowDowngrade(QStringLiteral("allow-downgrade"));
     const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
-    parser.addOptions({help, version, port, noSystemPorts, simulate, json, store, dryRun,
-                       allowDowngrade, allowReinstall});
+    parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
+                       dryRun, allowDowngrade, allowReinstall});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     if (parser.isSet(help))
@@ -86,6 +88,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(allowReinstall.names().constFirst());
 
     parsed.extraPorts = parser.values(port);
+    parsed.excludedPorts = parser.values(excludePort);
     parsed.systemPorts = !parser.isSet(noSystemPorts);
     for (const QString &value : parser.values(simulate))
         parsed.simulatedModels += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -137,6 +140,8 @@ QString CommandLine::helpText()
               "Параметры:\n"
               "  --port ПУТЬ          опрашивать и этот порт, после портов системы\n"
               "                       (можно повторять)\n"
+              "  --exclude-port ПУТЬ  никогда не открывать этот порт (можно повторять; а также\n"
+              "                       порты из [ports] exclude= в settings.ini рабочей папки)\n"
               "  --no-system-ports    не опрашивать порты системы, только заданные\n"
               "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
               "  --json               list, info, watch: вывод строками JSON\n"

@@ -9,6 +9,7 @@ struct Invocation
     QString command;
     QStringList arguments; // the command's own positional arguments
     QStringList extraPorts; // --port, scanned after the system's ports
+    QStringList excludedPorts; // --exclude-port, never opened
     bool systemPorts = true; // false with --no-system-ports
     QStringList simulatedModels; // --simulate
     bool json = false;

@@ -7,6 +7,7 @@
 #include "InfoCommand.h"
 #include "ListCommand.h"
 #include "PortCatalog.h"
+#include "PortExclusion.h"
 #include "Session.h"
 #include "SetCommand.h"
 #include "Simulation.h"
@@ -14,12 +15,23 @@
 #include "WatchCommand.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QSettings>
 
 namespace {
 
 QString tr(const char *text)
 {
     return QCoreApplication::translate("TarselCtl", text);
+}
+
+// The window's list of ports never to open, from "settings.ini" in the working directory, and the
+// ports excluded on the command line.
+PortExclusion excludedPorts(const Invocation &invocation)
+{
+    const QSettings settings(QStringLiteral("settings.ini"), QSettings::IniFormat);
+    QStringList excluded = settings.value(QStringLiteral("ports/exclude")).toStringList();
+    excluded.removeAll(QString());
+    return PortExclusion(excluded + invocation.excludedPorts);
 }
 
 ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)
@@ -91,7 +103,19 @@ int run(const QStringList &arguments)
     }
     const auto catalog
         = invocation.systemPorts ? PortCatalog::system(extraPorts) : PortCatalog::fixed(extraPorts);
-    return exitStatus(runCommand(console, invocation, catalog->ports()));
+    const PortExclusion exclusion = excludedPorts(invocation);
+    QStringList ports;
+    for (const QString &port : catalog->ports())
+        if (!exclusion.excludes(port))
+            ports << port;
+    if (invocation.command != QLatin1String("list")) {
+        const QString &target = invocation.arguments.at(0);
+        if (!Session::isSerialNumberText(target) && exclusion.excludes(target)) {
+            console.error(tr("Порт %1 исключен из поиска").arg(target));
+            return exitStatus(ExitCode::BadUsage);
+        }
+    }
+    return exitStatus(runCommand(console, invocation, ports));
 }
 
 } // namespace TarselCtl

@@ -74,6 +74,8 @@ private Q_SLOTS:
     void listsChassisInPortOrder();
     void listsAsJsonLines();
     void listWithoutChassisSaysSo();
+    void excludedPortsAreNeverOpened_data();
+    void excludedPortsAreNeverOpened();
     void infoPrintsIdentityAndSlots_data();
     void infoPrintsIdentityAndSlots();
     void infoOfTarselHasNoLevelColumn();
@@ -206,6 +208,44 @@ void TestCtlRead::listWithoutChassisSaysSo()
     QCOMPARE(result.exitCode, 3);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains(QStringLiteral("Устройства не найдены")), qPrintable(result.err));
+}
+
+void TestCtlRead::excludedPortsAreNeverOpened_data()
+{
+    QTest::addColumn<bool>("inSettings");
+    QTest::newRow("--exclude-port") << false;
+    QTest::newRow("the window's list in settings.ini") << true;
+}
+
+void TestCtlRead::excludedPortsAreNeverOpened()
+{
+    QFETCH(bool, inSettings);
+    auto x = tarselX();
+    auto t = tarsel();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QStringList exclusion;
+    if (inSettings) {
+        QFile settings(dir.filePath(QStringLiteral("settings.ini")));
+        QVERIFY(settings.open(QIODevice::WriteOnly));
+        settings.write("[ports]\nexclude=" + t->slavePath().toUtf8() + "\n");
+    } else {
+        exclusion << QStringLiteral("--exclude-port") << t->slavePath();
+    }
+
+    CtlResult result
+        = runCtl(onlyPorts({t->slavePath(), x->slavePath()})
+                     << exclusion << QStringLiteral("list") << QStringLiteral("--json"),
+                 dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.outLines().size(), 1);
+    QVERIFY(result.out.contains(QStringLiteral("PSN000012345")));
+
+    result = runCtl(onlyPorts({}) << exclusion << QStringLiteral("info") << t->slavePath(),
+                    dir.path());
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QStringLiteral("исключен")), qPrintable(result.err));
+    QCOMPARE(t->receivedCount(), 0);
 }
 
 void TestCtlRead::infoPrintsIdentityAndSlots_data()
