@@ -56,3 +56,42 @@ install: build
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+
+# Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
+# links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
+# CI runs each for 30 s (`make fuzz FUZZ_SECONDS=30 FUZZ_RUNS=-1`).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 900
+FUZZ_RUNS ?= 1000000
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: fuzz-deps fuzz-build fuzz test-tsan
+
+fuzz-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+
+$(FUZZ_DIR)/build.ninja: | fuzz-deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_FUZZ=ON \
+		-DTARSEL_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz-build: fuzz-deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) --target tarsel_fuzzers -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# ThreadSanitizer: the link library with its invoker, search and exchange tests.
+TSAN_DIR ?= build-tsan
+TSAN_TESTS := tst_seriallink tst_transactioninvoker tst_searchdevice tst_tarselexchanges \
+	tst_tarselxexchanges tst_exchangesonsim
+TSAN_EMPTY :=
+TSAN_TEST_REGEX := ^($(subst $(TSAN_EMPTY) $(TSAN_EMPTY),|,$(strip $(TSAN_TESTS))))$$
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_TSAN=ON
+
+test-tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+		suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TEST_REGEX)'

@@ -9,13 +9,13 @@
 #include "PortDiagnostics.h"
 #include "SettingsView.h"
 #include "TransactionInvoker.h"
+#include "WindowGeometry.h"
 #include "XmlSerializer.h"
 #include "tarsel/TransactionFabric.h"
 #include "tarselx/TransactionFabric.h"
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDataStream>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtGui/QScreen>
@@ -29,24 +29,6 @@ namespace {
 
 const QString GeometryKey = QStringLiteral("geometry");
 constexpr int MaxTabs = 4;
-
-// QWidget::restoreGeometry accepts a value cut short after its magic number and places the window
-// from zeros read past the end, so a damaged "settings.ini" would open a misplaced window. Accept
-// only a value whose fixed part (magic, version, frame and normal geometry, screen, two flags) is
-// complete and describes real rectangles.
-bool isCompleteGeometry(const QByteArray &geometry)
-{
-    QDataStream stream(geometry);
-    stream.setVersion(QDataStream::Qt_4_0);
-    quint32 magic = 0;
-    quint16 major = 0, minor = 0;
-    QRect frame, normal;
-    qint32 screen = 0;
-    quint8 maximized = 0, fullScreen = 0;
-    stream >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen;
-    return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && frame.isValid()
-        && normal.isValid();
-}
 
 } // namespace
 
@@ -204,7 +186,7 @@ void MainWindow::restoreGeometryFromSettings()
     const QSettings settings(SettingsFile, QSettings::IniFormat);
     const QVariant stored = settings.value(GeometryKey);
     // A value that cannot be restored (a damaged file) gets the same placement as none at all.
-    if (stored.isValid() && isCompleteGeometry(stored.toByteArray())
+    if (stored.isValid() && WindowGeometry::isRestorable(stored.toByteArray())
         && restoreGeometry(stored.toByteArray()))
         return;
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),

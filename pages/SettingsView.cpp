@@ -118,9 +118,7 @@ void SettingsView::requestDeviceUpdate()
     auto *transaction = transactionFabric->createUpdateDeviceInfo();
     connect(transaction, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
-                device.setErrors(u.lowSignalMask, u.notRespondingMask, u.pllFailureMask);
-                device.setSignalLevels(u.signalLevels);
-                device.setRdsStereo(u.rdsMask, u.stereoMask);
+                device.applyUpdate(u);
                 pollTimer->start();
             });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);

@@ -2,6 +2,7 @@
 #include "EventLog.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "UpdateDeviceInfoResponse.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
@@ -91,6 +92,8 @@ private Q_SLOTS:
     void latchedErrorsInSlotOrder();
     void onlyOccupiedSlotsAreListed();
     void statusChangeWritesOneLine();
+    void pollsWriteOnlyRealChanges_data();
+    void pollsWriteOnlyRealChanges();
     void secondStartAppendsAndConnectsOnce();
     void filesPerChassisAndDay();
     void openingFailure_data();
@@ -197,6 +200,57 @@ void TestEventLog::statusChangeWritesOneLine()
     QCOMPARE(messages(logs + "/PSN000012345_" + today() + ".log").mid(7),
              (QStringList {"Состояние модуля в слоте 10 (Vomar-R) изменилось: Не отвечает",
                            "Состояние модуля в слоте 10 (Vomar-R) изменилось: Норма"}));
+}
+
+void TestEventLog::pollsWriteOnlyRealChanges_data()
+{
+    QTest::addColumn<SearchDevice::DeviceType>("model");
+    QTest::addColumn<QVector<int>>("levels"); // slot 3's level in each poll
+    QTest::addColumn<QVector<int>>("lowMasks"); // the low-signal mask of each poll
+    QTest::addColumn<QStringList>("changes");
+    const auto T = SearchDevice::Tarsel;
+    const auto X = SearchDevice::TarselX;
+    const QString low = QStringLiteral("Низкий уровень сигнала");
+    const QString normal = QStringLiteral("Норма");
+    QTest::newRow("Tarsel, no signal, polled on: steady")
+        << T << QVector<int> {0, 0, 0, 0, 0} << QVector<int> {0, 0, 0, 0, 0} << QStringList {};
+    QTest::newRow("Tarsel, level 0 -> 5 -> 0: two changes")
+        << T << QVector<int> {0, 5, 5, 0, 0} << QVector<int> {0, 0, 0, 0, 0}
+        << QStringList {normal, low};
+    QTest::newRow("Tarsel-X, level 0 without flags: steady")
+        << X << QVector<int> {0, 0, 0} << QVector<int> {0, 0, 0} << QStringList {};
+    QTest::newRow("Tarsel-X, flag set and cleared: two changes")
+        << X << QVector<int> {0, 0, 0, 0} << QVector<int> {0, 0x0008, 0x0008, 0}
+        << QStringList {low, normal};
+}
+
+// Polls applied as the settings page applies them, after a start with slot 3's level at 0.
+void TestEventLog::pollsWriteOnlyRealChanges()
+{
+    QFETCH(SearchDevice::DeviceType, model);
+    QFETCH(QVector<int>, levels);
+    QFETCH(QVector<int>, lowMasks);
+    QFETCH(QStringList, changes);
+    LogFixture f(model, 42, dir->path());
+    f.device.setConfig(configOf({{3, 1}}));
+    const quint8 noLevels[DeviceConfig::SlotCount] = {};
+    f.device.setSignalLevels(noLevels);
+    f.log->start(0, 0, 0);
+    for (int poll = 0; poll < levels.size(); ++poll) {
+        Interfaces::UpdateDeviceInfoResponse update;
+        update.signalLevels[3] = quint8(levels.at(poll));
+        update.lowSignalMask = quint16(lowMasks.at(poll));
+        f.device.applyUpdate(update);
+    }
+    const QString file
+        = dir->filePath(QStringLiteral("logs/%1_%2.log").arg(f.device.serialNumberText(), today()));
+    const QStringList written = messages(file);
+    const int heading = written.indexOf(QStringLiteral("Текущее состояние модулей:"));
+    QVERIFY(heading > 0);
+    QStringList expected;
+    for (const QString &status : changes)
+        expected << "Состояние модуля в слоте 3 (Vomar) изменилось: " + status;
+    QCOMPARE(written.mid(heading + 2), expected);
 }
 
 void TestEventLog::secondStartAppendsAndConnectsOnce()

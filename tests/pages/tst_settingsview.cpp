@@ -163,6 +163,7 @@ private Q_SLOTS:
     void fullRead();
     void pollsAfterEachAnswer();
     void moduleErrorShowsEverywhereAndIsLogged();
+    void tarselWithoutSignalKeepsItsLogSteady();
     void silentChassisIsReportedGoneOnce();
     void nameEditReachesStore();
     void rowClickOpensModulePageUntilBack_data();
@@ -296,6 +297,36 @@ void TestSettingsView::moduleErrorShowsEverywhereAndIsLogged()
         QStringLiteral("Состояние модуля в слоте %1 (%2) изменилось: %3\n")
             .arg(slot)
             .arg(rig.page->device.module(slot)->name(), statusName(ModuleStatus()))));
+}
+
+void TestSettingsView::tarselWithoutSignalKeepsItsLogSteady()
+{
+    Rig rig(Sim::Model::Tarsel);
+    // Slot 0 holds a Vomar with diagnostics on; at level 0 it has a low signal.
+    rig.chassis.setSignalLevel(0, 0);
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    const auto changes = [&rig] {
+        return rig.logText().count(QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось"));
+    };
+    QVERIFY(
+        rig.logText().contains(QStringLiteral("Модуль в слоте 0 (Vomar): Низкий уровень сигнала")));
+
+    int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() >= reads + 4, 6000);
+    QCOMPARE(changes(), 0);
+
+    rig.chassis.setSignalLevel(0, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 3000);
+    QVERIFY(rig.logText().endsWith(
+        QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось: Норма\n")));
+    rig.chassis.setSignalLevel(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 3000);
+    reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() >= reads + 3, 5000);
+    QCOMPARE(changes(), 2);
+    QVERIFY(rig.logText().endsWith(
+        QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось: Низкий уровень сигнала\n")));
 }
 
 void TestSettingsView::silentChassisIsReportedGoneOnce()
