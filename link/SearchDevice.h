@@ -28,6 +28,12 @@ public:
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
+    // One identification attempt on one port (at most about one and a half seconds). True with the
+    // port left open in application mode; false with the port closed and a port that could not be
+    // opened added to `problems`.
+    static bool tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+                        PortProblems &problems);
+
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);
     // The port the chassis answered on, just before found().
@@ -36,8 +42,6 @@ Q_SIGNALS:
     void passFinished(PortProblems problems);
 
 private:
-    bool tryPort(QSerialPort *port, const QString &name, DeviceType &type, PortProblems &problems);
-
     std::shared_ptr<const PortCatalog> catalog;
     const PortExclusion exclusion;
 };

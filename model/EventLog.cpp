@@ -99,6 +99,11 @@ void EventLog::setNoticeHandler(WarningHandler handler)
     notice = std::move(handler);
 }
 
+void EventLog::setOutput(QIODevice *device)
+{
+    output = device;
+}
+
 void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
                      quint16 latchedPllFailure)
 {
@@ -152,6 +157,10 @@ void EventLog::onModuleErrorsChanged()
 
 bool EventLog::open()
 {
+    if (output) {
+        stream.setDevice(output);
+        return true;
+    }
     if (file->isOpen())
         return true;
     // Built once: the reason is filled in for each failure.

@@ -6,6 +6,7 @@
 
 class Device;
 class QFile;
+class QIODevice;
 
 // A plain-text journal per chassis and per day in "logs" next to the executable (or, for an
 // installed program that cannot write there, in the user's data folder): the chassis' identity,
@@ -34,6 +35,9 @@ public:
     void setWarningHandler(WarningHandler handler);
     // Tells where the logs go when they leave the executable's folder; the default is a box.
     void setNoticeHandler(WarningHandler handler);
+    // Writes the entries to this open device (not owned) instead of the daily file: the
+    // command-line watch prints the log as it grows.
+    void setOutput(QIODevice *device);
 
     // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched
     // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
@@ -48,6 +52,7 @@ private:
 
     Device *device;
     QFile *file;
+    QIODevice *output = nullptr;
     QTextStream stream;
     QString baseDirectory;
     bool announceNewFolder = false;

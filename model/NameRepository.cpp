@@ -52,6 +52,12 @@ QString NameRepository::name(const QString &model, const QString &serial)
     return generated;
 }
 
+QString NameRepository::storedName(const QString &model, const QString &serial)
+{
+    ensureLoaded();
+    return table.value(model).value(serial);
+}
+
 void NameRepository::setName(const QString &model, const QString &serial, const QString &name)
 {
     ensureLoaded();

@@ -27,6 +27,8 @@ public:
 
     // The stored name, or a newly generated one that is stored from then on.
     QString name(const QString &model, const QString &serial);
+    // The stored name, or an empty string; stores nothing.
+    QString storedName(const QString &model, const QString &serial);
     void setName(const QString &model, const QString &serial, const QString &name);
 
 private:

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SearchDevice.h"
+#include "interfaces/GetAllDeviceInfo.h"
+
+#include <QtCore/QStringList>
+#include <memory>
+#include <vector>
+
+class TransactionInvoker;
+
+// A chassis that answered on a port and was read whole. Its invoker holds the open port.
+struct FoundChassis
+{
+    QString port;
+    SearchDevice::DeviceType model = SearchDevice::Tarsel;
+    Interfaces::GetAllDeviceInfo::Response response;
+    std::shared_ptr<TransactionInvoker> invoker;
+};
+
+// Probes ports in parallel, one worker per port: each is tried once, as one pass of the device
+// search tries it, and a chassis that answers is read whole on the same worker. The whole probe
+// takes about one identification window however many ports there are.
+class ChassisProbe
+{
+public:
+    // Chassis in the order of `ports`; ports without one are left out. Runs a local event loop
+    // until every port has answered or given up.
+    static std::vector<FoundChassis> probe(const QStringList &ports);
+};

@@ -1,0 +1,164 @@
+#include "CommandLine.h"
+
+#include <QtCore/QCommandLineParser>
+
+namespace {
+
+struct CommandShape
+{
+    const char *name;
+    int minArguments;
+    int maxArguments; // -1: no limit
+    bool json;
+    bool store;
+    bool dryRun;
+    bool firmwareFlags;
+};
+
+const CommandShape commands[] = {
+    {"list", 0, 0, true, false, false, false},
+    {"info", 1, 1, true, false, false, false},
+    {"watch", 1, 1, true, false, false, false},
+    {"set", 3, -1, false, true, false, false},
+    {"backup", 2, 2, false, false, false, false},
+    {"restore", 2, 2, false, false, true, false},
+    {"update-firmware", 2, 2, false, false, false, true},
+};
+
+const CommandShape *findCommand(const QString &name)
+{
+    for (const CommandShape &shape : commands)
+        if (name == QLatin1String(shape.name))
+            return &shape;
+    return nullptr;
+}
+
+} // namespace
+
+CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
+    const QCommandLineOption excludePort(QStringLiteral("exclude-port"), QString(),
+                                         QStringLiteral("path"));
+    const QCommandLineOption noSystemPorts(QStringLiteral("no-system-ports"));
+    const QCommandLineOption simulate(QStringLiteral("simulate"), QString(),
+                                      QStringLiteral("models"));
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption store(QStringLiteral("store"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
+    const QCommandLineOption allowDowngrade(QStringLiteral("allow-downgrade"));
+    const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
+    parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
+                       dryRun, allowDowngrade, allowReinstall});
+    if (!parser.parse(arguments))
+        return fail(parser.errorText());
+    if (parser.isSet(help))
+        return Help;
+    if (parser.isSet(version))
+        return Version;
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty())
+        return fail(tr("Не указана команда"));
+    parsed.command = positional.takeFirst();
+    parsed.arguments = positional;
+    const CommandShape *shape = findCommand(parsed.command);
+    if (!shape)
+        return fail(tr("Неизвестная команда: %1").arg(parsed.command));
+    if (parsed.arguments.size() < shape->minArguments
+        || (shape->maxArguments >= 0 && parsed.arguments.size() > shape->maxArguments))
+        return fail(tr("Неверное число аргументов команды %1").arg(parsed.command));
+
+    const auto refuse = [this](const QString &option) {
+        return fail(tr("Параметр --%1 не относится к команде %2").arg(option, parsed.command));
+    };
+    if (parser.isSet(json) && !shape->json)
+        return refuse(json.names().constFirst());
+    if (parser.isSet(store) && !shape->store)
+        return refuse(store.names().constFirst());
+    if (parser.isSet(dryRun) && !shape->dryRun)
+        return refuse(dryRun.names().constFirst());
+    if (parser.isSet(allowDowngrade) && !shape->firmwareFlags)
+        return refuse(allowDowngrade.names().constFirst());
+    if (parser.isSet(allowReinstall) && !shape->firmwareFlags)
+        return refuse(allowReinstall.names().constFirst());
+
+    parsed.extraPorts = parser.values(port);
+    parsed.excludedPorts = parser.values(excludePort);
+    parsed.systemPorts = !parser.isSet(noSystemPorts);
+    for (const QString &value : parser.values(simulate))
+        parsed.simulatedModels += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parser.isSet(simulate) && parsed.simulatedModels.isEmpty())
+        return fail(tr("Не указаны модели для --simulate"));
+    parsed.json = parser.isSet(json);
+    parsed.store = parser.isSet(store);
+    parsed.dryRun = parser.isSet(dryRun);
+    parsed.allowDowngrade = parser.isSet(allowDowngrade);
+    parsed.allowReinstall = parser.isSet(allowReinstall);
+    return Run;
+}
+
+CommandLine::Outcome CommandLine::fail(const QString &text)
+{
+    error = text;
+    return Error;
+}
+
+QString CommandLine::helpText()
+{
+    return tr("Использование: tarselctl [параметры] КОМАНДА [аргументы]\n"
+              "\n"
+              "Работа с шасси Tarsel и Tarsel-X из командной строки.\n"
+              "\n"
+              "Команды:\n"
+              "  list                 опросить все порты и вывести найденные устройства\n"
+              "  info ПОРТ            идентификация устройства и таблица шестнадцати слотов\n"
+              "  watch ПОРТ           опрашивать устройство и выводить изменения состояния\n"
+              "                       модулей; при потере связи код завершения 4\n"
+              "  set ПОРТ СЛОТ ИМЯ=ЗНАЧЕНИЕ... [--store]\n"
+              "                       изменить настройки модуля: frequency (МГц), channel,\n"
+              "                       diagnostic (on/off), threshold (1-9), video (DK/BG),\n"
+              "                       sound (NICAM/A2), volume (1-15); Tarsel-X получает\n"
+              "                       изменение сразу, --store сохраняет конфигурацию;\n"
+              "                       Tarsel получает изменения только с --store\n"
+              "  backup ПОРТ ФАЙЛ     резервная копия настроек (Tarsel-X: XML, Tarsel: CSV)\n"
+              "  restore ПОРТ ФАЙЛ [--dry-run]\n"
+              "                       восстановить настройки из копии, сохранить их в\n"
+              "                       устройстве и вывести отчет; --dry-run: только отчет\n"
+              "                       и изменения по слотам, ничего не передается\n"
+              "  update-firmware ПОРТ ФАЙЛ [--allow-downgrade] [--allow-reinstall]\n"
+              "                       обновить прошивку Tarsel-X из файла .bsk и вывести\n"
+              "                       новую версию\n"
+              "\n"
+              "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
+              "как его выводит list (PSN000051170, 02107).\n"
+              "\n"
+              "Параметры:\n"
+              "  --port ПУТЬ          опрашивать и этот порт, после портов системы\n"
+              "                       (можно повторять)\n"
+              "  --exclude-port ПУТЬ  никогда не открывать этот порт (можно повторять; а также\n"
+              "                       порты из [ports] exclude= в settings.ini рабочей папки)\n"
+              "  --no-system-ports    не опрашивать порты системы, только заданные\n"
+              "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
+              "  --json               list, info, watch: вывод строками JSON\n"
+              "  --store              set: сохранить конфигурацию в устройстве\n"
+              "  --dry-run            restore: ничего не передавать, показать изменения\n"
+              "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
+              "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
+              "  -h, --help           эта справка\n"
+              "  --version            версия программы\n"
+              "\n"
+              "Коды завершения:\n"
+              "  0  успешно\n"
+              "  1  прочая ошибка (имитация не запустилась, вывод недоступен)\n"
+              "  2  неверная командная строка\n"
+              "  3  устройство не найдено (list: ни одного)\n"
+              "  4  связь с устройством потеряна\n"
+              "  5  устройство отказалось выполнить команду (update-firmware: прошивка\n"
+              "     не обновлена, устройство отвечает)\n"
+              "  6  файл не принят (не читается, не записывается или не подходит)\n");
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+
+// What one run of tarselctl was asked to do.
+struct Invocation
+{
+    QString command;
+    QStringList arguments; // the command's own positional arguments
+    QStringList extraPorts; // --port, scanned after the system's ports
+    QStringList excludedPorts; // --exclude-port, never opened
+    bool systemPorts = true; // false with --no-system-ports
+    QStringList simulatedModels; // --simulate
+    bool json = false;
+    bool store = false;
+    bool dryRun = false;
+    bool allowDowngrade = false;
+    bool allowReinstall = false;
+};
+
+// Reads the command line: global options, a command and its arguments and options, in any order.
+class CommandLine
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLine)
+public:
+    enum Outcome { Run, Help, Version, Error };
+
+    Outcome parse(const QStringList &arguments);
+    const Invocation &invocation() const { return parsed; }
+    // Why the command line was refused.
+    QString errorText() const { return error; }
+
+    static QString helpText();
+
+private:
+    Outcome fail(const QString &text);
+
+    Invocation parsed;
+    QString error;
+};

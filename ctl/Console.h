@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtCore/QFile>
+#include <QtCore/QTextStream>
+
+class QByteArray;
+class QString;
+
+// Standard output for results and standard error for messages, one line at a time and flushed at
+// once, so a script reading a pipe sees every line as it happens. Text goes out in the locale's
+// encoding, JSON lines in UTF-8.
+class Console
+{
+public:
+    Console();
+
+    void print(const QString &line);
+    // Overwrites the current line of a terminal (a progress bar); the next print() ends it.
+    void printInPlace(const QString &text);
+    // Ends a line written in place.
+    void endLine();
+    // Whether standard output is a terminal rather than a file or a pipe.
+    bool isTerminal() const;
+    void printJson(const QByteArray &compactJson);
+    void error(const QString &line);
+    // Standard output as a device, for writers of their own (the event log).
+    QIODevice *outputDevice() { return &outFile; }
+
+private:
+    QFile outFile;
+    QFile errFile;
+    QTextStream out;
+    QTextStream err;
+    bool lineOpen = false;
+};

@@ -1,0 +1,104 @@
+#include "InfoCommand.h"
+
+#include "Console.h"
+#include "Module.h"
+#include "Session.h"
+#include "SlotTexts.h"
+#include "TextTable.h"
+
+#include <QtCore/QJsonArray>
+#include <QtCore/QJsonDocument>
+#include <QtCore/QJsonObject>
+
+ExitCode InfoCommand::run(Console &console, const QString &target, const QStringList &catalog,
+                          bool json)
+{
+    QString error;
+    auto session = Session::open(target, catalog, &error);
+    if (!session) {
+        console.error(error);
+        return ExitCode::NotFound;
+    }
+    if (json)
+        printJson(console, *session);
+    else
+        printText(console, *session);
+    return ExitCode::Success;
+}
+
+void InfoCommand::printText(Console &console, Session &session)
+{
+    Device &device = session.device();
+    const bool tarselX = device.model() == SearchDevice::TarselX;
+    console.print(tr("Порт: %1").arg(session.port()));
+    console.print(tr("Модель устройства: %1").arg(device.modelName()));
+    if (!device.name().isEmpty())
+        console.print(tr("Имя устройства: %1").arg(device.name()));
+    console.print(tr("Серийный номер: %1").arg(device.serialNumberText()));
+    if (tarselX)
+        console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
+    console.print(tr("Управляющий модуль: %1").arg(device.controlModule()));
+    console.print(QString());
+
+    QStringList header {tr("Слот"),
+                        SlotTexts::typeHeader(),
+                        SlotTexts::stateHeader(),
+                        SlotTexts::frequencyHeader(),
+                        SlotTexts::channelHeader(),
+                        SlotTexts::diagnosticHeader(),
+                        SlotTexts::levelEstimateHeader()};
+    // A Tarsel reports no level in dBuV; its table has no such column, as in the window.
+    if (tarselX)
+        header << SlotTexts::levelHeader();
+    TextTable table(header);
+    for (int slot = 0; slot < device.moduleCount(); ++slot) {
+        const Module &module = *device.module(slot);
+        QStringList row {SlotTexts::slotLabel(slot),      SlotTexts::type(module),
+                         SlotTexts::state(module),        SlotTexts::frequency(module),
+                         SlotTexts::channel(module),      SlotTexts::diagnostic(module),
+                         SlotTexts::levelEstimate(module)};
+        if (tarselX)
+            row << SlotTexts::level(module);
+        table.addRow(row);
+    }
+    for (const QString &line : table.lines())
+        console.print(line);
+}
+
+void InfoCommand::printJson(Console &console, Session &session)
+{
+    Device &device = session.device();
+    const bool tarselX = device.model() == SearchDevice::TarselX;
+    QJsonArray slots;
+    for (int slot = 0; slot < device.moduleCount(); ++slot) {
+        const Module &module = *device.module(slot);
+        QJsonObject entry {
+            {QStringLiteral("slot"), slot},
+            {QStringLiteral("type"), module.name()},
+            {QStringLiteral("state"), SlotTexts::state(module)},
+            {QStringLiteral("errors"), module.hasErrors()},
+        };
+        if (!module.isStub()) {
+            entry.insert(QStringLiteral("frequencyKHz"), qint64(module.frequency()));
+            entry.insert(QStringLiteral("channel"), module.channel());
+            entry.insert(QStringLiteral("diagnostic"), module.diagnostic());
+            entry.insert(QStringLiteral("scaleLevel"), module.scaleLevel());
+            entry.insert(QStringLiteral("levelEstimate"), SlotTexts::levelEstimate(module));
+            if (module.hasSignalLevel())
+                entry.insert(QStringLiteral("signalLevel"), module.signalLevel());
+        }
+        slots.append(entry);
+    }
+    const QJsonObject info {
+        {QStringLiteral("port"), session.port()},
+        {QStringLiteral("model"), device.modelName()},
+        {QStringLiteral("serial"), device.serialNumberText()},
+        {QStringLiteral("firmware"),
+         tarselX ? QJsonValue(device.firmwareVersionText()) : QJsonValue()},
+        {QStringLiteral("name"),
+         device.name().isEmpty() ? QJsonValue() : QJsonValue(device.name())},
+        {QStringLiteral("controlModule"), device.controlModule()},
+        {QStringLiteral("slots"), slots},
+    };
+    console.printJson(QJsonDocument(info).toJson(QJsonDocument::Compact));
+}

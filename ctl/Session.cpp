@@ -1,0 +1,100 @@
+#include "Session.h"
+
+#include "ModuleFabric.h"
+#include "NameRepository.h"
+#include "TransactionFabrics.h"
+#include "TransactionInvoker.h"
+#include "TransactionWait.h"
+#include "interfaces/TransactionFabric.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+std::shared_ptr<Interfaces::ModuleFabric> moduleFabric()
+{
+    static const auto fabric = std::make_shared<ModuleFabric>();
+    return fabric;
+}
+
+// The name the window shows for the chassis, when it has stored one; the command line stores
+// nothing.
+QString storedName(const Device &device)
+{
+    NameRepository names(new QFile(QStringLiteral("devices.xml")));
+    return names.storedName(device.modelName(), device.serialNumberText());
+}
+
+} // namespace
+
+Session::Session(FoundChassis found)
+    : chassis(std::move(found))
+    , transactionFabric(transactionFabricFor(chassis.model))
+    , model(moduleFabric(), chassis.model)
+{
+    apply(chassis.response);
+}
+
+std::unique_ptr<Session> Session::open(const QString &target, const QStringList &catalog,
+                                       QString *error)
+{
+    if (!isSerialNumberText(target)) {
+        auto found = ChassisProbe::probe({target});
+        if (found.empty()) {
+            *error = tr("Устройство на порту %1 не найдено").arg(target);
+            return nullptr;
+        }
+        return std::make_unique<Session>(std::move(found.front()));
+    }
+    auto found = ChassisProbe::probe(catalog);
+    for (FoundChassis &chassis : found) {
+        Device probe(moduleFabric(), chassis.model);
+        probe.setInfo(chassis.response.info);
+        if (probe.serialNumberText().compare(target, Qt::CaseInsensitive) == 0)
+            return std::make_unique<Session>(std::move(chassis));
+    }
+    *error = tr("Устройство с серийным номером %1 не найдено").arg(target);
+    return nullptr;
+}
+
+bool Session::isSerialNumberText(const QString &target)
+{
+    static const QRegularExpression serial(QStringLiteral("^(PSN)?[0-9]+$"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return serial.match(target).hasMatch();
+}
+
+QString Session::lostText() const
+{
+    return tr("Связь с устройством %1 на порту %2 потеряна")
+        .arg(model.serialNumberText(), chassis.port);
+}
+
+bool Session::reread()
+{
+    auto *read = transactionFabric->createGetAllDeviceInfo();
+    TransactionWait wait;
+    Interfaces::GetAllDeviceInfo::Response response;
+    QObject::connect(read, &Interfaces::GetAllDeviceInfo::success, &wait,
+                     [&](const Interfaces::GetAllDeviceInfo::Response &r) {
+                         response = r;
+                         wait.succeed();
+                     });
+    QObject::connect(read, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
+    chassis.invoker->enqueue(read);
+    if (!wait.wait())
+        return false;
+    chassis.response = response;
+    apply(response);
+    return true;
+}
+
+void Session::apply(const Interfaces::GetAllDeviceInfo::Response &response)
+{
+    model.setInfo(response.info);
+    model.setName(storedName(model));
+    model.setConfig(response.config());
+    model.setThresholdLevels(response.thresholdLevels);
+    model.setSignalLevels(response.signalLevels);
+}

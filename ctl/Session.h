@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ChassisProbe.h"
+#include "Device.h"
+
+#include <QtCore/QCoreApplication>
+#include <memory>
+
+class NameRepository;
+
+namespace Interfaces {
+class TransactionFabric;
+}
+
+// One chassis found and read whole, with its model filled as the window fills it: identity, the
+// stored name, configuration, thresholds and levels. The invoker holds its open port.
+class Session
+{
+    Q_DECLARE_TR_FUNCTIONS(Session)
+public:
+    explicit Session(FoundChassis chassis);
+
+    // `target` is a port name or path, or a chassis' serial number text; a serial number is
+    // looked for on every port of `catalog`. Null with a message when no chassis answered.
+    static std::unique_ptr<Session> open(const QString &target, const QStringList &catalog,
+                                         QString *error);
+    static bool isSerialNumberText(const QString &target);
+
+    const QString &port() const { return chassis.port; }
+    Device &device() { return model; }
+    const FoundChassis &found() const { return chassis; }
+    const Interfaces::TransactionFabric &fabric() const { return *transactionFabric; }
+    TransactionInvoker &invoker() { return *chassis.invoker; }
+
+    // The message when the chassis stops answering.
+    QString lostText() const;
+
+    // Reads the chassis whole again and applies it; false when it does not answer.
+    bool reread();
+
+private:
+    void apply(const Interfaces::GetAllDeviceInfo::Response &response);
+
+    FoundChassis chassis;
+    std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
+    Device model;
+};

@@ -1,0 +1,121 @@
+#include "TarselCtl.h"
+
+#include "BackupCommand.h"
+#include "CommandLine.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "InfoCommand.h"
+#include "ListCommand.h"
+#include "PortCatalog.h"
+#include "PortExclusion.h"
+#include "Session.h"
+#include "SetCommand.h"
+#include "Simulation.h"
+#include "UpdateFirmwareCommand.h"
+#include "WatchCommand.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QSettings>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TarselCtl", text);
+}
+
+// The window's list of ports never to open, from "settings.ini" in the working directory, and the
+// ports excluded on the command line.
+PortExclusion excludedPorts(const Invocation &invocation)
+{
+    const QSettings settings(QStringLiteral("settings.ini"), QSettings::IniFormat);
+    QStringList excluded = settings.value(QStringLiteral("ports/exclude")).toStringList();
+    excluded.removeAll(QString());
+    return PortExclusion(excluded + invocation.excludedPorts);
+}
+
+ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)
+{
+    QString error;
+    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
+    if (!session) {
+        console.error(error);
+        return ExitCode::NotFound;
+    }
+    WatchCommand command(console, *session, invocation.json);
+    return command.run();
+}
+
+ExitCode runCommand(Console &console, const Invocation &invocation, const QStringList &catalog)
+{
+    const QString &command = invocation.command;
+    if (command == QLatin1String("list"))
+        return ListCommand::run(console, catalog, invocation.json);
+    if (command == QLatin1String("info"))
+        return InfoCommand::run(console, invocation.arguments.at(0), catalog, invocation.json);
+    if (command == QLatin1String("watch"))
+        return watch(console, invocation, catalog);
+    if (command == QLatin1String("set"))
+        return SetCommand::run(console, invocation, catalog);
+    if (command == QLatin1String("backup"))
+        return BackupCommand::backup(console, invocation, catalog);
+    if (command == QLatin1String("restore"))
+        return BackupCommand::restore(console, invocation, catalog);
+    if (command == QLatin1String("update-firmware"))
+        return UpdateFirmwareCommand::run(console, invocation, catalog);
+    return ExitCode::BadUsage;
+}
+
+} // namespace
+
+namespace TarselCtl {
+
+int run(const QStringList &arguments)
+{
+    Console console;
+    CommandLine commandLine;
+    switch (commandLine.parse(arguments)) {
+    case CommandLine::Help:
+        console.print(CommandLine::helpText());
+        return exitStatus(ExitCode::Success);
+    case CommandLine::Version:
+        console.print(QStringLiteral("tarselctl %1").arg(QCoreApplication::applicationVersion()));
+        return exitStatus(ExitCode::Success);
+    case CommandLine::Error:
+        console.error(commandLine.errorText());
+        console.error(tr("Справка: tarselctl --help"));
+        return exitStatus(ExitCode::BadUsage);
+    case CommandLine::Run:
+        break;
+    }
+    const Invocation &invocation = commandLine.invocation();
+
+    QStringList extraPorts = invocation.extraPorts;
+    std::unique_ptr<Simulation> simulation;
+    if (!invocation.simulatedModels.isEmpty()) {
+        QString error;
+        simulation = Simulation::start(invocation.simulatedModels, &error);
+        if (!simulation) {
+            console.error(error);
+            return exitStatus(Simulation::isAvailable() ? ExitCode::BadUsage : ExitCode::Failure);
+        }
+        extraPorts += simulation->portPaths();
+    }
+    const auto catalog
+        = invocation.systemPorts ? PortCatalog::system(extraPorts) : PortCatalog::fixed(extraPorts);
+    const PortExclusion exclusion = excludedPorts(invocation);
+    QStringList ports;
+    for (const QString &port : catalog->ports())
+        if (!exclusion.excludes(port))
+            ports << port;
+    if (invocation.command != QLatin1String("list")) {
+        const QString &target = invocation.arguments.at(0);
+        if (!Session::isSerialNumberText(target) && exclusion.excludes(target)) {
+            console.error(tr("Порт %1 исключен из поиска").arg(target));
+            return exitStatus(ExitCode::BadUsage);
+        }
+    }
+    return exitStatus(runCommand(console, invocation, ports));
+}
+
+} // namespace TarselCtl

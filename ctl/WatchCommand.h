@@ -1,0 +1,36 @@
+#pragma once
+
+#include "ExitCode.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+
+class Console;
+class EventLog;
+class Module;
+class Session;
+
+// tarselctl watch: polls the chassis as the window does, 800 ms after each answer, and prints
+// every change of a module's state: as the event log writes it, or as JSON lines. Runs until the
+// chassis stops answering.
+class WatchCommand : public QObject
+{
+    Q_OBJECT
+public:
+    WatchCommand(Console &console, Session &session, bool json);
+
+    // Returns only when the chassis is lost.
+    ExitCode run();
+
+private:
+    void poll();
+    void printState(const Module &module);
+
+    Console &console;
+    Session &session;
+    const bool json;
+    EventLog *log = nullptr;
+    QTimer pollTimer;
+    QEventLoop loop;
+};
