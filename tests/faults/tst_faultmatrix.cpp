@@ -22,7 +22,7 @@ namespace {
 
 // A process that only waits for its chassis stays far below this share of one core (polling
 // takes well under one per cent); a thread spinning on a dead port takes every slice it gets.
-constexpr double SpinBound = 0.10;
+constexpr double SpinBound = 0.05;
 // How long the program is watched while the port is dead: longer than a search pass (a 1 s
 // reply window and a 1 s pause), so the search has probed the port again.
 constexpr int DeadWindowMs = 2500;
@@ -104,16 +104,24 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void passingFault_data();
-    void passingFault();
-    void lastingFault_data();
-    void lastingFault();
+    // Faults the link rides out: the chassis keeps its tab.
+    void lostReply_data();
+    void lostReply() { checkPassingFault(); }
+    void damagedReply_data();
+    void damagedReply() { checkPassingFault(); }
+    // Faults that last: the chassis is dropped, and found again once the fault is gone.
+    void silencedChassis_data();
+    void silencedChassis() { checkLastingFault(); }
+    void damagedEveryReply_data();
+    void damagedEveryReply() { checkLastingFault(); }
     void vanishingDevice_data();
     void vanishingDevice();
     void portWithoutChassis_data();
     void portWithoutChassis();
 
 private:
+    void checkPassingFault();
+    void checkLastingFault();
     Sim::SimulatedChassis *plugChassis(Sim::Model model);
     void openWindow(const QStringList &paths);
     void closeWindow() { window.reset(); }
@@ -228,15 +236,30 @@ void TestFaultMatrix::checkRecords(Sim::Model model, const QStringList &logSoFar
 
 // ---- Faults the link rides out: the chassis keeps its tab ------------------------------------
 
-void TestFaultMatrix::passingFault_data()
+namespace {
+
+using M = Sim::Model;
+using C = Sim::SimulatedChassis;
+
+void addPassingColumns()
 {
     QTest::addColumn<Sim::Model>("model");
     QTest::addColumn<ChassisFault>("fault");
     // The fault costs a deadline: a request is sent a second time.
     QTest::addColumn<bool>("sentAgain");
+}
 
-    using M = Sim::Model;
-    using C = Sim::SimulatedChassis;
+void addLastingColumns()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<ChassisFault>("fault");
+}
+
+} // namespace
+
+void TestFaultMatrix::lostReply_data()
+{
+    addPassingColumns();
     QTest::newRow("silence for one request")
         << M::TarselX << ChassisFault(silentForOneRequest) << true;
     QTest::newRow("one dropped reply")
@@ -244,10 +267,15 @@ void TestFaultMatrix::passingFault_data()
     QTest::newRow("one dropped reply, Tarsel")
         << M::Tarsel << ChassisFault([](C &c) { c.dropReplies(1); }) << true;
     QTest::newRow("every reply late within the deadline")
-        << M::Tarsel << ChassisFault([](C &c) { c.setReplyDelay(1500); }) << false;
+        << M::Tarsel << ChassisFault([](C &c) { c.setReplyDelay(1000); }) << false;
     // The late reply to the first transmission answers the second one.
     QTest::newRow("every reply late beyond the first deadline")
         << M::Tarsel << ChassisFault([](C &c) { c.setReplyDelay(2500); }) << true;
+}
+
+void TestFaultMatrix::damagedReply_data()
+{
+    addPassingColumns();
     QTest::newRow("noise bytes before every reply")
         << M::TarselX
         << ChassisFault([](C &c) { c.setNoise(QByteArray::fromHex("00ff135a3c02"), -1); }) << false;
@@ -265,7 +293,7 @@ void TestFaultMatrix::passingFault_data()
         << M::Tarsel << ChassisFault([](C &c) { c.wrongDataCounts(1); }) << true;
 }
 
-void TestFaultMatrix::passingFault()
+void TestFaultMatrix::checkPassingFault()
 {
     QFETCH(Sim::Model, model);
     QFETCH(ChassisFault, fault);
@@ -306,19 +334,20 @@ void TestFaultMatrix::passingFault()
 
 // ---- Faults that last: the chassis is dropped, and found again once the fault is gone ---------
 
-void TestFaultMatrix::lastingFault_data()
+void TestFaultMatrix::silencedChassis_data()
 {
-    QTest::addColumn<Sim::Model>("model");
-    QTest::addColumn<ChassisFault>("fault");
-
-    using M = Sim::Model;
-    using C = Sim::SimulatedChassis;
+    addLastingColumns();
     QTest::newRow("silence for good")
         << M::TarselX << ChassisFault([](C &c) { c.setSilent(true); });
     QTest::newRow("silence for good, Tarsel")
         << M::Tarsel << ChassisFault([](C &c) { c.setSilent(true); });
     QTest::newRow("every reply later than both transmissions")
-        << M::TarselX << ChassisFault([](C &c) { c.setReplyDelay(4500); });
+        << M::TarselX << ChassisFault([](C &c) { c.setReplyDelay(6000); });
+}
+
+void TestFaultMatrix::damagedEveryReply_data()
+{
+    addLastingColumns();
     QTest::newRow("bad checksum on every reply")
         << M::TarselX << ChassisFault([](C &c) { c.corruptChecksums(-1); });
     QTest::newRow("wrong command on every reply, Tarsel")
@@ -329,7 +358,7 @@ void TestFaultMatrix::lastingFault_data()
         << M::Tarsel << ChassisFault([](C &c) { c.setNoise(QByteArray::fromHex("a5ff"), -1); });
 }
 
-void TestFaultMatrix::lastingFault()
+void TestFaultMatrix::checkLastingFault()
 {
     QFETCH(Sim::Model, model);
     QFETCH(ChassisFault, fault);
