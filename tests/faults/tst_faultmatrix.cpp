@@ -471,6 +471,14 @@ void TestFaultMatrix::portWithoutChassis_data()
                return terminal->slavePath();
            })
         << false;
+    QTest::newRow("terminal whose far end is gone")
+        << ForeignPort([](const QString &, std::vector<std::shared_ptr<void>> &keep) {
+               auto terminal = std::make_shared<PseudoTerminal>();
+               terminal->closeMaster();
+               keep.push_back(terminal);
+               return terminal->slavePath();
+           })
+        << false;
     QTest::newRow("device of another kind") << peer([](const QByteArray &request) {
         return identifyReply(request, QByteArray::fromHex("00000000001006000100"));
     }) << false;
