@@ -2,6 +2,7 @@
 
 #include "MiniView.h"
 #include "ModuleFabric.h"
+#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
 #include "SettingsView.h"
@@ -62,9 +63,10 @@ MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
     restoreGeometryFromSettings();
 
-    // Both chassis models share one module fabric and one name store.
+    // Both chassis models share one module fabric, one module view fabric and one name store.
     DeviceContext context;
     context.moduleFabric = std::make_shared<ModuleFabric>();
+    context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
     context.nameRepository
         = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
     context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
@@ -110,6 +112,7 @@ void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
     context.invoker = std::move(searchInvoker);
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
+    connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
 
     const int index = ui->tabs->addTab(page, QString());
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "PortWait.h"
+#include "WholeFrameReader.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtSerialPort/QSerialPort>
@@ -82,7 +83,11 @@ bool SerialLink::send(quint8 command, const void *data, int length)
 bool SerialLink::exchange(quint8 command, const void *request, int requestLength, void *reply,
                           int replyLength, Timeout timeout)
 {
-    const ReplyExpectation expectation {reply, replyLength, command};
+    // A reply that came after its exchange gave up would otherwise be taken by the next exchange
+    // of the same command and length: two quick module settings could report each other's
+    // status. Only before the first transmission: a late answer to the first transmission is
+    // still welcome after the second.
+    port->clear(QSerialPort::Input);
     for (int attempt = 0; attempt < LinkTiming::MaxTransmissions; ++attempt) {
         if (!writeFrame(command, request, requestLength))
             return false;
@@ -90,18 +95,49 @@ bool SerialLink::exchange(quint8 command, const void *request, int requestLength
         // cannot stretch the wait.
         const QDeadlineTimer deadline = deadlineFor(timeout);
         for (;;) {
-            if (port->bytesAvailable() >= replyLength + Frame::Overhead) {
-                if (readFrame(expectation))
-                    return true;
-                continue;
-            }
+            if (takeReply(command, reply, replyLength))
+                return true;
             if (!PortWait::forInput(port, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
                 return false;
             if (deadline.hasExpired())
                 break;
         }
+        giveUpIncompleteForeignFrame(replyLength);
     }
     return false;
+}
+
+bool SerialLink::takeReply(quint8 command, void *reply, int replyLength)
+{
+    // Frames are taken only when buffered whole: read early, a long foreign frame arriving in
+    // pieces leaves its tail behind, and a start byte inside that tail can make a false frame that
+    // swallows the real reply.
+    for (;;) {
+        quint8 received = 0;
+        QByteArray data;
+        switch (WholeFrameReader::take(port, Frame::Overhead, received, data)) {
+        case WholeFrameReader::NeedMore:
+            return false;
+        case WholeFrameReader::Rejected:
+            continue;
+        case WholeFrameReader::Taken:
+            if (received != command || data.size() != replyLength)
+                continue;
+            std::memcpy(reply, data.constData(), size_t(data.size()));
+            return true;
+        }
+    }
+}
+
+void SerialLink::giveUpIncompleteForeignFrame(int replyLength)
+{
+    // Whole frames are waited for, so a damaged length byte at the head of the input would hold
+    // the reply to the next transmission inside a frame that never ends. A frame of the expected
+    // length is kept: it may be the late reply to the first transmission.
+    const QByteArray head = port->peek(2);
+    if (head.size() == 2 && quint8(head.at(0)) == Frame::Start
+        && quint8(head.at(1)) != quint8(replyLength + 2))
+        port->skip(1);
 }
 
 bool SerialLink::exchange(quint8 command, void *reply, int replyLength, Timeout timeout)

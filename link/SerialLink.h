@@ -38,6 +38,8 @@ public:
 private:
     bool configure(qint32 baudRate);
     bool writeFrame(quint8 command, const void *data, int length);
+    bool takeReply(quint8 command, void *reply, int replyLength);
+    void giveUpIncompleteForeignFrame(int replyLength);
 
     QSerialPort *port;
 };

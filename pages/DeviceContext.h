@@ -9,6 +9,7 @@ class TransactionInvoker;
 
 namespace Interfaces {
 class ModuleFabric;
+class ModuleViewFabric;
 class TransactionFabric;
 } // namespace Interfaces
 
@@ -18,6 +19,7 @@ struct DeviceContext
 {
     std::shared_ptr<TransactionInvoker> invoker;
     std::shared_ptr<Interfaces::ModuleFabric> moduleFabric;
+    std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     SearchDevice::DeviceType deviceType = SearchDevice::Tarsel;

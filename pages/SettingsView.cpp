@@ -3,15 +3,22 @@
 #include "ConfigViewModel.h"
 #include "EventLog.h"
 #include "Module.h"
+#include "ModuleView.h"
 #include "NameRepository.h"
 #include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"
+#include "interfaces/ModuleViewFabric.h"
+#include "interfaces/SaveConfigToEprom.h"
+#include "interfaces/SetControlModule.h"
+#include "interfaces/SetModuleConfig.h"
+#include "interfaces/SetThresholdLevels.h"
 #include "interfaces/TransactionFabric.h"
 #include "interfaces/UpdateDeviceInfo.h"
 #include "ui_SettingsView.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QMessageBox>
 
 namespace {
 
@@ -21,6 +28,7 @@ constexpr int PollIntervalMs = 800;
 
 SettingsView::SettingsView(const DeviceContext &context)
     : device(context.moduleFabric, context.deviceType)
+    , moduleViewFabric(context.moduleViewFabric)
     , transactionFabric(context.transactionFabric)
     , nameRepository(context.nameRepository)
     , invoker(context.invoker)
@@ -51,8 +59,12 @@ SettingsView::SettingsView(const DeviceContext &context)
 }
 
 // Members go in reverse order: the form, the shared services (the last share of the invoker stops
-// the chassis' worker and closes its port), then the device with its modules.
-SettingsView::~SettingsView() = default;
+// the chassis' worker and closes its port), then the device with its modules. An open module page
+// goes first: it works on one of those modules.
+SettingsView::~SettingsView()
+{
+    delete modulePage;
+}
 
 QString SettingsView::type() const
 {
@@ -102,6 +114,131 @@ void SettingsView::setControlsEnabled(bool on)
           static_cast<QWidget *>(ui->saveChangesBtn), static_cast<QWidget *>(ui->updateFirmwareBtn),
           static_cast<QWidget *>(ui->serialNumber), static_cast<QWidget *>(ui->softwareVersion)})
         widget->setEnabled(on);
+}
+
+void SettingsView::changeControlModule(int slot)
+{
+    auto *transaction = transactionFabric->createSetControlModule(quint8(slot));
+    device.setControlModule(slot);
+    // A Tarsel takes no control module from the program: only the model changes.
+    if (!transaction)
+        return;
+    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
+    invoker->enqueue(transaction);
+}
+
+void SettingsView::on_saveChangesBtn_clicked()
+{
+    storeConfiguration();
+}
+
+void SettingsView::storeConfiguration()
+{
+    ui->saveChangesBtn->setEnabled(false);
+    auto *transaction = transactionFabric->createSaveConfigToEprom(device.config());
+    QPushButton *button = ui->saveChangesBtn;
+    connect(transaction, &Interfaces::SaveConfigToEprom::success, button,
+            [button] { button->setEnabled(true); });
+    connect(transaction, &Interfaces::SaveConfigToEprom::wrongParametersDetected, this,
+            [this, button] {
+                showRejectedParameters();
+                button->setEnabled(true);
+            });
+    connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected, this,
+            [this, button] {
+                QMessageBox::critical(
+                    this, tr("Ошибка сохранения параметров на устройство"),
+                    tr("Во время передачи новых параметров, устройство сообщило, что запись "
+                       "настроек невозможна из-за повреждения памяти.\n\nЗа дополнительной "
+                       "информацией обратитесь к руководству пользователя данной программы."));
+                button->setEnabled(true);
+            });
+    // The chassis answered, but with a status that is neither stored nor refused.
+    connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, this,
+            [this, button](int status) {
+                QMessageBox::warning(
+                    this, tr("Ошибка сохранения параметров на устройство"),
+                    tr("Устройство дало неожиданный ответ (код %1). Сохранение настроек не "
+                       "подтверждено.")
+                        .arg(status));
+                button->setEnabled(true);
+            });
+    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
+    invoker->enqueue(transaction);
+}
+
+void SettingsView::showRejectedParameters()
+{
+    QMessageBox::critical(this, tr("Ошибка сохранения параметров на устройство"),
+                          tr("Во время передачи новых параметров, устройство сообщило, что они не "
+                             "соответсвуют допустимым.\n\nЗа дополнительной информацией "
+                             "обратитесь к руководству пользователя данной программы."));
+}
+
+void SettingsView::on_configTable_clicked(const QModelIndex &index)
+{
+    ui->configTable->clearSelection();
+    if (!index.isValid() || device.module(index.row())->isStub())
+        return;
+    openModulePage(index.row());
+}
+
+void SettingsView::openModulePage(int slot)
+{
+    Module *module = device.module(slot);
+    modulePage = moduleViewFabric->create(module, nullptr);
+    if (!modulePage)
+        return;
+    connect(modulePage, &ModuleView::back, this, &SettingsView::closeModulePage);
+    // Should a new configuration put another module into the slot, its page has nothing left
+    // to show. The old module is gone by then: its address is only compared.
+    connect(&device, &Device::moduleReplaced, modulePage,
+            [this, slot, module](Module *replacement) {
+                if (replacement->slot() == slot && replacement != module)
+                    closeModulePage();
+            });
+    // A Tarsel takes module settings only with the whole configuration ("Сохранить").
+    if (device.model() == SearchDevice::TarselX) {
+        connect(modulePage, &ModuleView::settingsChanged, this,
+                [this, slot] { sendModuleConfig(slot); });
+        connect(modulePage, &ModuleView::thresholdLevelChanged, this,
+                &SettingsView::sendThresholdLevels);
+    }
+    ui->stackedWidget->addWidget(modulePage);
+    ui->stackedWidget->setCurrentWidget(modulePage);
+}
+
+void SettingsView::closeModulePage()
+{
+    if (!modulePage)
+        return;
+    ui->stackedWidget->setCurrentWidget(ui->mainPage);
+    modulePage->deleteLater();
+    modulePage = nullptr;
+}
+
+void SettingsView::sendModuleConfig(int slot)
+{
+    // The slot's record as it is now: a later edit makes an exchange of its own.
+    auto *transaction
+        = transactionFabric->createSetModuleConfig(quint8(slot), device.config().slots[slot]);
+    connect(transaction, &Interfaces::SetModuleConfig::wrongParametersDetected, this,
+            &SettingsView::showRejectedParameters);
+    connect(transaction, &Interfaces::SetModuleConfig::unexpectedStatus, this, [this](int status) {
+        QMessageBox::warning(this, tr("Ошибка сохранения параметров на устройство"),
+                             tr("Устройство дало неожиданный ответ (код %1). Изменение настроек "
+                                "модуля не подтверждено.")
+                                 .arg(status));
+    });
+    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
+    invoker->enqueue(transaction);
+}
+
+void SettingsView::sendThresholdLevels()
+{
+    auto *transaction = transactionFabric->createSetThresholdLevels(device.thresholdLevels());
+    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
+    invoker->enqueue(transaction);
 }
 
 void SettingsView::on_name_editingFinished()

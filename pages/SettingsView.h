@@ -9,14 +9,16 @@
 
 class EventLog;
 class QTimer;
+class ModuleView;
 
 namespace Ui {
 class SettingsView;
 }
 
 // The page of one connected chassis and the only party that talks to it: reads it once, then
-// polls it 800 ms after each answer, shows its identity and name, and keeps its event log. Any
-// failed exchange means the chassis is gone.
+// polls it 800 ms after each answer, shows its identity and name, and keeps its event log. The
+// operator's changes (module pages, the control module, "Сохранить") go to the chassis from here.
+// Any failed exchange means the chassis is gone.
 class SettingsView : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,12 @@ public:
     ~SettingsView() override;
 
     QString type() const;
+    // The overview's request for another control module: the model follows at once, a Tarsel-X
+    // is told.
+    void changeControlModule(int slot);
+    // Stores the device's configuration in the chassis' non-volatile memory; "Сохранить" stays
+    // disabled until the chassis has answered.
+    void storeConfiguration();
 
     Device device;
 
@@ -33,6 +41,8 @@ Q_SIGNALS:
     void disconnected();
 
 private Q_SLOTS:
+    void on_saveChangesBtn_clicked();
+    void on_configTable_clicked(const QModelIndex &index);
     void on_name_editingFinished();
 
 protected:
@@ -42,11 +52,18 @@ private:
     void requestAllDeviceInfo();
     void requestDeviceUpdate();
     void setControlsEnabled(bool on);
+    void showRejectedParameters();
+    void openModulePage(int slot);
+    void closeModulePage();
+    void sendModuleConfig(int slot);
+    void sendThresholdLevels();
 
+    std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     std::shared_ptr<TransactionInvoker> invoker;
     std::unique_ptr<Ui::SettingsView> ui;
     EventLog *eventLog;
     QTimer *pollTimer;
+    ModuleView *modulePage = nullptr;
 };

@@ -1,5 +1,6 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
-// selected in turn, rendered offscreen. Usage: tarsel-screenshots <output folder>
+// selected in turn, then the Tarsel-X's module pages, rendered offscreen.
+// Usage: tarsel-screenshots <output folder>
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -10,7 +11,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 #include <cstdio>
 
 namespace {
@@ -62,6 +66,27 @@ int main(int argc, char *argv[])
         waitFor([] { return false; }, 2500); // a few polls, so the levels move
         const QString type = tabs->widget(i)->property("type").toString().toLower();
         window.grab().save(QStringLiteral("%1/%2.png").arg(outputPath, type));
+    }
+
+    // The module pages of the Tarsel-X's demo slots, opened from its table as the operator does.
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->property("type").toString() != QLatin1String("Tarsel-X"))
+            continue;
+        tabs->setCurrentIndex(i);
+        QWidget *page = tabs->widget(i);
+        auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+        auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        const std::pair<int, const char *> modules[]
+            = {{0, "vomar-x"}, {3, "vomar-r"}, {2, "vomar"}};
+        for (const auto &[slot, name] : modules) {
+            Q_EMIT table->clicked(table->model()->index(slot, 0));
+            waitFor([] { return false; }, 1000);
+            window.grab().save(
+                QStringLiteral("%1/module-%2.png").arg(outputPath, QLatin1String(name)));
+            if (auto *back
+                = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
+                back->click();
+        }
     }
     return 0;
 }

@@ -31,6 +31,7 @@ void SaveConfigToEprom::run(QSerialPort *port, CancelFlag cancelled)
         Q_EMIT deviceCorruptionDetected();
         break;
     default:
+        Q_EMIT unexpectedStatus(status);
         break;
     }
 }

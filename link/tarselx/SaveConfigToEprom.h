@@ -7,7 +7,7 @@ namespace TarselX {
 
 // Sends the whole configuration and has the chassis store it in non-volatile memory. The chassis
 // answers with a status byte: 0 stored, 2 the values were refused, 5 the chassis reports a
-// corruption; any other status is not reported.
+// corruption; any other status is reported as unexpected.
 class SaveConfigToEprom : public Interfaces::SaveConfigToEprom
 {
     Q_OBJECT

@@ -29,6 +29,7 @@ void SetModuleConfig::run(QSerialPort *port, CancelFlag cancelled)
         Q_EMIT wrongParametersDetected();
         break;
     default:
+        Q_EMIT unexpectedStatus(status);
         break;
     }
 }

@@ -6,7 +6,7 @@
 namespace TarselX {
 
 // Writes one slot's configuration. The chassis answers with a status byte: 0 taken, 1 or 2 the
-// values were refused; any other status is not reported.
+// values were refused; any other status is reported as unexpected.
 class SetModuleConfig : public Interfaces::SetModuleConfig
 {
     Q_OBJECT

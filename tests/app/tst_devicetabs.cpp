@@ -1,6 +1,7 @@
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "MiniView.h"
+#include "ModuleView.h"
 #include "PortCatalog.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
@@ -8,9 +9,12 @@
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 #include <memory>
 #include <vector>
 
@@ -39,6 +43,8 @@ private Q_SLOTS:
     void foundChassisBecomesTab();
     void silentChassisLosesTabAndComesBack();
     void atMostFourTabs();
+    void overviewRadioReachesModelAndChassis();
+    void tableRowOpensModulePage();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -177,6 +183,41 @@ void TestDeviceTabs::atMostFourTabs()
     QTRY_VERIFY_WITH_TIMEOUT(!shownSerials().contains(QStringLiteral("PSN000000002")), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000005")), 8000);
     QCOMPARE(tabs()->count(), 4);
+}
+
+void TestDeviceTabs::overviewRadioReachesModelAndChassis()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(0));
+    auto *overview = tabs()->tabBar()->tabButton(0, QTabBar::LeftSide);
+    QTRY_VERIFY_WITH_TIMEOUT(page->device.controlModule() == chassis.front()->controlModule(),
+                             3000);
+    const int slot = 5;
+    QVERIFY(page->device.controlModule() != slot);
+    auto *radio = overview->findChild<QAbstractButton *>(QStringLiteral("control_%1").arg(slot));
+    QTRY_VERIFY_WITH_TIMEOUT(radio->isEnabled(), 3000);
+
+    radio->click();
+
+    QCOMPARE(page->device.controlModule(), slot);
+    QTRY_COMPARE_WITH_TIMEOUT(chassis.front()->controlModule(), slot, 3000);
+}
+
+void TestDeviceTabs::tableRowOpensModulePage()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    auto *table = tabs()->widget(0)->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    auto *stack = tabs()->widget(0)->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    QVERIFY(qobject_cast<ModuleView *>(stack->currentWidget()));
 }
 
 QTEST_MAIN(TestDeviceTabs)

@@ -357,8 +357,8 @@ void TestExchangesOnSim::saveToEprom_data()
         << Sim::Model::TarselX << 2 << QStringList {"wrongParametersDetected"} << false;
     QTest::newRow("Tarsel-X reports a corruption, status 5")
         << Sim::Model::TarselX << 5 << QStringList {"deviceCorruptionDetected"} << false;
-    QTest::newRow("Tarsel-X status 1: no signal")
-        << Sim::Model::TarselX << 1 << QStringList {} << false;
+    QTest::newRow("Tarsel-X status 1: unexpected")
+        << Sim::Model::TarselX << 1 << QStringList {"unexpectedStatus"} << false;
     QTest::newRow("Tarsel stores") << Sim::Model::Tarsel << -1 << QStringList {"success"} << true;
     QTest::newRow("Tarsel reports a corruption")
         << Sim::Model::Tarsel << 5 << QStringList {"deviceCorruptionDetected"} << false;

@@ -5,6 +5,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
+#include <atomic>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -49,7 +50,9 @@ private Q_SLOTS:
     void exchange_data();
     void exchange();
     void noAnswerTransmitsTwice();
-    void lateReplyBecomesStaleInputForNextExchange();
+    void lateReplyIsDiscardedByNextExchange();
+    void quickExchangesEachGetTheirOwnStatus();
+    void incompleteForeignFrameDoesNotHoldTheRetransmission();
     void writeThatCannotLeaveFailsWithoutRetry();
     void deviceGoneEndsTheWaitAtOnce();
 };
@@ -139,6 +142,15 @@ void TestSerialLink::exchange_data()
         << Replies {{badChecksum}, {good, 50}} << true << 1;
     QTest::newRow("length below 2 is rejected")
         << Replies {{bytes({0xA5, 0x01, 0x03}) + QByteArray(17, 0)}, {good, 50}} << true << 1;
+    // A configuration frame (81 data bytes, a start byte and a length of 64 inside them) arriving
+    // in two pieces ahead of the reply: read early, its tail would make a false frame out of the
+    // bytes from 0xA5 on, swallowing the real reply behind it.
+    QByteArray config(81, char(0x11));
+    config[40] = char(0xA5);
+    config[41] = char(0x40);
+    const QByteArray foreign = ScriptedPeer::frame(CmdReadConfig, config);
+    QTest::newRow("long foreign frame in pieces is skipped whole")
+        << Replies {{foreign.left(30)}, {foreign.mid(30) + good, 40}} << true << 1;
     QTest::newRow("only wrong replies: two transmissions, then false")
         << Replies {{ScriptedPeer::frame(CmdReadThresholds, levels)}} << false << 2;
 }
@@ -180,7 +192,7 @@ void TestSerialLink::noAnswerTransmitsTwice()
     QCOMPARE(line.peer.requests().at(1), bytes({0xA5, 0x03, 0x07, 0x03, 0x0D}));
 }
 
-void TestSerialLink::lateReplyBecomesStaleInputForNextExchange()
+void TestSerialLink::lateReplyIsDiscardedByNextExchange()
 {
     // The chassis answers every request, but only after the first deadline has passed.
     int answered = 0;
@@ -196,20 +208,66 @@ void TestSerialLink::lateReplyBecomesStaleInputForNextExchange()
     QVERIFY(
         link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
     QCOMPARE(line.peer.requests().size(), 2);
-    QCOMPARE(int(status), 1); // the reply to the first transmission
+    QCOMPARE(int(status), 1); // the reply to the first transmission, kept across the second
 
-    // The reply to the second transmission arrives later and is stale: a matching exchange
-    // accepts it, as the line cannot tell it apart.
+    // The reply to the second transmission arrives after the exchange ended. The next exchange of
+    // the same command and length must not take it for its own answer.
     QTest::qWait(600);
     QVERIFY(
         link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
-    QCOMPARE(int(status), 2);
+    QCOMPARE(line.peer.requests().size(), 4);
+    QCOMPARE(int(status), 3);
 
-    // A stale reply that does not match is discarded and the right one still taken.
     QTest::qWait(600);
     quint8 ignored = 0;
     QVERIFY(link.exchangeForStatus(CmdClearLatchedErrors, ignored, nullptr, 0, 1000ms));
-    QCOMPARE(int(ignored), 4);
+    QCOMPARE(int(ignored), 5);
+}
+
+void TestSerialLink::quickExchangesEachGetTheirOwnStatus()
+{
+    // Two module settings in a row: the first is refused late (status 2, after its first deadline,
+    // so the refusal to its second transmission is still under way when it ends); the second is
+    // answered at once with success. The second must report success.
+    std::atomic_int answered {0};
+    Line line([&answered](const QByteArray &) {
+        ++answered;
+        if (answered <= 2)
+            return Replies {{ScriptedPeer::frame(CmdSetModuleConfig, bytes({2})), 450}};
+        return Replies {{ScriptedPeer::frame(CmdSetModuleConfig, bytes({0}))}};
+    });
+    QVERIFY(line.opened);
+    SerialLink link(&line.port);
+    const QByteArray payload = bytes({0x02, 0x92, 0xAC, 0x12, 0x02, 0x00});
+
+    quint8 status = 0xFF;
+    QVERIFY(link.exchangeForStatus(CmdSetModuleConfig, status, payload.constData(), 6, 400ms));
+    QCOMPARE(int(status), 2);
+    QTRY_COMPARE(answered.load(), 2);
+    QTest::qWait(550); // the second refusal is in the input buffer by now
+
+    QVERIFY(link.exchangeForStatus(CmdSetModuleConfig, status, payload.constData(), 6, 400ms));
+    QCOMPARE(int(status), 0);
+    QCOMPARE(line.peer.requests().size(), 3);
+}
+
+void TestSerialLink::incompleteForeignFrameDoesNotHoldTheRetransmission()
+{
+    // The first answer is a start byte and a length byte that promise 253 data bytes which never
+    // come; only the second transmission is answered properly.
+    int answered = 0;
+    Line line([&answered](const QByteArray &) {
+        ++answered;
+        if (answered == 1)
+            return Replies {{bytes({0xA5, 0xFF, 0x03, 0x01})}};
+        return Replies {{ScriptedPeer::frame(CmdReadSignalLevels, QByteArray(16, char(7)))}};
+    });
+    QVERIFY(line.opened);
+    QByteArray reply(16, 0);
+    QVERIFY(
+        SerialLink(&line.port).exchange(CmdReadSignalLevels, reply.data(), reply.size(), 300ms));
+    QCOMPARE(line.peer.requests().size(), 2);
+    QCOMPARE(reply, QByteArray(16, char(7)));
 }
 
 void TestSerialLink::writeThatCannotLeaveFailsWithoutRetry()

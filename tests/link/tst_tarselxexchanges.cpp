@@ -341,22 +341,23 @@ void TestTarselXExchanges::statusTable_data()
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<int>("status");
     QTest::addColumn<QStringList>("signalsEmitted");
-    const QStringList none;
     const QStringList success {"success"};
     const QStringList wrong {"wrongParametersDetected"};
     const QStringList corruption {"deviceCorruptionDetected"};
+    // Neither success nor refusal: the page still learns that the chassis answered.
+    const QStringList unexpected {"unexpectedStatus"};
 
     QTest::newRow("module config 0: success") << ModuleConfig << 0 << success;
     QTest::newRow("module config 1: wrong parameters") << ModuleConfig << 1 << wrong;
     QTest::newRow("module config 2: wrong parameters") << ModuleConfig << 2 << wrong;
-    QTest::newRow("module config 3: no signal") << ModuleConfig << 3 << none;
-    QTest::newRow("module config 5: no signal") << ModuleConfig << 5 << none;
-    QTest::newRow("module config 255: no signal") << ModuleConfig << 255 << none;
+    QTest::newRow("module config 3: unexpected status") << ModuleConfig << 3 << unexpected;
+    QTest::newRow("module config 5: unexpected status") << ModuleConfig << 5 << unexpected;
+    QTest::newRow("module config 255: unexpected status") << ModuleConfig << 255 << unexpected;
     QTest::newRow("save 0: success") << Save << 0 << success;
-    QTest::newRow("save 1: no signal") << Save << 1 << none;
+    QTest::newRow("save 1: unexpected status") << Save << 1 << unexpected;
     QTest::newRow("save 2: wrong parameters") << Save << 2 << wrong;
     QTest::newRow("save 5: device corruption") << Save << 5 << corruption;
-    QTest::newRow("save 3: no signal") << Save << 3 << none;
+    QTest::newRow("save 3: unexpected status") << Save << 3 << unexpected;
     QTest::newRow("control module, status 0: success") << ControlModule << 0 << success;
     QTest::newRow("control module, status 9 ignored: success") << ControlModule << 9 << success;
     QTest::newRow("thresholds, status 0: success") << ThresholdLevels << 0 << success;
@@ -382,6 +383,8 @@ void TestTarselXExchanges::statusTable()
     transaction->run(&line.port, std::make_shared<std::atomic_bool>(false));
 
     QCOMPARE(log.emitted(), signalsEmitted);
+    if (signalsEmitted.contains(QStringLiteral("unexpectedStatus")))
+        QCOMPARE(log.arguments(QStringLiteral("unexpectedStatus")), QVariantList {status});
     QCOMPARE(line.peer.requests().size(), 1);
 }
 

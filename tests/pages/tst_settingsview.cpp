@@ -1,9 +1,13 @@
 #include "ChassisConnection.h"
+#include "Commands.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "MessageBoxes.h"
 #include "MiniView.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "ModuleView.h"
+#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
@@ -14,10 +18,14 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 #include <memory>
 
@@ -52,6 +60,7 @@ struct Rig
         if (!context.invoker)
             return false;
         context.moduleFabric = std::make_shared<ModuleFabric>();
+        context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
         context.nameRepository = names;
         if (chassis.model() == Sim::Model::TarselX) {
             context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
@@ -86,6 +95,47 @@ struct Rig
             : QString();
     }
 
+    // Connects, waits for the full read and shows the page, so that it can be clicked.
+    bool connectLive()
+    {
+        if (!connect())
+            return false;
+        page->show();
+        return QTest::qWaitFor([this] { return isLive(); }, 3000)
+            && QTest::qWaitForWindowExposed(page.get());
+    }
+    void clickRow(int slot) const
+    {
+        auto *table = find<QTableView>("configTable");
+        const QRect cell = table->visualRect(table->model()->index(slot, 0));
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    QWidget *currentPage() const { return find<QStackedWidget>("stackedWidget")->currentWidget(); }
+    ModuleView *modulePage() const { return qobject_cast<ModuleView *>(currentPage()); }
+    // Data of the frames with this command the chassis received, in order.
+    QList<QByteArray> received(quint8 command) const
+    {
+        QList<QByteArray> out;
+        for (const Sim::ReceivedMessage &message : chassis.received())
+            if (message.kind == Sim::ReceivedMessage::Frame && message.command == command)
+                out << message.payload;
+        return out;
+    }
+    void typeFrequency(double mhz) const
+    {
+        auto *box = modulePage()->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, box->locale().toString(mhz, 'f', 2));
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    void stepBox(const char *name, Qt::Key key) const
+    {
+        auto *box = modulePage()->findChild<QComboBox *>(QLatin1String(name));
+        box->setFocus();
+        QTest::keyClick(box, key);
+    }
+
     QTemporaryDir dir;
     Sim::SimulatedChassis chassis;
     std::shared_ptr<NameRepository> names;
@@ -114,6 +164,19 @@ private Q_SLOTS:
     void moduleErrorShowsEverywhereAndIsLogged();
     void silentChassisIsReportedGoneOnce();
     void nameEditReachesStore();
+    void rowClickOpensModulePageUntilBack_data();
+    void rowClickOpensModulePageUntilBack();
+    void moduleEditsSendTheRecordAsItWas();
+    void replacedModuleClosesItsPage();
+    void thresholdChangeSendsAllSixteen();
+    void tarselEditsStayInTheModel();
+    void moduleSettingAnswers_data();
+    void moduleSettingAnswers();
+    void controlModuleFromOverview_data();
+    void controlModuleFromOverview();
+    void store_data();
+    void store();
+    void silentChassisOnStoreIsGone();
 };
 
 void TestSettingsView::inertBeforeFirstAnswer()
@@ -273,6 +336,271 @@ void TestSettingsView::nameEditReachesStore()
     QVERIFY2(stored.contains(QStringLiteral("Studio &lt;b>1&lt;/b>"))
                  || stored.contains(QStringLiteral("Studio &lt;b&gt;1&lt;/b&gt;")),
              qPrintable(stored));
+}
+
+void TestSettingsView::rowClickOpensModulePageUntilBack_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<int>("emptySlot");
+    QTest::addColumn<int>("moduleSlot");
+    QTest::addColumn<QString>("pageClass");
+    QTest::newRow("Tarsel-X, Vomar-R") << Sim::Model::TarselX << 4 << 3 << "VomarRView";
+    QTest::newRow("Tarsel, Vomar") << Sim::Model::Tarsel << 3 << 0 << "VomarView";
+}
+
+void TestSettingsView::rowClickOpensModulePageUntilBack()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(int, emptySlot);
+    QFETCH(int, moduleSlot);
+    QFETCH(QString, pageClass);
+    Rig rig(model);
+    QVERIFY(rig.connectLive());
+    QWidget *mainPage = rig.find<QWidget>("mainPage");
+
+    rig.clickRow(emptySlot);
+    QCOMPARE(rig.currentPage(), mainPage);
+
+    rig.clickRow(moduleSlot);
+    QPointer<ModuleView> page = rig.modulePage();
+    QVERIFY(page);
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), pageClass);
+    QVERIFY(!mainPage->isVisible());
+    QVERIFY(rig.find<QTableView>("configTable")->selectionModel()->selectedIndexes().isEmpty());
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("header"))->text(),
+             QStringLiteral("Модуль %1, %2")
+                 .arg(moduleSlot)
+                 .arg(rig.page->device.module(moduleSlot)->name()));
+
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("backBtn")), Qt::LeftButton);
+    QCOMPARE(rig.currentPage(), mainPage);
+    QTRY_VERIFY(page.isNull());
+}
+
+void TestSettingsView::moduleEditsSendTheRecordAsItWas()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    rig.clickRow(0); // Vomar-X at 175250 kHz, present, diagnostics on
+    QVERIFY(rig.modulePage());
+
+    // Two edits in a row, before the chassis has answered the first: a new frequency, finished
+    // by moving on to the diagnostics box, which the operator switches off.
+    auto *frequency = rig.modulePage()->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    frequency->setFocus();
+    frequency->selectAll();
+    QTest::keyClicks(frequency, frequency->locale().toString(183.25, 'f', 2));
+    rig.stepBox("diagnostic", Qt::Key_Down);
+
+    // 183250 kHz = 0x2CBD2, type 2 in bits 20-23, present in bit 25, diagnostics off in bit 24.
+    const QList<QByteArray> expected {
+        QByteArray::fromHex("00d2cb220200"),
+        QByteArray::fromHex("00d2cb220300"),
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received(CmdSetModuleConfig), expected, 3000);
+    QTRY_VERIFY(rig.chassis.slot(0).diagnosticOff);
+    QCOMPARE(rig.chassis.slot(0).frequency, 183250u);
+    QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
+    // The page goes away with the module page still open.
+}
+
+void TestSettingsView::replacedModuleClosesItsPage()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    rig.clickRow(0);
+    QPointer<ModuleView> page = rig.modulePage();
+    QVERIFY(page);
+    // A configuration in which slot 0 holds a Vomar-R instead of the Vomar-X.
+    DeviceConfig config = rig.page->device.config();
+    config.slots[0].setModuleType(3);
+    config.slots[0].setFrequency(101700);
+    rig.page->device.setConfig(config);
+
+    QCOMPARE(rig.currentPage(), rig.find<QWidget>("mainPage"));
+    QTRY_VERIFY(page.isNull());
+}
+
+void TestSettingsView::thresholdChangeSendsAllSixteen()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    QByteArray expected;
+    for (int slot = 0; slot < 16; ++slot)
+        expected.append(char(rig.chassis.threshold(slot)));
+    // Slot 3, a Vomar-R, steps from threshold index 3 to 4, then 5 (raw 8 i + 25).
+    QByteArray first = expected;
+    first[3] = char(8 * 4 + 25);
+    expected[3] = char(8 * 5 + 25);
+
+    rig.clickRow(3);
+    QVERIFY(rig.modulePage());
+    QCOMPARE(rig.page->device.module(3)->thresholdLevel(), 3);
+    rig.stepBox("thresholdLevel", Qt::Key_Down);
+    rig.stepBox("thresholdLevel", Qt::Key_Down);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received(CmdSetThresholds), (QList<QByteArray> {first, expected}),
+                              3000);
+    QCOMPARE(int(rig.chassis.threshold(3)), 65);
+    QVERIFY(rig.received(CmdSetModuleConfig).isEmpty());
+}
+
+void TestSettingsView::tarselEditsStayInTheModel()
+{
+    Rig rig(Sim::Model::Tarsel);
+    QVERIFY(rig.connectLive());
+    rig.clickRow(0);
+    QVERIFY(rig.modulePage());
+    rig.typeFrequency(183.25);
+    QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
+    const int polls = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > polls, 3000);
+    QVERIFY(rig.received(CmdSetModuleConfig).isEmpty());
+    QCOMPARE(rig.chassis.slot(0).frequency, 49750u);
+}
+
+void TestSettingsView::moduleSettingAnswers_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("taken") << 0 << QStringList {};
+    QTest::newRow("refused, status 2")
+        << 2
+        << QStringList {"Во время передачи новых параметров, устройство сообщило, что они не "
+                        "соответсвуют допустимым.\n\nЗа дополнительной информацией обратитесь к "
+                        "руководству пользователя данной программы."};
+    QTest::newRow("unexpected status 3")
+        << 3
+        << QStringList {"Устройство дало неожиданный ответ (код 3). Изменение настроек модуля не "
+                        "подтверждено."};
+}
+
+void TestSettingsView::moduleSettingAnswers()
+{
+    QFETCH(int, status);
+    QFETCH(QStringList, messages);
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    QSignalSpy gone(rig.page.get(), &SettingsView::disconnected);
+    rig.clickRow(5);
+    QVERIFY(rig.modulePage());
+    if (status != 0)
+        rig.chassis.forceConfigStatus(quint8(status));
+    MessageBoxes boxes;
+
+    rig.stepBox("diagnostic", Qt::Key_Down);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.received(CmdSetModuleConfig).size(), 1, 3000);
+    QCOMPARE(rig.chassis.slot(5).diagnosticOff, status == 0);
+    // A poll queued after the setting has been answered: the setting's answer has been handled.
+    const int polls = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > polls + 1, 4000);
+    QTRY_COMPARE(boxes.texts(), messages);
+    QCOMPARE(gone.count(), 0);
+}
+
+void TestSettingsView::controlModuleFromOverview_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<int>("slot");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << 5;
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel << 4;
+}
+
+void TestSettingsView::controlModuleFromOverview()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(int, slot);
+    Rig rig(model);
+    QVERIFY(rig.connect());
+    MiniView overview(&rig.page->device);
+    QObject::connect(&overview, &MiniView::controlModuleChanged, rig.page.get(),
+                     &SettingsView::changeControlModule);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.chassis.controlModule() != slot);
+
+    overview.findChild<QAbstractButton *>(QStringLiteral("control_%1").arg(slot))->click();
+    QCOMPARE(rig.page->device.controlModule(), slot);
+
+    if (model == Sim::Model::TarselX) {
+        QTRY_COMPARE_WITH_TIMEOUT(rig.received(CmdSetControlModule),
+                                  QList<QByteArray> {QByteArray(1, char(slot))}, 3000);
+        QCOMPARE(rig.chassis.controlModule(), slot);
+    } else {
+        const int polls = rig.levelReads();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > polls, 3000);
+        QVERIFY(rig.received(CmdSetControlModule).isEmpty());
+    }
+}
+
+void TestSettingsView::store_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<int>("forcedStatus"); // -1: the chassis decides
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("message");
+    const QString rejected = "Во время передачи новых параметров, устройство сообщило, что они не "
+                             "соответсвуют допустимым.\n\nЗа дополнительной информацией "
+                             "обратитесь к руководству пользователя данной программы.";
+    const QString corrupted
+        = "Во время передачи новых параметров, устройство сообщило, что запись настроек "
+          "невозможна из-за повреждения памяти.\n\nЗа дополнительной информацией обратитесь к "
+          "руководству пользователя данной программы.";
+    QTest::newRow("Tarsel-X stores") << Sim::Model::TarselX << -1 << 81 << true << QString();
+    QTest::newRow("Tarsel-X refuses") << Sim::Model::TarselX << 2 << 81 << false << rejected;
+    QTest::newRow("Tarsel-X memory damaged")
+        << Sim::Model::TarselX << 5 << 81 << false << corrupted;
+    QTest::newRow("Tarsel-X unexpected status 1")
+        << Sim::Model::TarselX << 1 << 81 << false
+        << "Устройство дало неожиданный ответ (код 1). Сохранение настроек не подтверждено.";
+    QTest::newRow("Tarsel stores") << Sim::Model::Tarsel << -1 << 65 << true << QString();
+    QTest::newRow("Tarsel memory damaged") << Sim::Model::Tarsel << 5 << 65 << false << corrupted;
+}
+
+// Slot 0 of the model is retuned, then the whole configuration stored.
+void TestSettingsView::store()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(int, forcedStatus);
+    QFETCH(int, length);
+    QFETCH(bool, stored);
+    QFETCH(QString, message);
+    Rig rig(model);
+    QVERIFY(rig.connectLive());
+    QSignalSpy gone(rig.page.get(), &SettingsView::disconnected);
+    const quint32 before = rig.chassis.storedSlot(0).frequency;
+    QVERIFY(rig.page->device.module(0)->setFrequency(183250));
+    if (forcedStatus >= 0)
+        rig.chassis.forceConfigStatus(quint8(forcedStatus));
+    // Slow enough to see the button wait for the answer.
+    rig.chassis.setReplyDelay(300);
+    MessageBoxes boxes;
+
+    auto *save = rig.find<QPushButton>("saveChangesBtn");
+    QCOMPARE(save->text(), QStringLiteral("Сохранить"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(!save->isEnabled());
+
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 3000);
+    QTRY_COMPARE(boxes.texts(), message.isEmpty() ? QStringList {} : QStringList {message});
+    const QList<QByteArray> saves = rig.received(CmdSaveConfig);
+    QCOMPARE(saves.size(), 1);
+    QCOMPARE(saves.first().size(), length);
+    QCOMPARE(rig.chassis.storedSlot(0).frequency, stored ? 183250u : before);
+    QCOMPARE(gone.count(), 0);
+}
+
+void TestSettingsView::silentChassisOnStoreIsGone()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    QSignalSpy gone(rig.page.get(), &SettingsView::disconnected);
+    rig.chassis.setSilent(true);
+    auto *save = rig.find<QPushButton>("saveChangesBtn");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(gone.wait(6000));
+    QVERIFY(!save->isEnabled());
 }
 
 QTEST_MAIN(TestSettingsView)

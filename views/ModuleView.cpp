@@ -1,0 +1,160 @@
+#include "ModuleView.h"
+
+#include "Module.h"
+#include "ModuleStatus.h"
+
+#include <QtCore/QSignalBlocker>
+#include <QtCore/QtMath>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+const QString StyleSheet = QStringLiteral(
+    "#scaleLevel, #moduleStatus, #signalLevel, #header, #moduleConfigHeader, #stereoStatus, "
+    "#rdsStatus { color: #3A6AB4; font-weight: 900; font-size: 12pt; }\n"
+    "#header, #moduleConfigHeader { font-size: 14pt; }");
+
+double megahertz(quint32 kHz)
+{
+    return kHz / 1000.0;
+}
+
+} // namespace
+
+ModuleView::ModuleView(Module *module, QWidget *parent)
+    : QWidget(parent)
+    , module(module)
+{ }
+
+void ModuleView::setup()
+{
+    setStyleSheet(StyleSheet);
+
+    findChild<QLabel *>(QStringLiteral("header"))
+        ->setText(tr("Модуль %1, %2").arg(module->slot()).arg(module->name()));
+
+    auto *scaleLevel = findChild<QLabel *>(QStringLiteral("scaleLevel"));
+    auto *signalLevel = findChild<QLabel *>(QStringLiteral("signalLevel"));
+    const auto showLevel = [this, scaleLevel, signalLevel] {
+        scaleLevel->setText(signalLevelName(module->scaleLevel()));
+        if (signalLevel)
+            signalLevel->setText(QStringLiteral("%1 дБмкВ").arg(module->signalLevel()));
+    };
+    showLevel();
+    connect(module, &Module::signalLevelChanged, this, showLevel);
+
+    auto *moduleStatus = findChild<QLabel *>(QStringLiteral("moduleStatus"));
+    const auto showStatus
+        = [this, moduleStatus] { moduleStatus->setText(statusName(module->status())); };
+    showStatus();
+    connect(module, &Module::errorsChanged, this, showStatus);
+
+    connect(findChild<QPushButton *>(QStringLiteral("backBtn")), &QPushButton::clicked, this,
+            &ModuleView::back);
+
+    frequency = findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    frequency->setValue(megahertz(module->frequency()));
+    connect(frequency, &QDoubleSpinBox::editingFinished, this,
+            &ModuleView::onFrequencyEditingfinished);
+    connect(module, &Module::frequencyChanged, this,
+            [this] { frequency->setValue(megahertz(module->frequency())); });
+
+    channel = findChild<QComboBox *>(QStringLiteral("channel"));
+    if (channel) {
+        // Editable with a read-only line: the box can show a name between two channels ("6+"),
+        // which is no entry, while the operator can only pick entries.
+        channel->addItems(module->channels());
+        channel->setInsertPolicy(QComboBox::NoInsert);
+        showChannel(module->channel());
+        channel->lineEdit()->setReadOnly(true);
+        // Every choice from the list counts, also of the entry that happens to be current.
+        connect(channel, QOverload<int>::of(&QComboBox::activated), this,
+                [this](int index) { onChannelCurrentindexchanged(channel->itemText(index)); });
+        connect(module, &Module::channelChanged, this, &ModuleView::showChannel);
+    }
+
+    diagnostic = findChild<QComboBox *>(QStringLiteral("diagnostic"));
+    diagnostic->addItem(tr("Включена"), true);
+    diagnostic->addItem(tr("Выключена"), false);
+    diagnostic->setCurrentIndex(diagnostic->findData(module->diagnostic()));
+    connect(diagnostic, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModuleView::onDiagnosticCurrentindexchanged);
+
+    thresholdLevel = findChild<QComboBox *>(QStringLiteral("thresholdLevel"));
+    thresholdLevel->setCurrentIndex(thresholdLevel->findData(module->thresholdLevel()));
+    connect(thresholdLevel, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ModuleView::onThresholdlevelCurrentindexchanged);
+}
+
+void ModuleView::setupThresholdLevels()
+{
+    auto *box = findChild<QComboBox *>(QStringLiteral("thresholdLevel"));
+    for (int i = 1; i <= 9; ++i)
+        box->addItem(tr("%1 / %2 дБмкВ").arg(i).arg(module->thresholdLevelDb(i)), i);
+}
+
+void ModuleView::onFrequencyEditingfinished()
+{
+    if (!module)
+        return;
+    const auto kHz = quint32(qRound64(frequency->value() * 1000));
+    if (module->setFrequency(kHz)) {
+        Q_EMIT settingsChanged();
+        return;
+    }
+    {
+        // The box loses the focus to the message box, which would finish the edit again.
+        const QSignalBlocker blocker(frequency);
+        QMessageBox::warning(this, QString(), tr("Частота введена неверно"));
+    }
+    frequency->setValue(megahertz(module->frequency()));
+}
+
+void ModuleView::onDiagnosticCurrentindexchanged(int value)
+{
+    if (!module)
+        return;
+    module->setDiagnostic(diagnostic->itemData(value).toBool());
+    Q_EMIT settingsChanged();
+}
+
+void ModuleView::onChannelCurrentindexchanged(const QString &value)
+{
+    if (!module)
+        return;
+    module->setChannel(value);
+    Q_EMIT settingsChanged();
+}
+
+void ModuleView::onThresholdlevelCurrentindexchanged(int value)
+{
+    if (!module || value < 0)
+        return;
+    module->setThresholdLevel(thresholdLevel->itemData(value).toInt());
+    Q_EMIT thresholdLevelChanged();
+}
+
+void ModuleView::mousePressEvent(QMouseEvent *event)
+{
+    // A click outside the input fields finishes a frequency or volume being typed.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void ModuleView::showChannel(const QString &name)
+{
+    // The current entry follows the module, so that the arrow keys step from the channel shown; a
+    // name between two channels ("6+") is shown as text over the entry of its channel.
+    int index = channel->findText(name);
+    if (index < 0 && (name.endsWith(QLatin1Char('+')) || name.endsWith(QLatin1Char('-'))))
+        index = channel->findText(name.chopped(1));
+    if (index >= 0)
+        channel->setCurrentIndex(index);
+    channel->setCurrentText(name);
+}
