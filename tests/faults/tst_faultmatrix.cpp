@@ -1,6 +1,7 @@
 #include "EventLog.h"
 #include "FaultBench.h"
 #include "MainWindow.h"
+#include "ModuleView.h"
 #include "PseudoTerminal.h"
 #include "ScriptedPeer.h"
 #include "SettingsView.h"
@@ -9,11 +10,18 @@
 
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -37,6 +45,8 @@ const QString ChangeLine = QStringLiteral("изменилось");
 
 // A fault switched on at a chassis that has a tab (the simulator's fault switches).
 using ChassisFault = std::function<void(Sim::SimulatedChassis &)>;
+// What the operator does on the chassis' page to make it talk.
+using OperatorChange = std::function<void(SettingsView *page)>;
 // Makes a port that holds no chassis and returns its path; what must outlive the window goes to
 // `keep`.
 using ForeignPort
@@ -87,10 +97,55 @@ QByteArray identifyReply(const QByteArray &request, const QByteArray &data)
     return quint8(request.at(2)) == 4 ? ScriptedPeer::frame(4, data) : QByteArray();
 }
 
+// "Сохранить": the whole configuration goes to the chassis' non-volatile memory.
+void storeConfiguration(SettingsView *page)
+{
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("saveChangesBtn")),
+                      Qt::LeftButton);
+}
+
+// Opens the page of the module in slot 0 and switches its diagnostics: one module setting goes to
+// the chassis (a Tarsel-X's).
+void changeModuleSetting(SettingsView *page)
+{
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    const QRect cell = table->visualRect(table->model()->index(0, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    auto *module = qobject_cast<ModuleView *>(
+        page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"))->currentWidget());
+    if (!module)
+        return;
+    auto *diagnostic = module->findChild<QComboBox *>(QStringLiteral("diagnostic"));
+    diagnostic->setFocus();
+    QTest::keyClick(diagnostic, Qt::Key_Down);
+}
+
+// Answers every message box the program opens with Ok and keeps its text.
+class MessageBoxes : public QObject
+{
+public:
+    MessageBoxes()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            box->done(QMessageBox::Ok);
+        });
+        timer.start(20);
+    }
+    QStringList texts;
+
+private:
+    QTimer timer;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChassisFault)
 Q_DECLARE_METATYPE(ForeignPort)
+Q_DECLARE_METATYPE(OperatorChange)
 Q_DECLARE_METATYPE(Sim::Model)
 
 // The whole program, offscreen, against chassis that misbehave: one row per fault. Every row
@@ -114,6 +169,9 @@ private Q_SLOTS:
     void silencedChassis() { checkLastingFault(); }
     void damagedEveryReply_data();
     void damagedEveryReply() { checkLastingFault(); }
+    // The chassis answers an operator's change with a refusal or an unexpected status, or not.
+    void answeredChange_data();
+    void answeredChange();
     void vanishingDevice_data();
     void vanishingDevice();
     void portWithoutChassis_data();
@@ -388,6 +446,86 @@ void TestFaultMatrix::checkLastingFault()
 
     closeWindow();
     checkRecords(model, logSoFar, 2);
+}
+
+// ---- The operator's changes, answered with refusals, corruption, unexpected statuses or nothing
+
+void TestFaultMatrix::answeredChange_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<ChassisFault>("fault");
+    QTest::addColumn<OperatorChange>("change");
+    // What the operator is told (a part of the message box's text); empty: nothing.
+    QTest::addColumn<QString>("message");
+    // The chassis keeps its tab; otherwise it is dropped and found again.
+    QTest::addColumn<bool>("kept");
+
+    const OperatorChange store(storeConfiguration);
+    const OperatorChange setModule(changeModuleSetting);
+    const auto status = [](quint8 status) {
+        return ChassisFault([status](C &c) { c.forceConfigStatus(status, 1); });
+    };
+    const QString refused = QStringLiteral("они не соответсвуют допустимым");
+    const QString corrupted = QStringLiteral("невозможна из-за повреждения памяти");
+    QTest::newRow("store refused") << M::TarselX << status(2) << store << refused << true;
+    QTest::newRow("store: memory corrupted")
+        << M::TarselX << status(5) << store << corrupted << true;
+    QTest::newRow("store: memory corrupted, Tarsel")
+        << M::Tarsel << status(5) << store << corrupted << true;
+    QTest::newRow("store: unexpected status")
+        << M::TarselX << status(1) << store << QStringLiteral("неожиданный ответ (код 1)") << true;
+    QTest::newRow("module setting refused")
+        << M::TarselX << status(2) << setModule << refused << true;
+    QTest::newRow("module setting: unexpected status")
+        << M::TarselX << status(3) << setModule << QStringLiteral("неожиданный ответ (код 3)")
+        << true;
+    QTest::newRow("store unanswered") << M::TarselX << ChassisFault([](C &c) { c.setSilent(true); })
+                                      << store << QString() << false;
+    // A Tarsel's store is sent once: one lost answer loses the chassis.
+    QTest::newRow("store answer lost, Tarsel")
+        << M::Tarsel << ChassisFault([](C &c) { c.dropReplies(1); }) << store << QString() << false;
+}
+
+void TestFaultMatrix::answeredChange()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(ChassisFault, fault);
+    QFETCH(OperatorChange, change);
+    QFETCH(QString, message);
+    QFETCH(bool, kept);
+
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(model, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    const QPointer<SettingsView> watched(page);
+    Sim::SimulatedChassis &faulty = *chassis.front();
+    OutcomeClock outcomes([&faulty] { return faulty.receivedCount(); });
+    page->installEventFilter(&outcomes);
+    const MessageBoxes boxes;
+
+    const CpuWindow cpu;
+    fault(faulty);
+    change(page);
+    if (kept) {
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 8000);
+        QVERIFY2(boxes.texts.front().contains(message), qPrintable(boxes.texts.front()));
+        // Polling goes on after the answer.
+        const int answered = outcomes.count();
+        QTRY_VERIFY_WITH_TIMEOUT(!watched || outcomes.count() >= answered + 2, 8000);
+        QVERIFY2(watched, "the chassis lost its tab");
+        QCOMPARE(tabs()->count(), 1);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!watched, DropTimeoutMs);
+        faulty.clearFaults();
+        QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(model)), FindTimeoutMs);
+        QCOMPARE(chassisPage(serialText(model))->device.name(), GivenName);
+    }
+    qInfo("%s", qPrintable(cpu.describe()));
+    QVERIFY2(cpu.share() < SpinBound, qPrintable(cpu.describe()));
+    QCOMPARE(boxes.texts.size(), message.isEmpty() ? 0 : 1);
+
+    closeWindow();
+    checkRecords(model, logSoFar, kept ? 1 : 2);
 }
 
 // ---- A device that goes away (cable pulled), plugged in again later --------------------------
