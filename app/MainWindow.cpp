@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "CsvSerializer.h"
 #include "MiniView.h"
 #include "ModuleFabric.h"
 #include "ModuleViewFabric.h"
@@ -7,6 +8,7 @@
 #include "PortCatalog.h"
 #include "SettingsView.h"
 #include "TransactionInvoker.h"
+#include "XmlSerializer.h"
 #include "tarsel/TransactionFabric.h"
 #include "tarselx/TransactionFabric.h"
 #include "ui_MainWindow.h"
@@ -69,9 +71,11 @@ MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent
     context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
     context.nameRepository
         = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
+    context.serializer = std::make_shared<XmlSerializer>();
     context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
     context.deviceType = SearchDevice::TarselX;
     contexts[SearchDevice::TarselX] = context;
+    context.serializer = std::make_shared<CsvSerializer>();
     context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
     context.deviceType = SearchDevice::Tarsel;
     contexts[SearchDevice::Tarsel] = context;

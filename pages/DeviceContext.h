@@ -10,6 +10,7 @@ class TransactionInvoker;
 namespace Interfaces {
 class ModuleFabric;
 class ModuleViewFabric;
+class SettingsSerializer;
 class TransactionFabric;
 } // namespace Interfaces
 
@@ -18,6 +19,8 @@ class TransactionFabric;
 struct DeviceContext
 {
     std::shared_ptr<TransactionInvoker> invoker;
+    // The backup file format of the chassis model.
+    std::shared_ptr<Interfaces::SettingsSerializer> serializer;
     std::shared_ptr<Interfaces::ModuleFabric> moduleFabric;
     std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;

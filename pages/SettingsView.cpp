@@ -12,17 +12,29 @@
 #include "interfaces/SetControlModule.h"
 #include "interfaces/SetModuleConfig.h"
 #include "interfaces/SetThresholdLevels.h"
+#include "interfaces/SettingsSerializer.h"
 #include "interfaces/TransactionFabric.h"
 #include "interfaces/UpdateDeviceInfo.h"
 #include "ui_SettingsView.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMessageBox>
 
 namespace {
 
 constexpr int PollIntervalMs = 800;
+
+QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &directory,
+                          const QString &filter, bool saving)
+{
+    return saving ? QFileDialog::getSaveFileName(parent, caption, directory, filter)
+                  : QFileDialog::getOpenFileName(parent, caption, directory, filter);
+}
 
 } // namespace
 
@@ -32,9 +44,11 @@ SettingsView::SettingsView(const DeviceContext &context)
     , transactionFabric(context.transactionFabric)
     , nameRepository(context.nameRepository)
     , invoker(context.invoker)
+    , serializer(context.serializer)
     , ui(std::make_unique<Ui::SettingsView>())
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
+    , fileQuestion(askWithFileDialog)
 {
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
@@ -246,6 +260,76 @@ void SettingsView::on_name_editingFinished()
     const QString text = ui->name->text();
     device.setName(text);
     nameRepository->setName(device.modelName(), device.serialNumberText(), text);
+}
+
+void SettingsView::setFileQuestion(FileQuestion question)
+{
+    fileQuestion = std::move(question);
+}
+
+QString SettingsView::askForBackupFile(const QString &caption, bool saving)
+{
+    return fileQuestion(this, caption, QDir::currentPath(), serializer->filter(), saving);
+}
+
+void SettingsView::on_createBackupBtn_clicked()
+{
+    const QString path = askForBackupFile(tr("Выберите место для сохранения настроек"), true);
+    if (path.isEmpty())
+        return;
+    const QString title = tr("Ошибка создания резервной копии настроек");
+    // The old file stays intact until the new one is complete; a backup that did not reach the
+    // disk whole (full disk, lost network drive) is never reported as saved.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+        QMessageBox::warning(
+            this, title,
+            tr("Не удалось открыть файл для записи настроек: %1").arg(file.errorString()));
+        return;
+    }
+    // QSaveFile keeps a small file in its buffer until commit, and commit does not see a failure
+    // of that last write: flush first. A short write carries no reason; the second attempt gets
+    // the system's (disk full, file too large).
+    if (!serializer->write(file, device) || !(file.flush() || file.flush()) || !file.commit()) {
+        QMessageBox::warning(this, title, file.errorString());
+        return;
+    }
+    QMessageBox::information(this, QString(), tr("Настройки успешно сохранены"));
+}
+
+void SettingsView::on_restoreBackupBtn_clicked()
+{
+    const QString path = askForBackupFile(tr("Выберите файл настроек для восстановления"), false);
+    if (path.isEmpty())
+        return;
+    const QString title = tr("Ошибка восстановления резервной копии настроек");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox::warning(
+            this, title,
+            tr("Не удалось открыть файл для чтения настроек: %1").arg(file.errorString()));
+        return;
+    }
+    QString result;
+    const bool restored = serializer->restore(file, device, result);
+    file.close();
+    if (!restored) {
+        QMessageBox::warning(this, title,
+                             tr("Во время чтения файла настроек произошла ошибка: %1").arg(result));
+        return;
+    }
+    storeRestoredConfiguration();
+    // The chassis' answer to the store may arrive while the report is open.
+    QMessageBox::information(this, tr("Отчет о восстановлении"), result);
+}
+
+void SettingsView::storeRestoredConfiguration()
+{
+    // The store carries no thresholds: a Tarsel-X takes the restored ones through their own
+    // exchange, before the store (a Tarsel's backup holds none).
+    if (device.model() == SearchDevice::TarselX)
+        sendThresholdLevels();
+    storeConfiguration();
 }
 
 void SettingsView::mousePressEvent(QMouseEvent *event)

@@ -5,11 +5,16 @@
 
 #include <QtCore/QModelIndex>
 #include <QtWidgets/QWidget>
+#include <functional>
 #include <memory>
 
 class EventLog;
 class QTimer;
 class ModuleView;
+
+namespace Interfaces {
+class SettingsSerializer;
+} // namespace Interfaces
 
 namespace Ui {
 class SettingsView;
@@ -35,6 +40,13 @@ public:
     // disabled until the chassis has answered.
     void storeConfiguration();
 
+    // Asks the operator for a backup file to write (saving) or to read. The page asks through
+    // QFileDialog unless a test answers in its place.
+    using FileQuestion
+        = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
+                                const QString &filter, bool saving)>;
+    void setFileQuestion(FileQuestion question);
+
     Device device;
 
 Q_SIGNALS:
@@ -44,6 +56,8 @@ private Q_SLOTS:
     void on_saveChangesBtn_clicked();
     void on_configTable_clicked(const QModelIndex &index);
     void on_name_editingFinished();
+    void on_createBackupBtn_clicked();
+    void on_restoreBackupBtn_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -57,13 +71,17 @@ private:
     void closeModulePage();
     void sendModuleConfig(int slot);
     void sendThresholdLevels();
+    QString askForBackupFile(const QString &caption, bool saving);
+    void storeRestoredConfiguration();
 
     std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     std::shared_ptr<TransactionInvoker> invoker;
+    std::shared_ptr<Interfaces::SettingsSerializer> serializer;
     std::unique_ptr<Ui::SettingsView> ui;
     EventLog *eventLog;
     QTimer *pollTimer;
     ModuleView *modulePage = nullptr;
+    FileQuestion fileQuestion;
 };

@@ -11,6 +11,8 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
@@ -45,6 +47,7 @@ private Q_SLOTS:
     void atMostFourTabs();
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
+    void backupFormatFollowsModel();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -218,6 +221,42 @@ void TestDeviceTabs::tableRowOpensModulePage()
                       table->visualRect(table->model()->index(0, 0)).center());
     auto *stack = tabs()->widget(0)->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
     QVERIFY(qobject_cast<ModuleView *>(stack->currentWidget()));
+}
+
+// The window gives a Tarsel-X page XML backups and a Tarsel page CSV backups.
+void TestDeviceTabs::backupFormatFollowsModel()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+            box->done(QMessageBox::Ok);
+    });
+    answerer.start(10);
+    for (int i = 0; i < 2; ++i) {
+        auto *page = qobject_cast<SettingsView *>(tabs()->widget(i));
+        const bool tarselX = page->device.model() == SearchDevice::TarselX;
+        const QString path = workDir->filePath(tarselX ? "backup.xml" : "backup.csv");
+        QString offered;
+        page->setFileQuestion(
+            [&](QWidget *, const QString &, const QString &, const QString &filter, bool) {
+                offered = filter;
+                return path;
+            });
+        auto *create = page->findChild<QPushButton *>(QStringLiteral("createBackupBtn"));
+        QTRY_VERIFY_WITH_TIMEOUT(create->isEnabled(), 3000);
+        create->click();
+        QCOMPARE(offered, tarselX ? QStringLiteral("XML (*.xml)") : QStringLiteral("CSV (*.csv)"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY2(tarselX ? bytes.startsWith("<?xml") : bytes.endsWith("\n0;;\n"),
+                 bytes.constData());
+    }
 }
 
 QTEST_MAIN(TestDeviceTabs)

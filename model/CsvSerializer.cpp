@@ -1,0 +1,98 @@
+#include "CsvSerializer.h"
+
+#include "Device.h"
+#include "Module.h"
+
+#include <QtCore/QTextStream>
+#include <QtCore/QVector>
+#include <array>
+#include <cmath>
+
+namespace {
+
+struct SlotLine
+{
+    double mhz = 0;
+    bool diagnostic = false;
+};
+
+constexpr int ControlModuleLine = DeviceConfig::SlotCount + 1;
+
+} // namespace
+
+QString CsvSerializer::filter() const
+{
+    return QStringLiteral("CSV (*.csv)");
+}
+
+bool CsvSerializer::write(QIODevice &file, const Device &device) const
+{
+    QTextStream out(&file);
+    const DeviceConfig &config = device.config();
+    for (const SlotConfig &slot : config.slots)
+        out << QString::number(slot.frequency() / 1000.0, 'f', 2) << ';'
+            << (slot.diagnosticOff() ? 0 : 1) << ";\n";
+    out << device.controlModule() << ";;\n";
+    out.flush();
+    return out.status() == QTextStream::Ok;
+}
+
+bool CsvSerializer::restore(QIODevice &file, Device &device, QString &result) const
+{
+    QTextStream in(&file);
+    std::array<SlotLine, DeviceConfig::SlotCount> lines;
+    for (int n = 1; n <= DeviceConfig::SlotCount; ++n) {
+        if (in.atEnd())
+            break;
+        const QString line = in.readLine(MaxLineLength + 1);
+        const QVector<QStringRef> fields = line.splitRef(QLatin1Char(';'));
+        if (line.size() > MaxLineLength || fields.size() < 2) {
+            result = tr("нарушена разметка файла (строка %1)").arg(n);
+            return false;
+        }
+        bool ok = false;
+        lines[n - 1].mhz = fields[0].toDouble(&ok);
+        if (!ok) {
+            result = tr("неверное значение частоты (1-ый столбец, %1 строка)").arg(n);
+            return false;
+        }
+        const int diagnostic = fields[1].toInt(&ok, 10);
+        if (!ok) {
+            result = tr("неверное значение диагностики (2-ой столбец, %1 строка)").arg(n);
+            return false;
+        }
+        lines[n - 1].diagnostic = diagnostic != 0;
+    }
+
+    // A missing line 17 reads as an empty one.
+    const QString last = in.readLine(MaxLineLength + 1);
+    const QVector<QStringRef> fields = last.splitRef(QLatin1Char(';'));
+    if (fields.isEmpty()) {
+        result = tr("не найдено значение контрольного канала (строка %1)").arg(ControlModuleLine);
+        return false;
+    }
+    bool ok = false;
+    const int controlModule = fields[0].toInt(&ok, 10);
+    if (last.size() > MaxLineLength || !ok || controlModule < 0
+        || controlModule >= DeviceConfig::SlotCount) {
+        result = tr("неверное значение контрольного канала (строка %1)").arg(ControlModuleLine);
+        return false;
+    }
+
+    QString report = tr("Отчет о восстановлении настроек:") + QLatin1Char('\n');
+    for (int slot = 0; slot < device.moduleCount(); ++slot) {
+        Module *module = device.module(slot);
+        if (module->isStub())
+            continue;
+        // "nan", "inf" and numbers beyond any frequency must not reach the rounding.
+        const double kHz = 1000 * lines[slot].mhz;
+        if (!std::isfinite(kHz) || kHz < 0 || kHz > SlotConfig::FrequencyMask
+            || !module->setFrequency(quint32(std::lround(kHz))))
+            report += tr("Модуль %1: неверное значение частоты").arg(slot) + QLatin1Char('\n');
+        module->setDiagnostic(lines[slot].diagnostic);
+        report += tr("Модуль %1: восстановление завершено").arg(slot) + QLatin1Char('\n');
+    }
+    device.setControlModule(controlModule);
+    result = report;
+    return true;
+}

@@ -1,0 +1,521 @@
+#include "ChassisConnection.h"
+#include "Commands.h"
+#include "CsvSerializer.h"
+#include "EventLog.h"
+#include "ModuleFabric.h"
+#include "ModuleViewFabric.h"
+#include "NameRepository.h"
+#include "SettingsView.h"
+#include "SimulatedChassis.h"
+#include "TransactionInvoker.h"
+#include "XmlSerializer.h"
+#include "tarsel/TransactionFabric.h"
+#include "tarselx/TransactionFabric.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(Sim::Model)
+
+namespace {
+
+// A working directory of its own for the pages of a test: name store, logs, backups.
+struct Workspace
+{
+    Workspace()
+    {
+        QDir::setCurrent(dir.path());
+        EventLog::setDefaultBaseDirectory(dir.path());
+        names = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
+    }
+    ~Workspace()
+    {
+        EventLog::setDefaultBaseDirectory(QString());
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+    std::shared_ptr<NameRepository> names;
+};
+
+// What the page asked the operator for a file.
+struct Question
+{
+    QString caption;
+    QString directory;
+    QString filter;
+    bool saving = false;
+};
+
+// A simulated chassis found by the program's search and its page, built the way the main window
+// builds it; the page's file questions are answered with `answer`.
+struct Rig
+{
+    Rig(Workspace &workspace, const Sim::ChassisSetup &setup)
+        : workspace(workspace)
+        , chassis(setup)
+    {
+        chassis.setLiving(false);
+    }
+    ~Rig() { page.reset(); }
+
+    bool connect()
+    {
+        DeviceContext context;
+        context.invoker = connectToChassis(chassis.slavePath());
+        if (!context.invoker)
+            return false;
+        context.moduleFabric = std::make_shared<ModuleFabric>();
+        context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
+        context.nameRepository = workspace.names;
+        if (chassis.model() == Sim::Model::TarselX) {
+            context.serializer = std::make_shared<XmlSerializer>();
+            context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
+            context.deviceType = SearchDevice::TarselX;
+        } else {
+            context.serializer = std::make_shared<CsvSerializer>();
+            context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
+            context.deviceType = SearchDevice::Tarsel;
+        }
+        page = std::make_unique<SettingsView>(context);
+        page->setFileQuestion([this](QWidget *parent, const QString &caption,
+                                     const QString &directory, const QString &filter, bool saving) {
+            questions.append({caption, directory, filter, saving});
+            if (parent != page.get())
+                return QString();
+            if (beforeAnswer)
+                beforeAnswer();
+            return answer;
+        });
+        return true;
+    }
+    bool isLive() const { return button("saveChangesBtn")->isEnabled(); }
+    QPushButton *button(const char *name) const
+    {
+        return page->findChild<QPushButton *>(QLatin1String(name));
+    }
+    QByteArray modelConfig() const
+    {
+        const DeviceConfig &config = page->device.config();
+        return QByteArray(reinterpret_cast<const char *>(&config), sizeof config);
+    }
+    // Commands that change the chassis' configuration, received so far.
+    int configurationCommands() const
+    {
+        int count = 0;
+        for (quint8 command : chassis.receivedCommands())
+            if (command == CmdSaveConfig || command == CmdSetModuleConfig
+                || command == CmdSetControlModule || command == CmdSetThresholds)
+                ++count;
+        return count;
+    }
+
+    Workspace &workspace;
+    Sim::SimulatedChassis chassis;
+    std::unique_ptr<SettingsView> page;
+    QString answer;
+    std::function<void()> beforeAnswer;
+    QList<Question> questions;
+};
+
+// One message box as the operator saw it.
+struct Box
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+    bool saveEnabled; // "Сохранить" while the box was open
+};
+
+// Answers every message box the page opens, as soon as it is shown, and keeps what it said.
+class BoxAnswerer
+{
+public:
+    explicit BoxAnswerer(const Rig &rig)
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxes.append({box->icon(), box->windowTitle(), box->text(),
+                          rig.button("saveChangesBtn")->isEnabled()});
+            if (onBox)
+                onBox();
+            box->done(QMessageBox::Ok);
+        });
+        timer.start();
+    }
+
+    QTimer timer;
+    QList<Box> boxes;
+    std::function<void()> onBox;
+};
+
+QByteArray golden(const char *name)
+{
+    QFile file(QStringLiteral(TEST_DATA_DIR "/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+const char *backupName(Sim::Model model)
+{
+    return model == Sim::Model::TarselX ? "backup.xml" : "backup.csv";
+}
+
+// The demo chassis with other settings in every module: what a restore has to overwrite.
+Sim::ChassisSetup changedDemo(Sim::Model model)
+{
+    Sim::ChassisSetup setup = Sim::ChassisSetup::demo(model);
+    for (Sim::SlotSetup &slot : setup.slots) {
+        if (!slot.isPresent())
+            continue;
+        slot.frequency = slot.type == Sim::ModuleType::VomarR ? 90000 : 200000;
+        slot.diagnosticOff = !slot.diagnosticOff;
+        slot.options = slot.type == Sim::ModuleType::VomarR ? 3 : slot.options ^ 3;
+        slot.threshold = slot.type == Sim::ModuleType::VomarR ? 65
+            : slot.type == Sim::ModuleType::VomarX            ? 90
+                                                              : 4;
+    }
+    setup.controlModule = 9;
+    return setup;
+}
+
+} // namespace
+
+class TestBackupFlows : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void cancelDoesNothing_data();
+    void cancelDoesNothing();
+    void backupOfTheSimulatedChassis_data();
+    void backupOfTheSimulatedChassis();
+    void backupFileThatCannotBeOpened();
+    void backupThatCannotBeWrittenWholeIsNotSaved();
+    void rejectedFileChangesNothing_data();
+    void rejectedFileChangesNothing();
+    void restoreFileThatCannotBeOpened();
+    void restoreOntoAnotherChassis_data();
+    void restoreOntoAnotherChassis();
+    void storeRefusedAfterRestore();
+};
+
+void TestBackupFlows::cancelDoesNothing_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("filter");
+    QTest::newRow("Tarsel-X backup") << Sim::Model::TarselX << true << "XML (*.xml)";
+    QTest::newRow("Tarsel-X restore") << Sim::Model::TarselX << false << "XML (*.xml)";
+    QTest::newRow("Tarsel backup") << Sim::Model::Tarsel << true << "CSV (*.csv)";
+    QTest::newRow("Tarsel restore") << Sim::Model::Tarsel << false << "CSV (*.csv)";
+}
+
+// The dialogs offer the model's own kind of file and start in the working directory; an empty
+// answer ends the flow.
+void TestBackupFlows::cancelDoesNothing()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(bool, saving);
+    QFETCH(QString, filter);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    const QByteArray before = rig.modelConfig();
+    const QStringList files = QDir(workspace.dir.path()).entryList(QDir::Files);
+
+    BoxAnswerer answerer(rig);
+    rig.button(saving ? "createBackupBtn" : "restoreBackupBtn")->click();
+
+    QCOMPARE(rig.questions.size(), 1);
+    const Question &question = rig.questions.first();
+    QCOMPARE(question.saving, saving);
+    QCOMPARE(question.caption,
+             saving ? QStringLiteral("Выберите место для сохранения настроек")
+                    : QStringLiteral("Выберите файл настроек для восстановления"));
+    QCOMPARE(question.directory, QDir::currentPath());
+    QCOMPARE(question.filter, filter);
+    QTest::qWait(50); // a box would be answered within this time
+    QCOMPARE(answerer.boxes.size(), 0);
+    QCOMPARE(QDir(workspace.dir.path()).entryList(QDir::Files), files);
+    QCOMPARE(rig.modelConfig(), before);
+    QCOMPARE(rig.configurationCommands(), 0);
+}
+
+void TestBackupFlows::backupOfTheSimulatedChassis_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<QString>("golden");
+    QTest::newRow("Tarsel-X: XML") << Sim::Model::TarselX << "backup-tarselx.xml";
+    QTest::newRow("Tarsel: CSV") << Sim::Model::Tarsel << "backup-tarsel.csv";
+}
+
+void TestBackupFlows::backupOfTheSimulatedChassis()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(QString, golden);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QLatin1String(backupName(model)));
+
+    BoxAnswerer answerer(rig);
+    rig.button("createBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes[0].title, QString());
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("Настройки успешно сохранены"));
+    const QByteArray expected = ::golden(golden.toLatin1().constData());
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(fileBytes(rig.answer), expected);
+    QCOMPARE(rig.configurationCommands(), 0);
+}
+
+void TestBackupFlows::backupFileThatCannotBeOpened()
+{
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QStringLiteral("no such folder/backup.xml"));
+
+    BoxAnswerer answerer(rig);
+    rig.button("createBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Ошибка создания резервной копии настроек"));
+    QVERIFY2(answerer.boxes[0].text.startsWith(
+                 QStringLiteral("Не удалось открыть файл для записи настроек: ")),
+             qPrintable(answerer.boxes[0].text));
+    QVERIFY(!QFile::exists(rig.answer));
+}
+
+// A backup that does not reach the disk whole (here: the file size limit of the process, as a
+// full disk would) is reported as failed, and the backup that was there stays as it was.
+void TestBackupFlows::backupThatCannotBeWrittenWholeIsNotSaved()
+{
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QStringLiteral("backup.xml"));
+    const QByteArray old = golden("backup-tarselx.xml");
+    QVERIFY(writeFile(rig.answer, old));
+
+    rlimit normal {};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &normal) == 0);
+    std::signal(SIGXFSZ, SIG_IGN);
+    rig.beforeAnswer = [&normal] {
+        rlimit small = normal;
+        small.rlim_cur = 200;
+        setrlimit(RLIMIT_FSIZE, &small);
+    };
+    BoxAnswerer answerer(rig);
+    answerer.onBox = [&normal] { setrlimit(RLIMIT_FSIZE, &normal); };
+    rig.button("createBackupBtn")->click();
+    setrlimit(RLIMIT_FSIZE, &normal);
+    std::signal(SIGXFSZ, SIG_DFL);
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Ошибка создания резервной копии настроек"));
+    QCOMPARE(answerer.boxes[0].text, QStringLiteral("File too large"));
+    QCOMPARE(fileBytes(rig.answer), old);
+    QCOMPARE(QDir(workspace.dir.path()).entryList({"backup*"}, QDir::Files),
+             QStringList {"backup.xml"});
+}
+
+void TestBackupFlows::rejectedFileChangesNothing_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Tarsel-X: no config element")
+        << Sim::Model::TarselX
+        << QByteArray("<?xml version=\"1.0\"?>\n<backup><module id=\"0\" type=\"VomarX\">"
+                      "<frequency>183.25</frequency></module></backup>\n")
+        << "Файл не является файлом резервной копии настроек";
+    QTest::newRow("Tarsel-X: document cut off")
+        << Sim::Model::TarselX << golden("backup-tarselx.xml").left(300)
+        << "Ошибка разметки XML-файла: Premature end of document. (строка файла 9)";
+    QTest::newRow("Tarsel: no line 17")
+        << Sim::Model::Tarsel << golden("backup-tarsel.csv").replace("0;;\n", "")
+        << "неверное значение контрольного канала (строка 17)";
+    QTest::newRow("Tarsel: 183.25;yes;")
+        << Sim::Model::Tarsel << golden("backup-tarsel.csv").replace("77.25;1;", "183.25;yes;")
+        << "неверное значение диагностики (2-ой столбец, 3 строка)";
+}
+
+// The serializer's message follows the page's own words; neither the model nor the chassis
+// changes.
+void TestBackupFlows::rejectedFileChangesNothing()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, message);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QLatin1String(backupName(model)));
+    QVERIFY(writeFile(rig.answer, file));
+    const QByteArray before = rig.modelConfig();
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title,
+             QStringLiteral("Ошибка восстановления резервной копии настроек"));
+    QCOMPARE(answerer.boxes[0].text.toUtf8().constData(),
+             (QStringLiteral("Во время чтения файла настроек произошла ошибка: ") + message)
+                 .toUtf8()
+                 .constData());
+    QCOMPARE(rig.modelConfig(), before);
+    QVERIFY(rig.button("saveChangesBtn")->isEnabled());
+    QTest::qWait(100); // anything queued would reach the chassis within this time
+    QCOMPARE(rig.configurationCommands(), 0);
+}
+
+void TestBackupFlows::restoreFileThatCannotBeOpened()
+{
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::Tarsel));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QStringLiteral("missing.csv"));
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title,
+             QStringLiteral("Ошибка восстановления резервной копии настроек"));
+    QVERIFY2(answerer.boxes[0].text.startsWith(
+                 QStringLiteral("Не удалось открыть файл для чтения настроек: ")),
+             qPrintable(answerer.boxes[0].text));
+    QCOMPARE(rig.configurationCommands(), 0);
+}
+
+void TestBackupFlows::restoreOntoAnotherChassis_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX;
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel;
+}
+
+// A backup of one chassis restored onto another of the same model: the report is shown at once,
+// "Сохранить" stays disabled until the chassis has answered the store, and the chassis keeps the
+// restored configuration in its stored one (thresholds included).
+void TestBackupFlows::restoreOntoAnotherChassis()
+{
+    QFETCH(Sim::Model, model);
+    const bool tarselX = model == Sim::Model::TarselX;
+    Workspace workspace;
+    Sim::ChassisSetup sourceSetup = Sim::ChassisSetup::demo(model);
+    sourceSetup.controlModule = 5;
+    Rig source(workspace, sourceSetup);
+    QVERIFY(source.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(source.isLive(), 3000);
+    source.answer = workspace.path(QLatin1String(backupName(model)));
+    {
+        BoxAnswerer answerer(source);
+        source.button("createBackupBtn")->click();
+        QCOMPARE(answerer.boxes.size(), 1);
+    }
+
+    Rig target(workspace, changedDemo(model));
+    QVERIFY(target.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(target.isLive(), 3000);
+    target.answer = source.answer;
+    // The store's answer comes late enough to see the report first.
+    target.chassis.setReplyDelay(300);
+    BoxAnswerer answerer(target);
+    target.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Отчет о восстановлении"));
+    QString report = QStringLiteral("Отчет о восстановлении настроек:\n");
+    for (int slot = 0; slot < 16; ++slot)
+        if (sourceSetup.slots[slot].isPresent())
+            report += QStringLiteral("Модуль %1: восстановление завершено\n").arg(slot);
+    QCOMPARE(answerer.boxes[0].text, report);
+    QVERIFY(!answerer.boxes[0].saveEnabled);
+
+    QTRY_VERIFY_WITH_TIMEOUT(target.button("saveChangesBtn")->isEnabled(), 5000);
+    QVERIFY(target.chassis.receivedCommands().contains(CmdSaveConfig));
+    for (int slot = 0; slot < 16; ++slot) {
+        const Sim::SlotSetup expected = sourceSetup.slots[slot];
+        if (!expected.isPresent())
+            continue;
+        const Sim::SlotSetup stored = target.chassis.storedSlot(slot);
+        QCOMPARE(stored.frequency, expected.frequency);
+        QCOMPARE(stored.diagnosticOff, expected.diagnosticOff);
+        if (tarselX) {
+            if (expected.type != Sim::ModuleType::Vomar) // a Vomar has no options
+                QCOMPARE(stored.options, expected.options);
+            QCOMPARE(target.chassis.threshold(slot), expected.threshold);
+        }
+    }
+    // The control module travels only in a Tarsel's backup.
+    QCOMPARE(target.chassis.storedControlModule(), tarselX ? 9 : 5);
+    QCOMPARE(answerer.boxes.size(), 1);
+}
+
+// The store after a restore has the reactions of "Сохранить": a refusal is shown on top of the
+// report and the button comes back.
+void TestBackupFlows::storeRefusedAfterRestore()
+{
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.answer = workspace.path(QStringLiteral("backup.xml"));
+    QVERIFY(writeFile(rig.answer, golden("backup-tarselx.xml")));
+    rig.chassis.forceConfigStatus(2, 2);
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), 2, 5000);
+    // The report is shown first; the refusal usually arrives while it is open and comes on top.
+    std::sort(answerer.boxes.begin(), answerer.boxes.end(),
+              [](const Box &a, const Box &b) { return a.icon < b.icon; });
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Отчет о восстановлении"));
+    QCOMPARE(answerer.boxes[1].icon, QMessageBox::Critical);
+    QCOMPARE(answerer.boxes[1].title, QStringLiteral("Ошибка сохранения параметров на устройство"));
+    QVERIFY(answerer.boxes[1].text.contains(QStringLiteral("не соответсвуют допустимым")));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 3000);
+}
+
+QTEST_MAIN(TestBackupFlows)
+#include "tst_backupflows.moc"
