@@ -46,6 +46,19 @@ bool isCompleteGeometry(const QByteArray &geometry)
         && normal.isValid();
 }
 
+// A page's reaction can be inside the event loop of a modal dialog (a message, a file dialog) when
+// its chassis goes away. Deleted from within that loop, the page would take the dialog with it
+// while the reaction still runs on it; so the page goes once no modal dialog is open any more.
+void deleteOnceNoDialogIsOpen(QWidget *page)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal) {
+        page->deleteLater();
+        return;
+    }
+    QObject::connect(modal, &QObject::destroyed, page, [page] { deleteOnceNoDialogIsOpen(page); });
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -137,7 +150,8 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
     ui->tabs->removeTab(index);
     overview->deleteLater();
-    page->deleteLater();
+    page->hide();
+    deleteOnceNoDialogIsOpen(page);
     const bool anyLeft = ui->tabs->count() > 0;
     ui->tabs->setVisible(anyLeft);
     ui->mainWindowEmptyLbl->setVisible(!anyLeft);

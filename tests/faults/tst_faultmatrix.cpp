@@ -8,6 +8,7 @@
 #include "SimulatedChassis.h"
 #include "StartUp.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
@@ -15,6 +16,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -120,25 +122,41 @@ void changeModuleSetting(SettingsView *page)
     QTest::keyClick(diagnostic, Qt::Key_Down);
 }
 
-// Answers every message box the program opens with Ok and keeps its text.
-class MessageBoxes : public QObject
+// Answers every modal dialog the program opens (a message box with Ok, any other dialog with
+// Cancel) and keeps its text (a message box's) or title. A dialog stays open while `keepOpen` says
+// so, as when the operator has stepped away; `whileOpen` runs once it is shown.
+class ModalDialogs : public QObject
 {
 public:
-    MessageBoxes()
+    ModalDialogs()
     {
         connect(&timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
                 return;
-            texts << box->text();
-            box->done(QMessageBox::Ok);
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (dialog != shown) {
+                texts << (box ? box->text() : dialog->windowTitle());
+                shown = dialog;
+                if (whileOpen)
+                    whileOpen();
+            }
+            if (keepOpen && keepOpen())
+                return;
+            if (box)
+                box->done(QMessageBox::Ok);
+            else
+                dialog->reject();
         });
         timer.start(20);
     }
     QStringList texts;
+    std::function<void()> whileOpen;
+    std::function<bool()> keepOpen;
 
 private:
     QTimer timer;
+    QPointer<QDialog> shown;
 };
 
 } // namespace
@@ -172,6 +190,8 @@ private Q_SLOTS:
     // The chassis answers an operator's change with a refusal or an unexpected status, or not.
     void answeredChange_data();
     void answeredChange();
+    void goneWhileDialogOpen_data();
+    void goneWhileDialogOpen();
     void vanishingDevice_data();
     void vanishingDevice();
     void portWithoutChassis_data();
@@ -501,7 +521,7 @@ void TestFaultMatrix::answeredChange()
     Sim::SimulatedChassis &faulty = *chassis.front();
     OutcomeClock outcomes([&faulty] { return faulty.receivedCount(); });
     page->installEventFilter(&outcomes);
-    const MessageBoxes boxes;
+    const ModalDialogs boxes;
 
     const CpuWindow cpu;
     fault(faulty);
@@ -526,6 +546,63 @@ void TestFaultMatrix::answeredChange()
 
     closeWindow();
     checkRecords(model, logSoFar, kept ? 1 : 2);
+}
+
+// The operator has not yet closed a dialog of the chassis' page when the chassis goes away: the
+// tab goes at once, the page once the dialog is closed.
+void TestFaultMatrix::goneWhileDialogOpen_data()
+{
+    QTest::addColumn<ChassisFault>("fault");
+    QTest::addColumn<OperatorChange>("change");
+    QTest::newRow("message about a refused store")
+        << ChassisFault([](C &c) { c.forceConfigStatus(2, 1); })
+        << OperatorChange(storeConfiguration);
+    QTest::newRow("file dialog of a backup")
+        << ChassisFault([](C &) {}) << OperatorChange([](SettingsView *page) {
+               QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("createBackupBtn")),
+                                 Qt::LeftButton);
+           });
+}
+
+void TestFaultMatrix::goneWhileDialogOpen()
+{
+    QFETCH(ChassisFault, fault);
+    QFETCH(OperatorChange, change);
+
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(Sim::Model::TarselX, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    const QPointer<SettingsView> dropped(page);
+    ModalDialogs boxes;
+    boxes.whileOpen = [this] { chassis.front()->unplug(); };
+    QElapsedTimer sinceTabGone;
+    bool pageKeptWhileOpen = false;
+    boxes.keepOpen = [this, &sinceTabGone, &pageKeptWhileOpen, &dropped] {
+        if (tabs()->count() > 0)
+            return true;
+        if (!sinceTabGone.isValid())
+            sinceTabGone.start();
+        pageKeptWhileOpen = !dropped.isNull();
+        return sinceTabGone.elapsed() < 500;
+    };
+
+    fault(*chassis.front());
+    change(page);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
+    QVERIFY(sinceTabGone.isValid());
+    QVERIFY(pageKeptWhileOpen);
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(tabs()->count(), 0);
+    QVERIFY(searching());
+
+    Sim::SimulatedChassis *again = plugChassis(Sim::Model::TarselX);
+    QVERIFY(again);
+    catalog->add(again->slavePath());
+    QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(Sim::Model::TarselX)), FindTimeoutMs);
+
+    closeWindow();
+    checkRecords(Sim::Model::TarselX, logSoFar, 2);
 }
 
 // ---- A device that goes away (cable pulled), plugged in again later --------------------------
