@@ -34,3 +34,24 @@ constexpr int MaxTransmissions = 2;
 constexpr qint32 ApplicationBaud = 19200;
 constexpr qint32 BootLoaderBaud = 38400;
 } // namespace LinkTiming
+
+// The chassis' boot loader, reached after a restart command, at 38400 baud.
+namespace BootLoader {
+constexpr quint8 Start = 0x55;
+constexpr quint8 BlockPacketType = 0x03;
+constexpr int PacketSize = 12; // every packet from the boot loader
+constexpr int BlockOverhead = 6; // start, type, index word, CRC word
+// The index travels in the low 12 bits of a word whose high 4 bits carry the block size code.
+constexpr int IndexMask = 0x0FFF;
+constexpr int MaxBlocks = IndexMask + 1;
+enum Kind : quint8 {
+    KindAccepted = 1,
+    KindRequest = 2,
+    KindAbort = 4,
+};
+// A request must come within this time of the previous acceptance; a block must be accepted
+// within it of its first transmission, resends included.
+constexpr int RequestTimeoutMs = 5000;
+constexpr int AcceptTimeoutMs = 5000;
+constexpr int BlockWriteTimeoutMs = 30000;
+} // namespace BootLoader

@@ -1,5 +1,6 @@
 #include "FirmwareFile.h"
 
+#include "Commands.h"
 #include "DeviceInfo.h"
 
 #include <QtCore/QFile>
@@ -111,6 +112,13 @@ bool checkFile(QFile &file, Header &header, QString &error)
         return false;
     }
     header = parseHeader(bytes);
+    // Design note: a file without blocks, with empty blocks, or with more blocks than the boot
+    // loader's 12-bit index can ask for could never be transferred whole, so it is no firmware.
+    if (header.blockCount == 0 || header.blockSize == 0
+        || header.blockCount > BootLoader::MaxBlocks) {
+        error = notFirmware();
+        return false;
+    }
     if (header.compatibleCount > MaxCompatibleCount || file.size() != header.fileSize()) {
         error = notFirmware();
         return false;

@@ -4,7 +4,9 @@
 #include "PortWait.h"
 #include "WholeFrameReader.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
+#include <QtCore/QtEndian>
 #include <QtSerialPort/QSerialPort>
 #include <climits>
 #include <cstring>
@@ -21,6 +23,11 @@ bool lineSignalApplied(QSerialPort *port, bool result)
         return false;
     port->clearError();
     return true;
+}
+
+int remainingMsecs(const QDeadlineTimer &deadline)
+{
+    return int(qMin<qint64>(deadline.remainingTime(), INT_MAX));
 }
 
 QDeadlineTimer deadlineFor(SerialLink::Timeout timeout)
@@ -174,4 +181,88 @@ bool SerialLink::readFrame(const ReplyExpectation &expectation)
         return false;
     std::memcpy(expectation.buffer, data.constData(), size_t(data.size()));
     return true;
+}
+
+bool SerialLink::readBootPacket(const QDeadlineTimer &deadline, BootPacket &packet)
+{
+    constexpr int BodySize = BootLoader::PacketSize - 1; // kind, 6 bytes, value word, CRC word
+    for (;;) {
+        while (port->bytesAvailable() >= BootLoader::PacketSize) {
+            char start = 0;
+            if (!port->getChar(&start))
+                return false;
+            if (quint8(start) != BootLoader::Start)
+                continue;
+            const QByteArray body = port->read(BodySize);
+            if (body.size() != BodySize)
+                return false;
+            const quint16 crc = qFromLittleEndian<quint16>(body.constData() + 9);
+            if (bootCrc(body.constData(), 9) != crc)
+                continue;
+            packet.kind = quint8(body.at(0));
+            packet.value = qFromLittleEndian<quint16>(body.constData() + 7) & BootLoader::IndexMask;
+            return true;
+        }
+        if (deadline.hasExpired() || !PortWait::forInput(port, remainingMsecs(deadline)))
+            return false;
+    }
+}
+
+int SerialLink::waitForBlockRequest()
+{
+    const QDeadlineTimer deadline(BootLoader::RequestTimeoutMs, Qt::CoarseTimer);
+    BootPacket packet;
+    while (readBootPacket(deadline, packet)) {
+        if (packet.kind == BootLoader::KindRequest)
+            return packet.value;
+    }
+    return -1;
+}
+
+bool SerialLink::sendBlock(int index, quint8 sizeCode, const QByteArray &block)
+{
+    const QByteArray bytes = blockPacket(index, sizeCode, block);
+    // Resends do not extend the time a block has to be accepted in.
+    const QDeadlineTimer deadline(BootLoader::AcceptTimeoutMs, Qt::CoarseTimer);
+    for (;;) {
+        if (port->write(bytes) != bytes.size()
+            || !port->waitForBytesWritten(BootLoader::BlockWriteTimeoutMs))
+            return false;
+        BootPacket answer;
+        if (!readBootPacket(deadline, answer))
+            return false;
+        if (answer.kind == BootLoader::KindAccepted && answer.value == index)
+            return true;
+        if (answer.kind == BootLoader::KindAbort)
+            return false;
+    }
+}
+
+quint16 SerialLink::bootCrc(const void *data, int length, quint16 crc)
+{
+    const auto *bytes = static_cast<const quint8 *>(data);
+    unsigned reg = crc;
+    for (int i = 0; i < length; ++i) {
+        for (int bit = 7; bit >= 0; --bit) {
+            const bool top = reg & 0x8000;
+            reg = ((reg << 1) | ((bytes[i] >> bit) & 1)) & 0xFFFF;
+            if (top)
+                reg ^= 0x1021;
+        }
+    }
+    return quint16(reg);
+}
+
+QByteArray SerialLink::blockPacket(int index, quint8 sizeCode, const QByteArray &block)
+{
+    QByteArray packet;
+    packet.reserve(block.size() + BootLoader::BlockOverhead);
+    packet.append(char(BootLoader::Start));
+    packet.append(char(BootLoader::BlockPacketType));
+    const quint16 field = quint16((index & BootLoader::IndexMask) | (sizeCode << 12));
+    packet.append(char(field & 0xFF)).append(char(field >> 8));
+    packet.append(block);
+    const quint16 crc = bootCrc(packet.constData() + 1, packet.size() - 1);
+    packet.append(char(crc & 0xFF)).append(char(crc >> 8));
+    return packet;
 }

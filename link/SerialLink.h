@@ -3,10 +3,13 @@
 #include <QtGlobal>
 #include <chrono>
 
+class QByteArray;
+class QDeadlineTimer;
 class QSerialPort;
 
-// Frames of the chassis' application protocol over an open port it does not own. Every call
-// blocks; it is used only on the thread that owns the port. Failure is a false result.
+// Frames of the chassis' application protocol, and the packets of its boot loader, over an open
+// port it does not own. Every call blocks; it is used only on the thread that owns the port.
+// Failure is a false result.
 class SerialLink
 {
 public:
@@ -34,6 +37,26 @@ public:
     bool exchangeForStatus(quint8 command, quint8 &status, const void *request, int requestLength,
                            Timeout timeout);
     bool readFrame(const ReplyExpectation &expectation);
+
+    // A valid 12-byte packet from the boot loader: its kind and the low 12 bits of its value.
+    struct BootPacket
+    {
+        quint8 kind = 0;
+        int value = 0;
+    };
+
+    // Reads the next packet with a valid start byte and CRC; bytes of damaged packets are
+    // dropped and waiting goes on. False when the deadline expires or the device is gone.
+    bool readBootPacket(const QDeadlineTimer &deadline, BootPacket &packet);
+    // The index of the next block the boot loader asks for, or -1 when it asks for none in 5 s.
+    int waitForBlockRequest();
+    // Sends the block until the boot loader accepts it under its index; resends after any other
+    // answer, for at most 5 s from the first transmission. An abort ends it at once.
+    bool sendBlock(int index, quint8 sizeCode, const QByteArray &block);
+    // CRC-16 (polynomial 0x1021, register from 0, message bits shifted in, no final XOR); pass
+    // the previous result to continue over several pieces.
+    static quint16 bootCrc(const void *data, int length, quint16 crc = 0);
+    static QByteArray blockPacket(int index, quint8 sizeCode, const QByteArray &block);
 
 private:
     bool configure(qint32 baudRate);

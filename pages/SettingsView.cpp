@@ -2,6 +2,7 @@
 
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "FirmwareUpdateFlow.h"
 #include "Module.h"
 #include "ModuleView.h"
 #include "NameRepository.h"
@@ -49,10 +50,15 @@ SettingsView::SettingsView(const DeviceContext &context)
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
     , fileQuestion(askWithFileDialog)
+    , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
 {
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
+    // Polling rests during a firmware update and comes back with the full read after it.
+    connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
+    connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this,
+            &SettingsView::requestAllDeviceInfo);
 
     ui->setupUi(this);
     setControlsEnabled(false);
@@ -330,6 +336,11 @@ void SettingsView::storeRestoredConfiguration()
     if (device.model() == SearchDevice::TarselX)
         sendThresholdLevels();
     storeConfiguration();
+}
+
+void SettingsView::on_updateFirmwareBtn_clicked()
+{
+    firmwareUpdate->chooseAndStart();
 }
 
 void SettingsView::mousePressEvent(QMouseEvent *event)

@@ -9,6 +9,7 @@
 #include <memory>
 
 class EventLog;
+class FirmwareUpdateFlow;
 class QTimer;
 class ModuleView;
 
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void on_name_editingFinished();
     void on_createBackupBtn_clicked();
     void on_restoreBackupBtn_clicked();
+    void on_updateFirmwareBtn_clicked();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -84,4 +86,5 @@ private:
     QTimer *pollTimer;
     ModuleView *modulePage = nullptr;
     FileQuestion fileQuestion;
+    FirmwareUpdateFlow *firmwareUpdate;
 };

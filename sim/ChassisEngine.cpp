@@ -66,7 +66,6 @@ ChassisEngine::ChassisEngine(const ChassisSetup &initial, TimePoint start)
     : setup(initial)
     , random(initial.seed)
     , startTime(start)
-    , loaderDeadline(TimePoint::max())
     , bootUntil(TimePoint::max())
     , inputLineFreeAt(start)
     , outputLineFreeAt(start)
@@ -210,7 +209,7 @@ ChassisEngine::TimePoint ChassisEngine::nextWake() const
     if (inputWaitUntil)
         next = std::min(next, *inputWaitUntil);
     if (mode == State::BootLoader)
-        next = std::min(next, loaderDeadline);
+        next = std::min(next, loader.deadline());
     if (mode == State::Booting && !bootHeld)
         next = std::min(next, bootUntil);
     return next;
@@ -226,7 +225,7 @@ void ChassisEngine::unplug()
 
 void ChassisEngine::processTimers(TimePoint now)
 {
-    if (mode == State::BootLoader && now >= loaderDeadline) {
+    if (mode == State::BootLoader && now >= loader.deadline()) {
         // Nobody sends blocks: the boot loader gives up and starts the firmware it has.
         startBooting(now, false);
     }
@@ -256,6 +255,9 @@ void ChassisEngine::handleFrame(quint8 command, const QByteArray &data, bool int
     message.intact = intact;
     record << message;
     if (!intact || silent || mode != State::Application)
+        return;
+    if (setup.model == Model::TarselX && command == Wire::Command::Reboot && loader.flashCount() > 0
+        && loader.fires(BootFault::RestartRefused, loader.faultBlock()))
         return;
     updateLatches();
     const std::optional<Reply> reply = setup.model == Model::TarselX ? answerTarselX(command, data)
@@ -525,39 +527,22 @@ void ChassisEngine::enterBootLoader(TimePoint at)
 {
     ++reboots;
     mode = State::BootLoader;
-    expectedBlock = 0;
     // The restart reply leaves at 19200 baud first; the loader then speaks at 38400.
     const TimePoint first = at + milliseconds(faults.delayMs) + LoaderStart;
-    sendBootPacket(Wire::BootKind::Request, 0, 0, first);
+    deliver(loader.start(setup.boot, first), first);
 }
 
-void ChassisEngine::sendBootPacket(quint8 kind, int value, int aboutBlock, TimePoint at)
+void ChassisEngine::deliver(const BootLoaderEngine::Answer &answer, TimePoint at)
 {
-    const QByteArray packet = Wire::bootPacket(kind, quint16(value));
-    if (bootFaultFires(BootFault::BadCrc, aboutBlock)) {
-        QByteArray broken = packet;
-        broken[Wire::BootPacketSize - 1] = char(quint8(broken.at(Wire::BootPacketSize - 1)) ^ 0x5A);
-        enqueue(broken, at);
-    }
-    enqueue(packet, at);
-    loaderDeadline = at + milliseconds(setup.boot.loaderWaitMs);
-}
-
-bool ChassisEngine::bootFaultFires(BootFault fault, int block)
-{
-    if (faults.bootFault != fault || faults.bootBlock != block)
-        return false;
-    if (!fires(faults.bootTimes))
-        return false;
-    if (faults.bootTimes == 0)
-        faults.bootFault = BootFault::None;
-    return true;
+    for (const QByteArray &packet : answer.packets)
+        enqueue(packet, at);
+    if (answer.next != BootLoaderEngine::Next::Listen)
+        startBooting(at, answer.next == BootLoaderEngine::Next::BootNew);
 }
 
 void ChassisEngine::processBootPackets(TimePoint now)
 {
-    const int blockSize = setup.boot.blockSize;
-    const int total = 4 + blockSize + 2;
+    const int total = BootLoaderEngine::packetSize(setup.boot);
     while (!input.isEmpty() && mode == State::BootLoader) {
         // Resynchronise on the start byte and the block packet type.
         if (quint8(input.at(0)) != Wire::BootStart) {
@@ -579,76 +564,23 @@ void ChassisEngine::processBootPackets(TimePoint now)
         }
         const QByteArray packet = input.left(total);
         consumeInput(total);
-        handleBlockPacket(packet, complete);
+        ReceivedMessage message;
+        const BootLoaderEngine::Answer answer
+            = loader.handle(setup.boot, packet, complete, &message);
+        message.msecs = msecsAt(complete);
+        record << message;
+        deliver(answer, complete);
     }
-}
-
-void ChassisEngine::handleBlockPacket(const QByteArray &packet, TimePoint at)
-{
-    const int blockSize = setup.boot.blockSize;
-    const int field = quint8(packet.at(2)) | (quint8(packet.at(3)) << 8);
-    const int index = field & 0x0FFF;
-    const int sizeCode = field >> 12;
-    const quint16 crc
-        = quint16(quint8(packet.at(4 + blockSize)) | (quint8(packet.at(5 + blockSize)) << 8));
-    const bool intact = Wire::bootCrc(packet.mid(1, 3 + blockSize)) == crc;
-
-    ReceivedMessage message;
-    message.kind = ReceivedMessage::BlockPacket;
-    message.msecs = msecsAt(at);
-    message.command = Wire::BlockPacketType;
-    message.payload = packet.mid(4, blockSize);
-    message.blockIndex = index;
-    message.sizeCode = sizeCode;
-    message.intact = intact;
-    record << message;
-
-    const int blockCount = setup.boot.blockCount;
-    if (!intact || sizeCode != Wire::sizeCodeFor(blockSize) || index > expectedBlock
-        || expectedBlock >= blockCount) {
-        // A damaged or unexpected block: ask again for the one that is due.
-        sendBootPacket(Wire::BootKind::Request, expectedBlock, expectedBlock, at);
-        return;
-    }
-    if (index < expectedBlock) {
-        // The acknowledgement went astray and the block came again: acknowledge it once more.
-        sendBootPacket(Wire::BootKind::Accepted, index, index, at);
-        return;
-    }
-    if (bootFaultFires(BootFault::Abort, index)) {
-        sendBootPacket(Wire::BootKind::Abort, index, index, at);
-        startBooting(at, false);
-        return;
-    }
-    if (bootFaultFires(BootFault::WrongAckIndex, index)) {
-        sendBootPacket(Wire::BootKind::Accepted, (index + 1) & 0x0FFF, index, at);
-        return;
-    }
-    ++accepted;
-    sendBootPacket(Wire::BootKind::Accepted, index, index, at);
-    expectedBlock = index + 1;
-    if (bootFaultFires(BootFault::RequestPastEnd, index)) {
-        expectedBlock = blockCount;
-        sendBootPacket(Wire::BootKind::Request, blockCount, blockCount, at);
-        return;
-    }
-    if (expectedBlock < blockCount) {
-        sendBootPacket(Wire::BootKind::Request, expectedBlock, expectedBlock, at);
-        return;
-    }
-    ++flashes;
-    pendingVersion = setup.boot.newFirmwareVersion;
-    startBooting(at, true);
 }
 
 void ChassisEngine::startBooting(TimePoint at, bool flashed)
 {
     mode = State::Booting;
-    loaderDeadline = TimePoint::max();
-    bootHeld = flashed && bootFaultFires(BootFault::NeverBoot, faults.bootBlock);
+    loader.stop();
+    bootHeld = flashed && loader.fires(BootFault::NeverBoot, loader.faultBlock());
     bootUntil = at + milliseconds(setup.boot.bootTimeMs);
     if (flashed)
-        setup.firmwareVersion = pendingVersion;
+        setup.firmwareVersion = setup.boot.newFirmwareVersion;
     input.clear();
     inputArrival.clear();
 }
@@ -936,9 +868,7 @@ void ChassisEngine::forceConfigStatus(quint8 status, int replies)
 
 void ChassisEngine::setBootFault(BootFault fault, int block, int times, TimePoint now)
 {
-    faults.bootFault = times == 0 ? BootFault::None : fault;
-    faults.bootBlock = block;
-    faults.bootTimes = times;
+    loader.setFault(fault, block, times);
     if (fault != BootFault::NeverBoot && bootHeld) {
         // Released: the firmware that was held back starts now.
         bootHeld = false;
@@ -951,6 +881,7 @@ void ChassisEngine::clearFaults(TimePoint now)
     silent = false;
     const bool wasHeld = bootHeld;
     faults = Faults {};
+    loader.clearFault();
     if (wasHeld) {
         bootHeld = false;
         bootUntil = now;

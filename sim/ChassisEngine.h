@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BootLoaderEngine.h"
 #include "ChassisSetup.h"
 #include "ReceivedMessage.h"
 #include "SimulatedChassis.h"
@@ -77,8 +78,8 @@ public:
     void setBootSetup(const BootSetup &boot) { setup.boot = boot; }
     BootSetup bootSetup() const { return setup.boot; }
     void expectFirmware(const FirmwareImage &image);
-    int blocksAccepted() const { return accepted; }
-    int flashCount() const { return flashes; }
+    int blocksAccepted() const { return loader.blocksAccepted(); }
+    int flashCount() const { return loader.flashCount(); }
     int rebootCount() const { return reboots; }
 
     void setSilent(bool on) { silent = on; }
@@ -124,9 +125,6 @@ private:
         int wrongCount = 0;
         int forcedStatus = -1;
         int forcedReplies = 0;
-        BootFault bootFault = BootFault::None;
-        int bootBlock = 0;
-        int bootTimes = 0;
     };
 
     struct Chunk
@@ -159,9 +157,7 @@ private:
     void enqueue(const QByteArray &bytes, TimePoint notBefore);
 
     void enterBootLoader(TimePoint at);
-    void handleBlockPacket(const QByteArray &packet, TimePoint at);
-    void sendBootPacket(quint8 kind, int value, int aboutBlock, TimePoint at);
-    bool bootFaultFires(BootFault fault, int block);
+    void deliver(const BootLoaderEngine::Answer &answer, TimePoint at);
     void startBooting(TimePoint at, bool flashed);
     void startApplication();
 
@@ -185,14 +181,10 @@ private:
     bool pluggedOut = false;
     bool silent = false;
     Faults faults;
-    TimePoint loaderDeadline;
+    BootLoaderEngine loader;
     TimePoint bootUntil;
     bool bootHeld = false;
-    int expectedBlock = 0;
-    int accepted = 0;
-    int flashes = 0;
     int reboots = 0;
-    quint16 pendingVersion = 0;
 
     QByteArray input;
     std::deque<TimePoint> inputArrival;

@@ -75,6 +75,8 @@ public:
         WrongAckIndex, // acknowledges block `block` with index `block` + 1
         RequestPastEnd, // after accepting block `block`, requests block N (past the end)
         NeverBoot, // after the last block stays silent (until the fault is cleared)
+        NoRequest, // leaves out the request for block `block` (0: silent after the restart)
+        RestartRefused, // once a transfer completed, leaves restart commands unanswered
     };
 
     // Six error masks as the chassis reports them (bit i = slot i).

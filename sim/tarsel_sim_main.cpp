@@ -37,7 +37,7 @@ Commands on standard input; a leading number picks the chassis (default 0), e.g.
   checksum N | command N | count N
                                 wrong checksum / command byte / data count in the next N replies
   status S [N]                  answer the next N configuration exchanges with status S
-  boot abort|badcrc|wrongack|pastend|neverboot|none [BLOCK] [TIMES]
+  boot abort|badcrc|wrongack|pastend|neverboot|norequest|norestart|none [BLOCK] [TIMES]
                                 boot loader fault at block BLOCK (TIMES -1: every time)
   expect FILE                   boot loader expects this firmware file
   unplug                        close the pseudo-terminal (cable pulled)
@@ -276,7 +276,9 @@ bool Console::run(const QString &line)
             {QStringLiteral("badcrc"), SimulatedChassis::BootFault::BadCrc},
             {QStringLiteral("wrongack"), SimulatedChassis::BootFault::WrongAckIndex},
             {QStringLiteral("pastend"), SimulatedChassis::BootFault::RequestPastEnd},
-            {QStringLiteral("neverboot"), SimulatedChassis::BootFault::NeverBoot}};
+            {QStringLiteral("neverboot"), SimulatedChassis::BootFault::NeverBoot},
+            {QStringLiteral("norequest"), SimulatedChassis::BootFault::NoRequest},
+            {QStringLiteral("norestart"), SimulatedChassis::BootFault::RestartRefused}};
         ok = faults.contains(arg);
         if (ok)
             c.setBootFault(faults.value(arg), number(2, 0), number(3, -1));

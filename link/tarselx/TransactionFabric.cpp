@@ -7,6 +7,7 @@
 #include "SetModuleConfig.h"
 #include "SetThresholdLevels.h"
 #include "UpdateDeviceInfo.h"
+#include "UpdateFirmware.h"
 
 namespace TarselX {
 
@@ -43,9 +44,9 @@ TransactionFabric::createSaveConfigToEprom(const DeviceConfig &config) const
     return new SaveConfigToEprom(config);
 }
 
-Interfaces::UpdateFirmware *TransactionFabric::createUpdateFirmware(FirmwareFile) const
+Interfaces::UpdateFirmware *TransactionFabric::createUpdateFirmware(FirmwareFile firmware) const
 {
-    return nullptr;
+    return new UpdateFirmware(std::move(firmware));
 }
 
 } // namespace TarselX

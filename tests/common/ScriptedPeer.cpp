@@ -2,8 +2,9 @@
 
 #include <QtCore/QThread>
 
-ScriptedPeer::ScriptedPeer(Script script)
+ScriptedPeer::ScriptedPeer(Script script, int blockPacketSize)
     : script(std::move(script))
+    , blockPacketSize(blockPacketSize)
     , thread([this] { serve(); })
 { }
 
@@ -44,12 +45,14 @@ void ScriptedPeer::serve()
     QByteArray buffer;
     while (!stopping) {
         buffer += pty.read(1, 20);
-        // Resynchronise on the start byte, then take whole frames only.
-        while (!buffer.isEmpty() && quint8(buffer.at(0)) != 0xA5)
+        // Resynchronise on a start byte, then take whole frames (and block packets) only.
+        const auto blockPacketAhead
+            = [&] { return blockPacketSize > 0 && quint8(buffer.at(0)) == 0x55; };
+        while (!buffer.isEmpty() && quint8(buffer.at(0)) != 0xA5 && !blockPacketAhead())
             buffer.remove(0, 1);
         if (buffer.size() < 2)
             continue;
-        const int total = quint8(buffer.at(1)) + 2;
+        const int total = blockPacketAhead() ? blockPacketSize : quint8(buffer.at(1)) + 2;
         if (buffer.size() < total)
             continue;
         const QByteArray request = buffer.left(total);

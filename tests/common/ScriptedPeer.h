@@ -11,7 +11,8 @@
 
 // A chassis stand-in on its own thread: for each complete request frame that arrives on the
 // master side it asks the script what to answer (bytes, possibly after a delay). Frames are
-// recognised by their length byte, never by a pause on the line.
+// recognised by their length byte, never by a pause on the line. Given the size of the boot
+// loader's block packets (start byte 0x55), it hands those to the script as well.
 class ScriptedPeer
 {
 public:
@@ -23,7 +24,7 @@ public:
     // Called on the peer's thread with a whole request frame (start byte to checksum).
     using Script = std::function<QList<Reply>(const QByteArray &request)>;
 
-    explicit ScriptedPeer(Script script);
+    explicit ScriptedPeer(Script script, int blockPacketSize = 0);
     ~ScriptedPeer();
 
     QString portPath() const { return pty.slavePath(); }
@@ -40,6 +41,7 @@ private:
 
     PseudoTerminal pty;
     Script script;
+    int blockPacketSize = 0;
     std::atomic_bool stopping {false};
     mutable std::mutex mutex;
     QList<QByteArray> received;

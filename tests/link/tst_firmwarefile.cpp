@@ -145,6 +145,23 @@ void TestFirmwareFile::check_data()
     QCOMPARE(lying.size(), 67);
     QTest::newRow("counts that wrap around 32 bits") << "lying.bsk" << lying << NotFirmware;
 
+    // Only files the boot loader can take whole: at least one block of at least one byte, and no
+    // more blocks than its 12-bit index can ask for.
+    layout = Layout();
+    layout.blockCount = 0;
+    QTest::newRow("no blocks") << "none.bsk" << firmwareBytes(layout) << NotFirmware;
+    layout = Layout();
+    layout.blockSize = 0;
+    QTest::newRow("block size 0") << "empty.bsk" << firmwareBytes(layout) << NotFirmware;
+    layout = Layout();
+    layout.blockSize = 1;
+    layout.blockCount = 1;
+    QTest::newRow("one block of one byte") << "one.bsk" << firmwareBytes(layout) << QString();
+    layout.blockCount = 4096;
+    QTest::newRow("4096 blocks") << "full.bsk" << firmwareBytes(layout) << QString();
+    layout.blockCount = 4097;
+    QTest::newRow("4097 blocks") << "over.bsk" << firmwareBytes(layout) << NotFirmware;
+
     layout = Layout();
     layout.versionCount = 3;
     QTest::newRow("more versions than the file holds")

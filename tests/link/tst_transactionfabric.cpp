@@ -39,6 +39,8 @@ std::unique_ptr<QObject> create(const Interfaces::TransactionFabric &fabric,
         created = fabric.createSetThresholdLevels({});
     else if (operation == "SaveConfigToEprom")
         created = fabric.createSaveConfigToEprom(DeviceConfig());
+    else if (operation == "UpdateFirmware")
+        created = fabric.createUpdateFirmware(FirmwareFile(QStringLiteral("/nonexistent/a.bsk")));
     return std::unique_ptr<QObject>(created);
 }
 
@@ -63,7 +65,8 @@ void TestTransactionFabric::creates_data()
     QTest::addColumn<QString>("className"); // empty: nothing is created
 
     const QStringList operations {"GetAllDeviceInfo", "UpdateDeviceInfo",   "SetControlModule",
-                                  "SetModuleConfig",  "SetThresholdLevels", "SaveConfigToEprom"};
+                                  "SetModuleConfig",  "SetThresholdLevels", "SaveConfigToEprom",
+                                  "UpdateFirmware"};
     const QStringList tarselOffers {"GetAllDeviceInfo", "UpdateDeviceInfo", "SaveConfigToEprom"};
     for (const QString &operation : operations) {
         const bool offered = tarselOffers.contains(operation);
@@ -101,10 +104,14 @@ void TestTransactionFabric::responseTypesAreRegistered()
     const TarselX::TransactionFabric fabric;
     std::unique_ptr<QObject> read(fabric.createGetAllDeviceInfo());
     std::unique_ptr<QObject> poll(fabric.createUpdateDeviceInfo());
+    std::unique_ptr<QObject> update(
+        fabric.createUpdateFirmware(FirmwareFile(QStringLiteral("/nonexistent/a.bsk"))));
     QCOMPARE(QMetaType::type("Interfaces::GetAllDeviceInfo::Response"),
              qMetaTypeId<Interfaces::GetAllDeviceInfo::Response>());
     QCOMPARE(QMetaType::type("Interfaces::UpdateDeviceInfo::Response"),
              qMetaTypeId<Interfaces::UpdateDeviceInfo::Response>());
+    QCOMPARE(QMetaType::type("Interfaces::UpdateFirmware::Status"),
+             qMetaTypeId<Interfaces::UpdateFirmware::Status>());
 }
 
 QTEST_GUILESS_MAIN(TestTransactionFabric)

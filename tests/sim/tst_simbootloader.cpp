@@ -98,6 +98,9 @@ private Q_SLOTS:
     void wrongAcknowledgementFault();
     void requestPastTheEndFault();
     void neverBootFault();
+    void noRequestFault_data();
+    void noRequestFault();
+    void restartRefusedAfterFlash();
     void expectsFirmwareFile();
     void rejectsBrokenFirmwareFile();
 };
@@ -267,6 +270,47 @@ void TestSimBootLoader::neverBootFault()
     flash.chassis.clearFaults();
     QTRY_COMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
     QCOMPARE(flash.port.ask(Wire::frame(Wire::Command::Identify), 14).size(), 14);
+}
+
+void TestSimBootLoader::noRequestFault_data()
+{
+    QTest::addColumn<int>("block");
+    QTest::newRow("silent after the restart") << 0;
+    QTest::newRow("no request after the first block") << 1;
+}
+
+void TestSimBootLoader::noRequestFault()
+{
+    QFETCH(int, block);
+    Flash flash;
+    flash.chassis.setBootFault(BootFault::NoRequest, block);
+    QVERIFY(flash.restart());
+    for (int i = 0; i < block; ++i) {
+        QVERIFY(is(flash.next(), Kind::Request, i));
+        QVERIFY(flash.send(i));
+        QVERIFY(is(flash.next(), Kind::Accepted, i));
+    }
+    QCOMPARE(flash.next(500).kind, -1);
+    // The loader still gives up after its wait and starts the old firmware.
+    QTRY_COMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
+    QCOMPARE(flash.chassis.firmwareVersion(), quint16(0x1203));
+}
+
+void TestSimBootLoader::restartRefusedAfterFlash()
+{
+    Flash flash;
+    flash.chassis.setBootFault(BootFault::RestartRefused);
+    QVERIFY(flash.restart());
+    for (int i = 0; i < Blocks; ++i) {
+        QVERIFY(is(flash.next(), Kind::Request, i));
+        QVERIFY(flash.send(i));
+        QVERIFY(is(flash.next(), Kind::Accepted, i));
+    }
+    QTRY_COMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
+    QCOMPARE(flash.port.ask(Wire::frame(Wire::Command::Identify), 14).size(), 14);
+    QVERIFY(flash.port.ask(Wire::frame(Wire::Command::Reboot), 5, 500).isEmpty());
+    QCOMPARE(flash.chassis.rebootCount(), 1);
+    QCOMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
 }
 
 void TestSimBootLoader::expectsFirmwareFile()

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "interfaces/UpdateFirmware.h"
+
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtWidgets/QMessageBox>
+#include <functional>
+#include <memory>
+
+class Device;
+class FirmwareFile;
+class QProgressDialog;
+class TransactionInvoker;
+
+namespace Interfaces {
+class TransactionFabric;
+}
+
+// The firmware update offered by a Tarsel-X's settings page: the operator picks a ".bsk" file,
+// the file is checked against the chassis and its version, the update runs behind a modal progress
+// dialog, and every attempt ends with a message and finished(), after which the page reads the
+// chassis again.
+//
+// Dialogs are created on the heap with the page as parent and run through exec() under a guard:
+// when the page goes away while one is open (its chassis was unplugged), the flow ends quietly.
+class FirmwareUpdateFlow : public QObject
+{
+    Q_OBJECT
+public:
+    // Returns the chosen path, or an empty string.
+    using FileChooser = std::function<QString(QWidget *parent)>;
+
+    FirmwareUpdateFlow(QWidget *page, const Device &device,
+                       std::shared_ptr<Interfaces::TransactionFabric> transactionFabric,
+                       std::shared_ptr<TransactionInvoker> invoker);
+
+    // Tests answer the file dialog with a path.
+    void setFileChooser(FileChooser chooser);
+
+    // The "(обновить)" link: file dialog, checks and questions, then the update.
+    void chooseAndStart();
+
+Q_SIGNALS:
+    // The update is queued: the page stops polling until its next full read.
+    void updateQueued();
+    // The update ended, successfully or not: the page reads the chassis again.
+    void finished();
+
+private:
+    using Status = Interfaces::UpdateFirmware::Status;
+
+    void startFirmwareUpdate(const FirmwareFile &file);
+    void showProgress(int value);
+    void finish();
+    QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title,
+                                        const QString &text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::StandardButton defaultButton);
+    bool confirm(const QString &text);
+    static QString pageText(const char *text);
+
+    QWidget *page;
+    const Device &device;
+    std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
+    std::shared_ptr<TransactionInvoker> invoker;
+    FileChooser chooseFile;
+
+    QPointer<QProgressDialog> dialog;
+    // A modal progress dialog processes events inside setValue(); the end of the update waits
+    // until no setValue() is on the stack, so the dialog is never deleted under itself.
+    int progressDepth = 0;
+    bool ended = false;
+    bool succeeded = false;
+    int failedWhile = -1;
+};

@@ -1,0 +1,379 @@
+#include "ChassisConnection.h"
+#include "EventLog.h"
+#include "FirmwareImage.h"
+#include "FirmwareUpdateFlow.h"
+#include "ModuleFabric.h"
+#include "NameRepository.h"
+#include "SettingsView.h"
+#include "SimulatedChassis.h"
+#include "TransactionInvoker.h"
+#include "tarselx/TransactionFabric.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
+#include <QtWidgets/QPushButton>
+#include <functional>
+#include <memory>
+
+using BootFault = Sim::SimulatedChassis::BootFault;
+Q_DECLARE_METATYPE(BootFault)
+
+namespace {
+
+constexpr quint16 ChassisVersion = 0x1300;
+constexpr int Blocks = 16;
+
+// A message box as the operator saw it.
+struct Box
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+// Answers every message box that becomes the active modal widget with the next button of its
+// list (Ok when the list is empty), and writes each one down. Also notes the progress dialog's
+// label and maximum whenever they change.
+class Operator : public QObject
+{
+public:
+    explicit Operator(QList<QMessageBox::StandardButton> answers = {})
+        : answers(std::move(answers))
+    {
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [this] { look(); });
+        timer.start();
+    }
+
+    // When set, boxes are answered only while it holds.
+    std::function<bool()> ready;
+    QList<Box> boxes;
+    QStringList phases; // "label / maximum"
+    QProgressDialog *lastDialog = nullptr;
+    bool dialogModal = false;
+    Qt::WindowFlags dialogFlags;
+    QString dialogTitle;
+    bool dialogHasButton = true;
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
+            lastDialog = dialog;
+            dialogModal = dialog->isModal();
+            dialogFlags = dialog->windowFlags();
+            dialogTitle = dialog->windowTitle();
+            dialogHasButton = dialog->findChild<QPushButton *>() != nullptr;
+            // One entry per label, with the maximum it ended with.
+            const QString label = dialog->labelText();
+            const QString phase = QStringLiteral("%1 / %2").arg(label).arg(dialog->maximum());
+            if (!label.isEmpty()) {
+                if (!phases.isEmpty() && phases.last().startsWith(label + QStringLiteral(" / ")))
+                    phases.last() = phase;
+                else
+                    phases << phase;
+            }
+        }
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        if (!box || !box->isVisible() || box == answered || (ready && !ready()))
+            return;
+        answered = box;
+        boxes << Box {box->windowTitle(), box->text(), box->icon(),
+                      box->defaultButton() ? box->standardButton(box->defaultButton())
+                                           : QMessageBox::NoButton};
+        const auto button = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
+        if (QAbstractButton *b = box->button(button))
+            b->click();
+    }
+
+    QList<QMessageBox::StandardButton> answers;
+    QPointer<QMessageBox> answered;
+    QTimer timer;
+};
+
+// A simulated Tarsel-X found by the program's search with its page, and firmware files in a
+// temporary working directory.
+struct Rig
+{
+    Rig()
+        : chassis(setup())
+    {
+        QDir::setCurrent(dir.path());
+        EventLog::setDefaultBaseDirectory(dir.path());
+        names = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
+    }
+    ~Rig()
+    {
+        page.reset();
+        names.reset();
+        EventLog::setDefaultBaseDirectory(QString());
+        QDir::setCurrent(QCoreApplication::applicationDirPath());
+    }
+    static Sim::ChassisSetup setup()
+    {
+        Sim::ChassisSetup setup = Sim::ChassisSetup::demo(Sim::Model::TarselX);
+        setup.living = false;
+        setup.firmwareVersion = ChassisVersion;
+        setup.boot.bootTimeMs = 300;
+        setup.boot.loaderWaitMs = 300;
+        return setup;
+    }
+
+    bool connect()
+    {
+        DeviceContext context;
+        context.invoker = connectToChassis(chassis.slavePath());
+        if (!context.invoker)
+            return false;
+        context.moduleFabric = std::make_shared<ModuleFabric>();
+        context.nameRepository = names;
+        context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
+        context.deviceType = SearchDevice::TarselX;
+        page = std::make_unique<SettingsView>(context);
+        gone = std::make_unique<QSignalSpy>(page.get(), &SettingsView::disconnected);
+        return QTest::qWaitFor([this] { return isLive(); }, 5000);
+    }
+
+    QString firmware(const QString &name, quint16 version, QList<quint8> revisions = {1})
+    {
+        Sim::FirmwareImage image = Sim::FirmwareImage::generate(Blocks, 264, version);
+        image.compatibleRevisions = revisions;
+        const QString path = dir.filePath(name);
+        return image.write(path) && chassis.expectFirmware(path) ? path : QString();
+    }
+    QString file(const QString &name, const QByteArray &content)
+    {
+        const QString path = dir.filePath(name);
+        QFile out(path);
+        return out.open(QIODevice::WriteOnly) && out.write(content) == content.size() ? path
+                                                                                      : QString();
+    }
+
+    // Clicks "(обновить)" with the file dialog answered by `path`.
+    void update(const QString &path)
+    {
+        auto *flow = page->findChild<FirmwareUpdateFlow *>();
+        QVERIFY(flow);
+        flow->setFileChooser([path](QWidget *) { return path; });
+        page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"))->click();
+    }
+
+    bool isLive() const
+    {
+        return page->findChild<QLineEdit *>(QStringLiteral("name"))->isEnabled();
+    }
+    QString versionText() const
+    {
+        return page->findChild<QLabel *>(QStringLiteral("softwareVersion"))->text();
+    }
+    int levelReads() const { return chassis.receivedCommands().count(3); }
+
+    QTemporaryDir dir;
+    Sim::SimulatedChassis chassis;
+    std::shared_ptr<NameRepository> names;
+    std::unique_ptr<SettingsView> page;
+    std::unique_ptr<QSignalSpy> gone;
+};
+
+const QString ManualAdvice
+    = QStringLiteral("За дополнительной информацией обратитесь к руководству пользователя данной "
+                     "программы.");
+
+} // namespace
+
+class TestFirmwareUpdateFlow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void refusedFile_data();
+    void refusedFile();
+    void sameVersionAnsweredNoKeepsPolling();
+    void olderVersionUpdatesAfterOneQuestion();
+    void failureNamesItsStage_data();
+    void failureNamesItsStage();
+    void chassisGoneWhileAsking();
+};
+
+void TestFirmwareUpdateFlow::refusedFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: a valid file for other hardware
+    QTest::addColumn<QString>("text");
+    QTest::newRow("damaged file")
+        << QByteArray("BOOT_FILE\0 but nothing else", 28)
+        << QStringLiteral("Произошла ошибка при открытии файла прошивки: Файл не является файлом "
+                          "прошивки");
+    QTest::newRow("file for other hardware")
+        << QByteArray()
+        << QStringLiteral("Прошивка в данном файле не предназначена для этого "
+                          "устройства.");
+}
+
+void TestFirmwareUpdateFlow::refusedFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, text);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = content.isEmpty()
+        ? rig.firmware(QStringLiteral("other.bsk"), 0x1400, {0, 2, 3})
+        : rig.file(QStringLiteral("damaged.bsk"), content);
+    QVERIFY(!path.isEmpty());
+    Operator op;
+    rig.update(path);
+    QCOMPARE(op.boxes.size(), 1);
+    QCOMPARE(op.boxes.at(0).title, QStringLiteral("Ошибка"));
+    QCOMPARE(op.boxes.at(0).text, text);
+    QCOMPARE(op.boxes.at(0).icon, QMessageBox::Warning);
+    // Nothing was sent, and the page goes on polling.
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 3000);
+    QCOMPARE(rig.chassis.rebootCount(), 0);
+    QVERIFY(!rig.chassis.receivedCommands().contains(13));
+}
+
+void TestFirmwareUpdateFlow::sameVersionAnsweredNoKeepsPolling()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("same.bsk"), ChassisVersion);
+    QVERIFY(!path.isEmpty());
+    Operator op({QMessageBox::No});
+    rig.update(path);
+    QCOMPARE(op.boxes.size(), 1);
+    QCOMPARE(op.boxes.at(0).text,
+             QStringLiteral("Выбранная прошивка уже установлена на устройство.\n\nПродолжить?"));
+    QCOMPARE(op.boxes.at(0).title, QString());
+    QCOMPARE(op.boxes.at(0).defaultButton, QMessageBox::No);
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads + 1, 4000);
+    QCOMPARE(rig.chassis.rebootCount(), 0);
+    QVERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
+}
+
+void TestFirmwareUpdateFlow::olderVersionUpdatesAfterOneQuestion()
+{
+    Rig rig;
+    rig.chassis.setPacing(Sim::Pacing::LineSpeed);
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("older.bsk"), 0x1203);
+    QVERIFY(!path.isEmpty());
+    // Every reply a little late, so that each phase lasts long enough to be seen.
+    rig.chassis.setReplyDelay(200);
+    Operator op({QMessageBox::Yes});
+    // The question is answered between two polls, so that none is on its way.
+    QTimer *pollTimer = nullptr;
+    for (QTimer *timer : rig.page->findChildren<QTimer *>()) {
+        if (timer->interval() == 800)
+            pollTimer = timer;
+    }
+    QVERIFY(pollTimer);
+    op.ready = [&op, pollTimer] { return !op.boxes.isEmpty() || pollTimer->isActive(); };
+    rig.update(path);
+    QCOMPARE(op.boxes.size(), 1);
+    QCOMPARE(op.boxes.at(0).text,
+             QStringLiteral("Вы пытаетесь понизить версию прошивки устройства.\n\nПродолжить?"));
+    QCOMPARE(op.boxes.at(0).defaultButton, QMessageBox::No);
+
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 2, 30000);
+    QCOMPARE(op.boxes.at(1).title, QStringLiteral("Обновление программного обеспечения"));
+    QCOMPARE(op.boxes.at(1).text,
+             QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    QCOMPARE(op.boxes.at(1).icon, QMessageBox::Information);
+    QCOMPARE(op.phases,
+             QStringList({QStringLiteral("Перезагрузка / 0"),
+                          QStringLiteral("Передача прошивки на устройство / %1").arg(Blocks - 1),
+                          QStringLiteral("Ожидание запуска прошивки / 0"),
+                          QStringLiteral("Перезагрузка / 0"),
+                          QStringLiteral("Ожидание запуска прошивки / 0")}));
+    QVERIFY(op.dialogModal);
+    QCOMPARE(op.dialogTitle, QStringLiteral("Прошивка"));
+    QCOMPARE(int(op.dialogFlags & (Qt::Window | Qt::WindowTitleHint)),
+             int(Qt::Window | Qt::WindowTitleHint));
+    QVERIFY(!op.dialogHasButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(rig.versionText(), QStringLiteral("1.2.0.3"), 10000);
+    QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
+    QCOMPARE(rig.chassis.flashCount(), 1);
+    // Polling rested during the update: right after the firmware answered, the full read came.
+    const QList<quint8> commands = rig.chassis.receivedCommands();
+    int next = commands.lastIndexOf(13) + 1;
+    while (next < commands.size() && commands.at(next) == 4)
+        ++next;
+    QVERIFY(next < commands.size());
+    QCOMPARE(int(commands.at(next)), 1); // read configuration
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 4000);
+    QCOMPARE(rig.gone->count(), 0);
+}
+
+void TestFirmwareUpdateFlow::failureNamesItsStage_data()
+{
+    QTest::addColumn<BootFault>("fault");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("transfer aborted")
+        << BootFault::Abort
+        << QStringLiteral("Произошла ошибка во время передачи прошивки на устройство.\n\n")
+            + ManualAdvice;
+    QTest::newRow("second restart not answered")
+        << BootFault::RestartRefused
+        << QStringLiteral("Произошла ошибка во время попытки перезагрузить устройство.\n\n")
+            + ManualAdvice;
+}
+
+void TestFirmwareUpdateFlow::failureNamesItsStage()
+{
+    QFETCH(BootFault, fault);
+    QFETCH(QString, text);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    rig.chassis.setBootFault(fault, 2, -1);
+    Operator op;
+    rig.update(path);
+    QVERIFY(op.boxes.isEmpty()); // a newer version asks nothing
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 20000);
+    QCOMPARE(op.boxes.at(0).title, QStringLiteral("Ошибка обновления программного обеспечения"));
+    QCOMPARE(op.boxes.at(0).text, text);
+    QCOMPARE(op.boxes.at(0).icon, QMessageBox::Warning);
+    // The chassis is read again and stays on its page.
+    QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads + 1, 6000);
+    QVERIFY(rig.isLive());
+    QCOMPARE(rig.gone->count(), 0);
+}
+
+// Design note: the question's box is the page's child on the heap, so a page removed while it is
+// open (as the main window removes the page of a chassis that went away) takes the box with it.
+void TestFirmwareUpdateFlow::chassisGoneWhileAsking()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("same.bsk"), ChassisVersion);
+    QVERIFY(!path.isEmpty());
+    QPointer<SettingsView> page = rig.page.get();
+    connect(page, &SettingsView::disconnected, this, [&rig] { rig.page.release()->deleteLater(); });
+    Operator op;
+    op.ready = [] { return false; };
+    bool asked = false;
+    QTimer::singleShot(50, this, [&] {
+        asked = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr;
+        rig.chassis.unplug();
+    });
+    rig.update(path);
+    QVERIFY(asked);
+    QVERIFY(page.isNull());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+QTEST_MAIN(TestFirmwareUpdateFlow)
+#include "tst_firmwareupdateflow.moc"
