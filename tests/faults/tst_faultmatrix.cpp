@@ -1,5 +1,7 @@
 #include "EventLog.h"
 #include "FaultBench.h"
+#include "FirmwareImage.h"
+#include "FirmwareUpdateFlow.h"
 #include "MainWindow.h"
 #include "ModuleView.h"
 #include "PseudoTerminal.h"
@@ -20,6 +22,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
@@ -122,6 +125,18 @@ void changeModuleSetting(SettingsView *page)
     QTest::keyClick(diagnostic, Qt::Key_Down);
 }
 
+// "(обновить)" with a firmware file newer than the chassis' own (16 blocks).
+void updateFirmware(SettingsView *page)
+{
+    const QString path = QDir::current().filePath(QStringLiteral("newer.bsk"));
+    if (!Sim::FirmwareImage::generate(16, 264, 0x1400).write(path))
+        return;
+    auto *flow = page->findChild<FirmwareUpdateFlow *>();
+    flow->setFileChooser([path](QWidget *) { return path; });
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn")),
+                      Qt::LeftButton);
+}
+
 // Answers every modal dialog the program opens (a message box with Ok, any other dialog with
 // Cancel) and keeps its text (a message box's) or title. A dialog stays open while `keepOpen` says
 // so, as when the operator has stepped away; `whileOpen` runs once it is shown.
@@ -132,7 +147,8 @@ public:
     {
         connect(&timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog)
+            // A progress dialog is the program's to close.
+            if (!dialog || qobject_cast<QProgressDialog *>(dialog))
                 return;
             auto *box = qobject_cast<QMessageBox *>(dialog);
             if (dialog != shown) {
@@ -479,6 +495,8 @@ void TestFaultMatrix::answeredChange_data()
     QTest::addColumn<QString>("message");
     // The chassis keeps its tab; otherwise it is dropped and found again.
     QTest::addColumn<bool>("kept");
+    // Start blocks in the event log: one per full read (a firmware update reads the chassis again).
+    QTest::addColumn<int>("starts");
 
     const OperatorChange store(storeConfiguration);
     const OperatorChange setModule(changeModuleSetting);
@@ -487,23 +505,32 @@ void TestFaultMatrix::answeredChange_data()
     };
     const QString refused = QStringLiteral("они не соответсвуют допустимым");
     const QString corrupted = QStringLiteral("невозможна из-за повреждения памяти");
-    QTest::newRow("store refused") << M::TarselX << status(2) << store << refused << true;
+    QTest::newRow("store refused") << M::TarselX << status(2) << store << refused << true << 1;
     QTest::newRow("store: memory corrupted")
-        << M::TarselX << status(5) << store << corrupted << true;
+        << M::TarselX << status(5) << store << corrupted << true << 1;
     QTest::newRow("store: memory corrupted, Tarsel")
-        << M::Tarsel << status(5) << store << corrupted << true;
+        << M::Tarsel << status(5) << store << corrupted << true << 1;
     QTest::newRow("store: unexpected status")
-        << M::TarselX << status(1) << store << QStringLiteral("неожиданный ответ (код 1)") << true;
+        << M::TarselX << status(1) << store << QStringLiteral("неожиданный ответ (код 1)") << true
+        << 1;
     QTest::newRow("module setting refused")
-        << M::TarselX << status(2) << setModule << refused << true;
+        << M::TarselX << status(2) << setModule << refused << true << 1;
     QTest::newRow("module setting: unexpected status")
         << M::TarselX << status(3) << setModule << QStringLiteral("неожиданный ответ (код 3)")
-        << true;
+        << true << 1;
+    QTest::newRow("firmware: the boot loader aborts the transfer")
+        << M::TarselX << ChassisFault([](C &c) { c.setBootFault(C::BootFault::Abort, 2, -1); })
+        << OperatorChange(updateFirmware)
+        << QStringLiteral("во время передачи прошивки на устройство") << true << 2;
+    QTest::newRow("firmware: damaged packets from the boot loader")
+        << M::TarselX << ChassisFault([](C &c) { c.setBootFault(C::BootFault::BadCrc, 2, 1); })
+        << OperatorChange(updateFirmware) << QStringLiteral("успешно обновлено") << true << 2;
     QTest::newRow("store unanswered") << M::TarselX << ChassisFault([](C &c) { c.setSilent(true); })
-                                      << store << QString() << false;
+                                      << store << QString() << false << 2;
     // A Tarsel's store is sent once: one lost answer loses the chassis.
     QTest::newRow("store answer lost, Tarsel")
-        << M::Tarsel << ChassisFault([](C &c) { c.dropReplies(1); }) << store << QString() << false;
+        << M::Tarsel << ChassisFault([](C &c) { c.dropReplies(1); }) << store << QString() << false
+        << 2;
 }
 
 void TestFaultMatrix::answeredChange()
@@ -513,6 +540,7 @@ void TestFaultMatrix::answeredChange()
     QFETCH(OperatorChange, change);
     QFETCH(QString, message);
     QFETCH(bool, kept);
+    QFETCH(int, starts);
 
     QStringList logSoFar;
     SettingsView *page = connectNamed(model, &logSoFar);
@@ -527,7 +555,7 @@ void TestFaultMatrix::answeredChange()
     fault(faulty);
     change(page);
     if (kept) {
-        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 8000);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 20000);
         QVERIFY2(boxes.texts.front().contains(message), qPrintable(boxes.texts.front()));
         // Polling goes on after the answer.
         const int answered = outcomes.count();
@@ -545,7 +573,7 @@ void TestFaultMatrix::answeredChange()
     QCOMPARE(boxes.texts.size(), message.isEmpty() ? 0 : 1);
 
     closeWindow();
-    checkRecords(model, logSoFar, kept ? 1 : 2);
+    checkRecords(model, logSoFar, starts);
 }
 
 // The operator has not yet closed a dialog of the chassis' page when the chassis goes away: the
