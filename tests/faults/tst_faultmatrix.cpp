@@ -377,6 +377,10 @@ void TestFaultMatrix::damagedReply_data()
     QTest::newRow("noise with a start byte before one reply")
         << M::TarselX << ChassisFault([](C &c) { c.setNoise(QByteArray::fromHex("a5ff"), 1); })
         << true;
+    // Every reply then waits for the second transmission, which finds the first reply whole.
+    QTest::newRow("start byte in the noise before every reply, Tarsel")
+        << M::Tarsel << ChassisFault([](C &c) { c.setNoise(QByteArray::fromHex("a5ff"), -1); })
+        << true;
     QTest::newRow("bad checksum") << M::TarselX << ChassisFault([](C &c) { c.corruptChecksums(1); })
                                   << true;
     QTest::newRow("wrong command")
@@ -448,8 +452,6 @@ void TestFaultMatrix::damagedEveryReply_data()
         << M::Tarsel << ChassisFault([](C &c) { c.wrongCommandBytes(-1); });
     QTest::newRow("wrong length on every reply")
         << M::TarselX << ChassisFault([](C &c) { c.wrongDataCounts(-1); });
-    QTest::newRow("start byte in the noise before every reply, Tarsel")
-        << M::Tarsel << ChassisFault([](C &c) { c.setNoise(QByteArray::fromHex("a5ff"), -1); });
 }
 
 void TestFaultMatrix::checkLastingFault()
