@@ -1,7 +1,9 @@
 # Two commands do everything on a fresh Debian 12 machine:
 #   make run    install what is missing, build, start the program with two simulated chassis
+#               (and no other port: it opens no serial device of the machine)
 #   make test   install what is missing, build, run the whole suite headless, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
+#   make install [PREFIX=/usr/local]   the program with its menu entry, icon and manual page
 # Re-running them only rebuilds what changed.
 
 BUILD_DIR ?= build
@@ -9,8 +11,9 @@ SANITIZE_DIR ?= build-sanitize
 PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: deps build run check test test-sanitize clean
+.PHONY: deps build run check test test-sanitize install clean
 
 deps:
 	@missing=$$(for p in $(PACKAGES); do \
@@ -32,7 +35,7 @@ build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 run: build
-	$(BUILD_DIR)/app/tarsel-control --simulate tarselx,tarsel
+	$(BUILD_DIR)/app/tarsel-control --no-system-ports --simulate tarselx,tarsel
 
 check: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
@@ -43,5 +46,52 @@ test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 
 test: check test-sanitize
 
+# The program, its menu entry, icons and manual page under $(PREFIX) (sudo when it is not writable).
+install: build
+	@if mkdir -p "$(PREFIX)" 2>/dev/null && [ -w "$(PREFIX)" ]; then \
+		cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"; \
+	else \
+		$(SUDO) cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"; \
+	fi
+
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+
+# Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
+# links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
+# CI runs each for 30 s (`make fuzz FUZZ_SECONDS=30 FUZZ_RUNS=-1`).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 900
+FUZZ_RUNS ?= 1000000
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+
+.PHONY: fuzz-deps fuzz-build fuzz test-tsan
+
+fuzz-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
+
+$(FUZZ_DIR)/build.ninja: | fuzz-deps
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_FUZZ=ON \
+		-DTARSEL_BUILD_TESTS=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+fuzz-build: fuzz-deps $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) --target tarsel_fuzzers -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_RUNS=$(FUZZ_RUNS) fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
+# ThreadSanitizer: the link library with its invoker, search and exchange tests.
+TSAN_DIR ?= build-tsan
+TSAN_TESTS := tst_seriallink tst_transactioninvoker tst_searchdevice tst_tarselexchanges \
+	tst_tarselxexchanges tst_exchangesonsim
+TSAN_EMPTY :=
+TSAN_TEST_REGEX := ^($(subst $(TSAN_EMPTY) $(TSAN_EMPTY),|,$(strip $(TSAN_TESTS))))$$
+
+$(TSAN_DIR)/build.ninja: | deps
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_TSAN=ON
+
+test-tsan: deps $(TSAN_DIR)/build.ninja
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
+		suppressions=$(CURDIR)/tests/tsan.supp" \
+		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TEST_REGEX)'

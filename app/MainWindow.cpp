@@ -6,15 +6,16 @@
 #include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
+#include "PortDiagnostics.h"
 #include "SettingsView.h"
 #include "TransactionInvoker.h"
+#include "WindowGeometry.h"
 #include "XmlSerializer.h"
 #include "tarsel/TransactionFabric.h"
 #include "tarselx/TransactionFabric.h"
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDataStream>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtGui/QScreen>
@@ -22,29 +23,12 @@
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 
+const QString MainWindow::SettingsFile = QStringLiteral("settings.ini");
+
 namespace {
 
-const QString SettingsFile = QStringLiteral("settings.ini");
 const QString GeometryKey = QStringLiteral("geometry");
 constexpr int MaxTabs = 4;
-
-// QWidget::restoreGeometry accepts a value cut short after its magic number and places the window
-// from zeros read past the end, so a damaged "settings.ini" would open a misplaced window. Accept
-// only a value whose fixed part (magic, version, frame and normal geometry, screen, two flags) is
-// complete and describes real rectangles.
-bool isCompleteGeometry(const QByteArray &geometry)
-{
-    QDataStream stream(geometry);
-    stream.setVersion(QDataStream::Qt_4_0);
-    quint32 magic = 0;
-    quint16 major = 0, minor = 0;
-    QRect frame, normal;
-    qint32 screen = 0;
-    quint8 maximized = 0, fullScreen = 0;
-    stream >> magic >> major >> minor >> frame >> normal >> screen >> maximized >> fullScreen;
-    return stream.status() == QDataStream::Ok && magic == 0x1D9D0CB && frame.isValid()
-        && normal.isValid();
-}
 
 // A page's reaction can be inside the event loop of a modal dialog (a message, a file dialog) when
 // its chassis goes away. Deleted from within that loop, the page would take the dialog with it
@@ -66,13 +50,16 @@ MainWindow::MainWindow(QWidget *parent)
 { }
 
 MainWindow::MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent)
+    : MainWindow(SearchSetup {std::move(ports), PortExclusion(), QStringList()}, parent)
+{ }
+
+MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     : QWidget(parent)
-    , ports(std::move(ports))
+    , setup(std::move(setup))
     , ui(std::make_unique<Ui::MainWindow>())
 {
     ui->setupUi(this);
-    ui->tabs->hide();
-    ui->mainWindowEmptyLbl->show();
+    showSearching(true);
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
@@ -105,8 +92,8 @@ MainWindow::~MainWindow()
         overview->deleteLater();
         page->deleteLater();
     }
-    ui->tabs->hide();
-    ui->mainWindowEmptyLbl->show();
+    tabPorts.clear();
+    showSearching(true);
     saveGeometryToSettings();
     searchInvoker.reset();
     ui.reset();
@@ -117,8 +104,11 @@ void MainWindow::startSearch()
 {
     searchInvoker.reset();
     searchInvoker = std::make_unique<TransactionInvoker>();
-    auto *search = new SearchDevice(ports);
+    auto *search = new SearchDevice(setup.catalog, setup.exclusion);
+    connect(search, &SearchDevice::foundOn, this,
+            [this](const QString &port) { foundPort = port; });
     connect(search, &SearchDevice::found, this, &MainWindow::onDeviceFound);
+    connect(search, &SearchDevice::passFinished, this, &MainWindow::showPortProblems);
     searchInvoker->enqueue(search);
 }
 
@@ -130,11 +120,12 @@ void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
+    tabPorts.insert(page, foundPort);
+    overview->setSimulated(isSimulated(page));
 
     const int index = ui->tabs->addTab(page, QString());
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
-    ui->tabs->show();
-    ui->mainWindowEmptyLbl->hide();
+    showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
     if (ui->tabs->count() < MaxTabs)
         startSearch();
@@ -149,22 +140,59 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
         startSearch();
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
     ui->tabs->removeTab(index);
+    tabPorts.remove(page);
     overview->deleteLater();
     page->hide();
     deleteOnceNoDialogIsOpen(page);
-    const bool anyLeft = ui->tabs->count() > 0;
-    ui->tabs->setVisible(anyLeft);
-    ui->mainWindowEmptyLbl->setVisible(!anyLeft);
+    showSearching(ui->tabs->count() == 0);
 }
 
 void MainWindow::onCurrentTabChanged(int index)
 {
     if (index == -1) {
         ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
+        setWindowTitle(QString());
         return;
     }
-    ui->title->setText(
-        tr("Демодулятор %1").arg(ui->tabs->widget(index)->property("type").toString()));
+    const QWidget *page = ui->tabs->widget(index);
+    const QString title = tr("Демодулятор %1").arg(page->property("type").toString());
+    // A simulated chassis is marked in the header and the title bar, so a screenshot of a demo is
+    // never mistaken for a real plant. Otherwise the title bar shows the application's name.
+    if (isSimulated(page)) {
+        ui->title->setText(title + QLatin1Char(' ') + tr("(симуляция)"));
+        setWindowTitle(ui->title->text());
+    } else {
+        ui->title->setText(title);
+        setWindowTitle(QString());
+    }
+}
+
+bool MainWindow::isSimulated(const QWidget *page) const
+{
+    const QString port = tabPorts.value(page);
+    return !port.isEmpty() && setup.simulatedPorts.contains(port);
+}
+
+void MainWindow::showSearching(bool searching)
+{
+    ui->tabs->setVisible(!searching);
+    ui->mainWindowEmptyLbl->setVisible(searching);
+    // The next search pass says again which ports it could not use.
+    showPortProblems({});
+}
+
+void MainWindow::showPortProblems(const PortProblems &problems)
+{
+    QStringList ownPorts;
+    for (const QString &port : qAsConst(tabPorts))
+        ownPorts << port;
+    const QStringList lines = PortDiagnostics::lines(problems, ownPorts);
+    const bool shown = ui->mainWindowEmptyLbl->isVisibleTo(this) && !lines.isEmpty();
+    ui->portProblemsLbl->setText(lines.join(QLatin1Char('\n')));
+    ui->portProblemsLbl->setVisible(shown);
+    // The searching text stays centred until there is something to say under it.
+    ui->mainWindowEmptyLbl->setAlignment(shown ? Qt::AlignHCenter | Qt::AlignBottom
+                                               : Qt::AlignCenter);
 }
 
 void MainWindow::restoreGeometryFromSettings()
@@ -172,7 +200,7 @@ void MainWindow::restoreGeometryFromSettings()
     const QSettings settings(SettingsFile, QSettings::IniFormat);
     const QVariant stored = settings.value(GeometryKey);
     // A value that cannot be restored (a damaged file) gets the same placement as none at all.
-    if (stored.isValid() && isCompleteGeometry(stored.toByteArray())
+    if (stored.isValid() && WindowGeometry::isRestorable(stored.toByteArray())
         && restoreGeometry(stored.toByteArray()))
         return;
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(),

@@ -2,7 +2,9 @@
 
 #include "DeviceContext.h"
 #include "SearchDevice.h"
+#include "SearchSetup.h"
 
+#include <QtCore/QHash>
 #include <QtWidgets/QWidget>
 #include <memory>
 #include <unordered_map>
@@ -24,18 +26,28 @@ public:
     // Searches the operating system's serial ports.
     explicit MainWindow(QWidget *parent = nullptr);
     explicit MainWindow(std::shared_ptr<const PortCatalog> ports, QWidget *parent = nullptr);
+    explicit MainWindow(SearchSetup setup, QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // Kept in the working directory: the window geometry and the ports never to open.
+    static const QString SettingsFile;
 
 private:
     void startSearch();
     void onDeviceFound(SearchDevice::DeviceType type);
     void onDeviceDisconnected(SettingsView *page);
     void onCurrentTabChanged(int index);
+    void showSearching(bool searching);
+    void showPortProblems(const PortProblems &problems);
+    bool isSimulated(const QWidget *page) const;
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 
-    std::shared_ptr<const PortCatalog> ports;
+    const SearchSetup setup;
     std::unique_ptr<Ui::MainWindow> ui;
     std::unordered_map<SearchDevice::DeviceType, DeviceContext> contexts;
     std::unique_ptr<TransactionInvoker> searchInvoker;
+    // The port each tab's chassis was found on; the search names it just before it reports.
+    QHash<const QWidget *, QString> tabPorts;
+    QString foundPort;
 };

@@ -3,6 +3,7 @@
 #include "SimulatedChassis.h"
 
 #include <QtCore/QCoreApplication>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -21,6 +22,21 @@ public:
     std::vector<std::unique_ptr<Sim::SimulatedChassis>> chassisList;
 };
 
+std::optional<Sim::Model> modelNamed(const QString &name)
+{
+    const QString model = name.trimmed().toLower();
+    if (model == QLatin1String("tarsel"))
+        return Sim::Model::Tarsel;
+    if (model == QLatin1String("tarselx") || model == QLatin1String("tarsel-x"))
+        return Sim::Model::TarselX;
+    return std::nullopt;
+}
+
+QString unknownModel(const QString &name)
+{
+    return QCoreApplication::translate("Simulation", "Неизвестная модель: %1").arg(name);
+}
+
 } // namespace
 
 bool Simulation::isAvailable()
@@ -28,21 +44,25 @@ bool Simulation::isAvailable()
     return true;
 }
 
+QString Simulation::checkModels(const QStringList &models)
+{
+    for (const QString &name : models) {
+        if (!modelNamed(name))
+            return unknownModel(name);
+    }
+    return QString();
+}
+
 std::unique_ptr<Simulation> Simulation::start(const QStringList &models, QString *error)
 {
     auto simulation = std::make_unique<PseudoTerminalSimulation>();
     for (const QString &name : models) {
-        const QString model = name.trimmed().toLower();
-        Sim::Model simulated;
-        if (model == QLatin1String("tarsel")) {
-            simulated = Sim::Model::Tarsel;
-        } else if (model == QLatin1String("tarselx") || model == QLatin1String("tarsel-x")) {
-            simulated = Sim::Model::TarselX;
-        } else {
-            *error = QCoreApplication::translate("Simulation", "Неизвестная модель: %1").arg(name);
+        const std::optional<Sim::Model> simulated = modelNamed(name);
+        if (!simulated) {
+            *error = unknownModel(name);
             return nullptr;
         }
-        auto chassis = std::make_unique<Sim::SimulatedChassis>(simulated);
+        auto chassis = std::make_unique<Sim::SimulatedChassis>(*simulated);
         if (!chassis->isValid()) {
             *error = chassis->errorString();
             return nullptr;

@@ -7,9 +7,14 @@ bool Simulation::isAvailable()
     return false;
 }
 
-std::unique_ptr<Simulation> Simulation::start(const QStringList &, QString *error)
+QString Simulation::checkModels(const QStringList &)
 {
-    *error = QCoreApplication::translate("Simulation",
-                                         "Имитация устройств на этой системе недоступна");
+    return QCoreApplication::translate("Simulation",
+                                       "Имитация устройств на этой системе недоступна");
+}
+
+std::unique_ptr<Simulation> Simulation::start(const QStringList &models, QString *error)
+{
+    *error = checkModels(models);
     return nullptr;
 }

@@ -12,6 +12,27 @@ void beforeApplication()
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
 }
 
+void avoidUnusedOpenGl(int argc, char *argv[])
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    if (qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        return;
+    // The platform Qt will load: -platform wins over QT_QPA_PLATFORM; xcb is Qt 5's default here.
+    QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "-platform" || argument == "--platform")
+            platform = argv[i + 1];
+    }
+    // A list such as "wayland;xcb" falls back to xcb; the setting is read by xcb only.
+    if (platform.isEmpty() || platform.contains("xcb"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+#else
+    Q_UNUSED(argc)
+    Q_UNUSED(argv)
+#endif
+}
+
 void setIdentity()
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4"));

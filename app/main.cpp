@@ -1,51 +1,88 @@
+#include "CommandLine.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
+#include "SearchSetup.h"
 #include "Simulation.h"
 #include "StartUp.h"
 
-#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
 #include <cstdio>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#define NOMINMAX
+#include <windows.h>
+#endif
+
+namespace {
+
+// A Windows GUI program has no console of its own: help and mistakes go to the console it was
+// started from, if any.
+void useParentConsole()
+{
+#ifdef Q_OS_WIN
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        FILE *reopened = nullptr;
+        freopen_s(&reopened, "CONOUT$", "w", stdout);
+        freopen_s(&reopened, "CONOUT$", "w", stderr);
+    }
+#endif
+}
+
+void print(std::FILE *stream, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     StartUp::beforeApplication();
+
+    // Help, version and mistakes need no display: they are answered before the GUI exists.
+    CommandLine options;
+    {
+        QCoreApplication commandLineOnly(argc, argv);
+        StartUp::setIdentity();
+        const CommandLine::Outcome outcome = options.parse(QCoreApplication::arguments());
+        if (outcome != CommandLine::Run)
+            useParentConsole();
+        switch (outcome) {
+        case CommandLine::ShowHelp:
+            print(stdout, options.helpText());
+            return 0;
+        case CommandLine::ShowVersion:
+            print(stdout, options.versionText());
+            return 0;
+        case CommandLine::Mistake:
+            print(stderr, options.errorText());
+            return 1;
+        case CommandLine::Run:
+            break;
+        }
+    }
+
+    StartUp::avoidUnusedOpenGl(argc, argv);
     QApplication app(argc, argv);
     StartUp::setIdentity();
 
-    // Our own options; without any the program scans the system's serial ports only.
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Control of Tarsel and Tarsel-X chassis"));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption portOption(
-        QStringLiteral("port"),
-        QStringLiteral("Also scan this serial device path after the system's ports (repeatable)."),
-        QStringLiteral("path"));
-    const QCommandLineOption simulateOption(
-        QStringLiteral("simulate"),
-        QStringLiteral("Start simulated chassis inside the program and scan their ports, "
-                       "e.g. tarselx,tarsel."),
-        QStringLiteral("models"));
-    parser.addOption(portOption);
-    parser.addOption(simulateOption);
-    parser.process(app);
-
-    QStringList extraPorts = parser.values(portOption);
     std::unique_ptr<Simulation> simulation;
-    if (parser.isSet(simulateOption)) {
+    QStringList simulatedPorts;
+    if (!options.simulatedModels.isEmpty()) {
         QString error;
-        simulation = Simulation::start(
-            parser.value(simulateOption).split(QLatin1Char(','), Qt::SkipEmptyParts), &error);
+        simulation = Simulation::start(options.simulatedModels, &error);
         if (!simulation) {
-            std::fprintf(stderr, "%s\n", qPrintable(error));
+            print(stderr, error + QLatin1Char('\n'));
             return 2;
         }
-        extraPorts += simulation->portPaths();
+        simulatedPorts = simulation->portPaths();
     }
 
-    auto window = std::make_unique<MainWindow>(PortCatalog::system(extraPorts));
+    auto window = std::make_unique<MainWindow>(SearchSetup::from(
+        options, simulatedPorts, MainWindow::SettingsFile, PortCatalog::system()));
     window->show();
     const int exitCode = app.exec();
     window.reset();

@@ -7,20 +7,28 @@ namespace {
 class SystemPortCatalog : public PortCatalog
 {
 public:
-    explicit SystemPortCatalog(const QStringList &extraPaths)
-        : extraPaths(extraPaths)
-    { }
-
     QStringList ports() const override
     {
         QStringList names;
         const auto available = QSerialPortInfo::availablePorts();
         for (const QSerialPortInfo &info : available)
             names << info.portName();
-        return names + extraPaths;
+        return names;
     }
+};
+
+class ExtendedPortCatalog : public PortCatalog
+{
+public:
+    ExtendedPortCatalog(std::shared_ptr<const PortCatalog> first, const QStringList &extraPaths)
+        : first(std::move(first))
+        , extraPaths(extraPaths)
+    { }
+
+    QStringList ports() const override { return first->ports() + extraPaths; }
 
 private:
+    const std::shared_ptr<const PortCatalog> first;
     const QStringList extraPaths;
 };
 
@@ -41,7 +49,13 @@ private:
 
 std::shared_ptr<const PortCatalog> PortCatalog::system(const QStringList &extraPaths)
 {
-    return std::make_shared<SystemPortCatalog>(extraPaths);
+    return followedBy(std::make_shared<SystemPortCatalog>(), extraPaths);
+}
+
+std::shared_ptr<const PortCatalog> PortCatalog::followedBy(std::shared_ptr<const PortCatalog> first,
+                                                           const QStringList &extraPaths)
+{
+    return std::make_shared<ExtendedPortCatalog>(std::move(first), extraPaths);
 }
 
 std::shared_ptr<const PortCatalog> PortCatalog::fixed(const QStringList &paths)

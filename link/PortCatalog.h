@@ -15,4 +15,7 @@ public:
 
     static std::shared_ptr<const PortCatalog> system(const QStringList &extraPaths = {});
     static std::shared_ptr<const PortCatalog> fixed(const QStringList &paths);
+    // The ports of `first`, then `extraPaths`.
+    static std::shared_ptr<const PortCatalog> followedBy(std::shared_ptr<const PortCatalog> first,
+                                                         const QStringList &extraPaths);
 };

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "IdentificationReader.h"
+#include "LowLatency.h"
 #include "PortCatalog.h"
 #include "PortWait.h"
 #include "SerialLink.h"
@@ -21,10 +22,12 @@ SearchDevice::SearchDevice()
     : SearchDevice(PortCatalog::system())
 { }
 
-SearchDevice::SearchDevice(std::shared_ptr<const PortCatalog> catalog)
+SearchDevice::SearchDevice(std::shared_ptr<const PortCatalog> catalog, PortExclusion exclusion)
     : catalog(std::move(catalog))
+    , exclusion(std::move(exclusion))
 {
-    static const int registered = qRegisterMetaType<DeviceType>("SearchDevice::DeviceType");
+    static const int registered = qRegisterMetaType<DeviceType>("SearchDevice::DeviceType")
+        + qRegisterMetaType<PortProblems>("PortProblems");
     Q_UNUSED(registered)
 }
 
@@ -34,25 +37,34 @@ void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
         return;
     for (;;) {
         const QStringList names = catalog->ports();
+        PortProblems problems;
         for (const QString &name : names) {
             if (*cancelled)
                 return;
+            if (exclusion.excludes(name)) {
+                problems.append({name, PortProblem::Excluded, QString()});
+                continue;
+            }
             DeviceType type = Tarsel;
-            if (tryPort(port, name, type)) {
+            if (tryPort(port, name, type, problems)) {
+                Q_EMIT foundOn(name);
                 Q_EMIT found(type);
                 return;
             }
         }
+        Q_EMIT passFinished(problems);
         QThread::msleep(PassPauseMs);
         if (*cancelled)
             return;
     }
 }
 
-bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type)
+bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+                           PortProblems &problems)
 {
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
+        problems.append(PortProblem::fromFailedOpen(name, *port));
         port->clearError();
         return false;
     }
@@ -68,6 +80,8 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
     while (!deadline.hasExpired()) {
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
+            // Only a chassis' port: the flag outlives the connection in the driver.
+            LowLatency::request(port);
             return true;
         case IdentificationReader::Rejected:
             continue;

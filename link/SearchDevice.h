@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PortExclusion.h"
+#include "PortProblem.h"
 #include "interfaces/Transaction.h"
 
 #include <QtCore/QMetaType>
@@ -10,7 +12,8 @@ class QSerialPort;
 
 // Scans the serial ports until one answers the identification request like a chassis, then
 // reports its model and leaves that port open, in application mode, in the invoker's worker.
-// Never fails; it keeps scanning until its invoker is destroyed.
+// Never fails; it keeps scanning until its invoker is destroyed. Excluded ports are never opened.
+// After every pass it reports the ports that could not take part, so the window can say why.
 class SearchDevice : public Interfaces::Transaction
 {
     Q_OBJECT
@@ -20,17 +23,23 @@ public:
 
     // Scans the operating system's ports.
     SearchDevice();
-    explicit SearchDevice(std::shared_ptr<const PortCatalog> catalog);
+    explicit SearchDevice(std::shared_ptr<const PortCatalog> catalog,
+                          PortExclusion exclusion = PortExclusion());
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);
+    // The port the chassis answered on, just before found().
+    void foundOn(QString port);
+    // At the end of every pass without a chassis, before the pause.
+    void passFinished(PortProblems problems);
 
 private:
-    bool tryPort(QSerialPort *port, const QString &name, DeviceType &type);
+    bool tryPort(QSerialPort *port, const QString &name, DeviceType &type, PortProblems &problems);
 
     std::shared_ptr<const PortCatalog> catalog;
+    const PortExclusion exclusion;
 };
 
 Q_DECLARE_METATYPE(SearchDevice::DeviceType)

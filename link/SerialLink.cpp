@@ -160,18 +160,23 @@ bool SerialLink::exchangeForStatus(quint8 command, quint8 &status, const void *r
 
 bool SerialLink::readFrame(const ReplyExpectation &expectation)
 {
+    return readFrame(port, expectation);
+}
+
+bool SerialLink::readFrame(QIODevice *device, const ReplyExpectation &expectation)
+{
     char byte = 0;
-    if (!port->getChar(&byte) || quint8(byte) != Frame::Start)
+    if (!device->getChar(&byte) || quint8(byte) != Frame::Start)
         return false;
-    if (!port->getChar(&byte) || quint8(byte) < 2)
+    if (!device->getChar(&byte) || quint8(byte) < 2)
         return false;
     const int length = quint8(byte);
     char command = 0;
-    if (!port->getChar(&command))
+    if (!device->getChar(&command))
         return false;
-    const QByteArray data = port->read(length - 2);
+    const QByteArray data = device->read(length - 2);
     char received = 0;
-    if (!port->getChar(&received))
+    if (!device->getChar(&received))
         return false;
     if (quint8(received) != checksum(quint8(command), data.constData(), data.size()))
         return false;

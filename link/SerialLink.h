@@ -5,6 +5,7 @@
 
 class QByteArray;
 class QDeadlineTimer;
+class QIODevice;
 class QSerialPort;
 
 // Frames of the chassis' application protocol, and the packets of its boot loader, over an open
@@ -37,6 +38,8 @@ public:
     bool exchangeForStatus(quint8 command, quint8 &status, const void *request, int requestLength,
                            Timeout timeout);
     bool readFrame(const ReplyExpectation &expectation);
+    // The same check on any device's input (the link reads its port's).
+    static bool readFrame(QIODevice *device, const ReplyExpectation &expectation);
 
     // A valid 12-byte packet from the boot loader: its kind and the low 12 bits of its value.
     struct BootPacket

@@ -21,6 +21,12 @@ TransactionInvoker::~TransactionInvoker()
     }
     *cancelled = true;
     wakeUp.notify_all();
+    {
+        // QThread::wait() hands over through Qt's own lock, which a thread checker cannot see;
+        // this hand-over through the queue's mutex it can.
+        std::unique_lock<std::mutex> lock(mutex);
+        wakeUp.wait(lock, [this] { return finished; });
+    }
     worker->wait();
     std::lock_guard<std::mutex> lock(mutex);
     queue.clear();
@@ -53,13 +59,20 @@ std::unique_ptr<Interfaces::Transaction> TransactionInvoker::take()
 
 void TransactionInvoker::work()
 {
-    // The port lives and dies on the worker thread; the device search opens it.
-    QSerialPort port;
-    while (auto transaction = take()) {
-        try {
-            transaction->run(&port, cancelled);
-        } catch (const CancelledException &) { }
-        // Deleted here, on the worker thread: queued signal deliveries carry copies of their
-        // arguments, so receivers do not need the transaction any more.
+    {
+        // The port lives and dies on the worker thread; the device search opens it.
+        QSerialPort port;
+        while (auto transaction = take()) {
+            try {
+                transaction->run(&port, cancelled);
+            } catch (const CancelledException &) { }
+            // Deleted here, on the worker thread: queued signal deliveries carry copies of their
+            // arguments, so receivers do not need the transaction any more.
+        }
     }
+    // Notified under the lock: the destructor may go on to destroy the condition as soon as it
+    // sees the flag.
+    std::lock_guard<std::mutex> lock(mutex);
+    finished = true;
+    wakeUp.notify_all();
 }

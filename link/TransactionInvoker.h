@@ -32,6 +32,7 @@ private:
     std::unique_ptr<Interfaces::Transaction> take();
 
     std::atomic_bool stopping {false};
+    bool finished = false; // the worker is done with everything it touched; under mutex
     std::mutex mutex;
     std::condition_variable wakeUp;
     std::deque<std::unique_ptr<Interfaces::Transaction>> queue;

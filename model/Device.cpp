@@ -1,8 +1,10 @@
 #include "Device.h"
 
 #include "Module.h"
+#include "UpdateDeviceInfoResponse.h"
 #include "interfaces/ModuleFabric.h"
 
+#include <QtCore/QScopedValueRollback>
 #include <cstring>
 
 namespace {
@@ -153,7 +155,8 @@ void Device::setSignalLevels(const quint8 (&levels)[DeviceConfig::SlotCount])
         if (low == config.lowSignal())
             continue;
         config.setLowSignal(low);
-        Q_EMIT modules[slot]->errorsChanged();
+        if (!applyingUpdate)
+            Q_EMIT modules[slot]->errorsChanged();
     }
     checkErrors();
 }
@@ -171,7 +174,7 @@ void Device::setErrors(quint16 lowSignal, quint16 notResponding, quint16 pllFail
         config.setNotResponding(silent);
         config.moduleOptions = quint8(pll ? config.moduleOptions | PllFailureBit
                                           : config.moduleOptions & ~PllFailureBit);
-        if (changed)
+        if (changed && !applyingUpdate)
             Q_EMIT modules[slot]->errorsChanged();
     }
     checkErrors();
@@ -183,8 +186,28 @@ void Device::setRdsStereo(quint16 rds, quint16 stereo)
         modules[slot]->setRdsStereo(maskBit(rds, slot), maskBit(stereo, slot));
 }
 
+void Device::applyUpdate(const Interfaces::UpdateDeviceInfoResponse &update)
+{
+    std::array<ModuleStatus, ModuleCount> before;
+    for (int slot = 0; slot < ModuleCount; ++slot)
+        before[slot] = modules[slot]->status();
+    {
+        const QScopedValueRollback<bool> quiet(applyingUpdate, true);
+        setErrors(update.lowSignalMask, update.notRespondingMask, update.pllFailureMask);
+        setSignalLevels(update.signalLevels);
+    }
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        if (modules[slot]->status() != before[slot])
+            Q_EMIT modules[slot]->errorsChanged();
+    }
+    checkErrors();
+    setRdsStereo(update.rdsMask, update.stereoMask);
+}
+
 void Device::checkErrors()
 {
+    if (applyingUpdate)
+        return;
     bool found = false;
     for (const auto &module : modules) {
         if (module->hasErrors()) {

@@ -10,6 +10,7 @@ class Module;
 
 namespace Interfaces {
 class ModuleFabric;
+struct UpdateDeviceInfoResponse;
 } // namespace Interfaces
 
 // The in-memory model of one connected chassis: identity, name, the sixteen slot modules, the
@@ -49,6 +50,11 @@ public:
     // Bit i of each mask belongs to slot i.
     void setErrors(quint16 lowSignal, quint16 notResponding, quint16 pllFailure);
     void setRdsStereo(quint16 rds, quint16 stereo);
+    // One poll's report: errors, levels, then RDS and stereo. A module announces errorsChanged,
+    // and the device its aggregate flag, only where the state after the whole report differs from
+    // the state before it: on a Tarsel the zero masks clear a low-signal flag that the levels then
+    // set again, which must not read as two changes on every poll.
+    void applyUpdate(const Interfaces::UpdateDeviceInfoResponse &update);
 
 Q_SIGNALS:
     void errorsChanged(bool hasErrors);
@@ -65,4 +71,5 @@ private:
     std::array<std::unique_ptr<Module>, ModuleCount> modules;
     QString deviceName;
     bool errors = false;
+    bool applyingUpdate = false; // announcements wait for the end of applyUpdate
 };

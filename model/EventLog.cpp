@@ -8,6 +8,8 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
 #include <QtWidgets/QMessageBox>
 
 namespace {
@@ -28,6 +30,11 @@ struct CannotOpenFile
 void showWarningBox(const QString &title, const QString &text)
 {
     QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+}
+
+void showNoticeBox(const QString &title, const QString &text)
+{
+    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
 }
 
 bool maskBit(quint16 mask, int slot)
@@ -52,21 +59,44 @@ EventLog::EventLog(Device *device, QObject *parent)
     : QObject(parent)
     , device(device)
     , file(new QFile(this))
-    , baseDirectory(defaultBaseDirectory().isEmpty() ? QCoreApplication::applicationDirPath()
-                                                     : defaultBaseDirectory())
+    , baseDirectory(defaultBaseDirectory())
     , warn(showWarningBox)
-{ }
+    , notice(showNoticeBox)
+{
+    if (baseDirectory.isEmpty()) {
+        const QString executableDirectory = QCoreApplication::applicationDirPath();
+        baseDirectory = baseDirectoryFor(executableDirectory);
+        announceNewFolder = baseDirectory != executableDirectory;
+    }
+}
 
 EventLog::~EventLog() = default;
 
-void EventLog::setBaseDirectory(const QString &directory)
+void EventLog::setBaseDirectory(const QString &directory, bool announce)
 {
     baseDirectory = directory;
+    announceNewFolder = announce;
+}
+
+QString EventLog::baseDirectoryFor(const QString &executableDirectory)
+{
+    const QFileInfo logs(QDir(executableDirectory).filePath(QStringLiteral("logs")));
+    const QFileInfo beside(executableDirectory);
+    const bool writable
+        = logs.exists() ? logs.isDir() && logs.isWritable() : beside.isDir() && beside.isWritable();
+    if (writable)
+        return executableDirectory;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
 void EventLog::setWarningHandler(WarningHandler handler)
 {
     warn = std::move(handler);
+}
+
+void EventLog::setNoticeHandler(WarningHandler handler)
+{
+    notice = std::move(handler);
 }
 
 void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
@@ -130,10 +160,18 @@ bool EventLog::open()
     try {
         QDir directory(baseDirectory);
         const QString logs = QStringLiteral("logs");
-        if (!directory.exists(logs) && !directory.mkdir(logs))
+        // The user's data folder may not exist yet; the executable's folder always does.
+        if (announceNewFolder)
+            directory.mkpath(QStringLiteral("."));
+        const bool newFolder = !directory.exists(logs);
+        if (newFolder && !directory.mkdir(logs))
             throw CannotCreateLogsDir();
         if (!directory.cd(logs))
             throw CannotCdToLogsDir();
+        if (newFolder && announceNewFolder)
+            notice(tr("Журнал устройства"),
+                   tr("Журналы устройств записываются в папку %1")
+                       .arg(QDir::toNativeSeparators(directory.absolutePath())));
         const QString fileName
             = QStringLiteral("%1_%2.log")
                   .arg(device->serialNumberText(),

@@ -7,9 +7,10 @@
 class Device;
 class QFile;
 
-// A plain-text journal per chassis and per day in "logs" next to the executable: the chassis'
-// identity, its latched errors and its modules' state at every start, then every change of a
-// module's status. GUI thread only.
+// A plain-text journal per chassis and per day in "logs" next to the executable (or, for an
+// installed program that cannot write there, in the user's data folder): the chassis' identity,
+// its latched errors and its modules' state at every start, then every change of a module's
+// status. GUI thread only.
 class EventLog : public QObject
 {
     Q_OBJECT
@@ -20,12 +21,19 @@ public:
     EventLog(Device *device, QObject *parent = nullptr);
     ~EventLog() override;
 
-    // Where "logs" is created; the executable's directory unless set before the first start.
-    void setBaseDirectory(const QString &directory);
+    // Where "logs" is created; see baseDirectoryFor() unless set before the first start. When
+    // `announceNewFolder` is set, creating "logs" there is announced with a notice.
+    void setBaseDirectory(const QString &directory, bool announceNewFolder = false);
+    // Where "logs" goes for a program in `executableDirectory`: beside it when it can be written
+    // there (a portable install, the Windows habit), else the user's data folder (an installed
+    // program).
+    static QString baseDirectoryFor(const QString &executableDirectory);
     // The base directory of logs created from now on (tests point it at a temporary directory;
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
     void setWarningHandler(WarningHandler handler);
+    // Tells where the logs go when they leave the executable's folder; the default is a box.
+    void setNoticeHandler(WarningHandler handler);
 
     // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched
     // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
@@ -42,5 +50,7 @@ private:
     QFile *file;
     QTextStream stream;
     QString baseDirectory;
+    bool announceNewFolder = false;
     WarningHandler warn;
+    WarningHandler notice;
 };

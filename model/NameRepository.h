@@ -1,7 +1,8 @@
 #pragma once
 
+#include "NameFile.h"
+
 #include <QtCore/QCoreApplication>
-#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <future>
@@ -17,7 +18,7 @@ class NameRepository : public QObject
     Q_DECLARE_TR_FUNCTIONS(NameRepository)
 public:
     // model name -> serial number text -> chassis name
-    using NameTable = QHash<QString, QHash<QString, QString>>;
+    using NameTable = NameFile::Table;
 
     // Takes the file ("devices.xml" in the working directory) as its child.
     explicit NameRepository(QFile *file, QObject *parent = nullptr);

@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
 #include "FirmwareUpdateFlow.h"
@@ -66,7 +67,7 @@ SettingsView::SettingsView(const DeviceContext &context)
     auto *model = new ConfigViewModel(&device, ui->configTable);
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
     ui->configTable->setModel(model);
-    ui->configTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    new ConfigTableLayout(ui->configTable);
     ui->configTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     model->setLevelColumnShown(device.model() == SearchDevice::TarselX);
 
@@ -117,9 +118,7 @@ void SettingsView::requestDeviceUpdate()
     auto *transaction = transactionFabric->createUpdateDeviceInfo();
     connect(transaction, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
-                device.setErrors(u.lowSignalMask, u.notRespondingMask, u.pllFailureMask);
-                device.setSignalLevels(u.signalLevels);
-                device.setRdsStereo(u.rdsMask, u.stereoMask);
+                device.applyUpdate(u);
                 pollTimer->start();
             });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);

@@ -13,13 +13,15 @@
 
 namespace {
 
-QImage drawLogo()
+// Drawn at 64 x 48 times `scale`, so large icons are drawn, not enlarged.
+QImage drawLogo(qreal scale = 1)
 {
     const int w = 64, h = 48;
-    QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+    QImage image(qRound(w * scale), qRound(h * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    p.scale(scale, scale);
 
     // A rounded chassis plate in the header's blue, carrying a received waveform.
     QLinearGradient plate(0, 0, 0, h);
@@ -110,6 +112,24 @@ bool writeIcon(const QString &path)
     return file.open(QIODevice::WriteOnly) && file.write(out) == out.size();
 }
 
+// The desktop's menu icon in the hicolor theme's sizes: <root>/<N>x<N>/apps/tarsel-control.png.
+bool writeThemeIcons(const QString &root)
+{
+    bool ok = true;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        QImage icon(size, size, QImage::Format_ARGB32_Premultiplied);
+        icon.fill(Qt::transparent);
+        QPainter p(&icon);
+        const QImage logo = drawLogo(size / 64.0);
+        p.drawImage((size - logo.width()) / 2, (size - logo.height()) / 2, logo);
+        p.end();
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(root).arg(size);
+        ok &= QDir().mkpath(folder);
+        ok &= icon.save(folder + QStringLiteral("/tarsel-control.png"));
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -123,5 +143,6 @@ int main(int argc, char **argv)
     ok &= drawRadio(false, true).save(root + QStringLiteral("/radio/unchecked.png"));
     ok &= drawRadio(false, false).save(root + QStringLiteral("/radio/disabled.png"));
     ok &= writeIcon(root + QStringLiteral("/../app.ico"));
+    ok &= writeThemeIcons(root + QStringLiteral("/../icons/hicolor"));
     return ok ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
-// selected in turn, then the Tarsel-X's module pages, rendered offscreen.
+// selected in turn, rendered offscreen at the default 1280 x 600 and at a roomier size, then the
+// Tarsel-X's module pages.
 // Usage: tarsel-screenshots <output folder>
 #include "EventLog.h"
 #include "MainWindow.h"
@@ -48,7 +49,22 @@ int main(int argc, char *argv[])
     tarsel.setSerialNumber(42);
     tarselX.setNotResponding(9, true);
 
-    MainWindow window(PortCatalog::fixed({tarselX.slavePath(), tarsel.slavePath()}));
+    {
+        // The searching page explaining the ports it could not use: a --port path that does not
+        // exist and an excluded port, which is never opened.
+        MainWindow searching(SearchSetup {
+            PortCatalog::fixed({QStringLiteral("/dev/ttyUSB9"), QStringLiteral("/dev/ttyACM3")}),
+            PortExclusion({QStringLiteral("/dev/ttyACM3")}),
+            {}});
+        searching.resize(1280, 600);
+        searching.show();
+        auto *problems = searching.findChild<QWidget *>(QStringLiteral("portProblemsLbl"));
+        waitFor([problems] { return problems->isVisible(); }, 5000);
+        searching.grab().save(outputPath + QStringLiteral("/searching-ports.png"));
+    }
+
+    const QStringList ports {tarselX.slavePath(), tarsel.slavePath()};
+    MainWindow window(SearchSetup {PortCatalog::fixed(ports), PortExclusion(), ports});
     // Roomier than the 1280 x 600 minimum, as on an operator's desktop.
     window.resize(1600, 1000);
     window.show();
@@ -61,11 +77,15 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the simulated chassis were not found\n");
         return 1;
     }
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        waitFor([] { return false; }, 2500); // a few polls, so the levels move
-        const QString type = tabs->widget(i)->property("type").toString().toLower();
-        window.grab().save(QStringLiteral("%1/%2.png").arg(outputPath, type));
+    for (const QSize size : {QSize(1600, 1000), QSize(1280, 600)}) {
+        window.resize(size);
+        const QString suffix = size == QSize(1280, 600) ? QStringLiteral("-1280x600") : QString();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            waitFor([] { return false; }, 2500); // a few polls, so the levels move
+            const QString type = tabs->widget(i)->property("type").toString().toLower();
+            window.grab().save(QStringLiteral("%1/%2%3.png").arg(outputPath, type, suffix));
+        }
     }
 
     // The module pages of the Tarsel-X's demo slots, opened from its table as the operator does.

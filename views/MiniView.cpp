@@ -32,9 +32,9 @@ MiniView::MiniView(Device *device)
         onModuleReplaced(device->module(slot));
     }
     onErrorsChanged(device->hasErrors());
-    ui->deviceNameLbl->setText(device->name());
+    showName(device->name());
 
-    connect(device, &Device::nameChanged, ui->deviceNameLbl, &QLabel::setText);
+    connect(device, &Device::nameChanged, this, &MiniView::showName);
     connect(device, &Device::moduleReplaced, this, &MiniView::onModuleReplaced);
     connect(device, &Device::controlModuleChanged, this, &MiniView::onControlModuleChanged);
     connect(device, &Device::errorsChanged, this, &MiniView::onErrorsChanged);
@@ -43,6 +43,18 @@ MiniView::MiniView(Device *device)
 }
 
 MiniView::~MiniView() = default;
+
+void MiniView::setSimulated(bool on)
+{
+    simulated = on;
+    showName(name);
+}
+
+void MiniView::showName(const QString &deviceName)
+{
+    name = deviceName;
+    ui->deviceNameLbl->setText(simulated ? name + QLatin1Char(' ') + tr("(симуляция)") : name);
+}
 
 void MiniView::onCurrentButtonChanged(int id)
 {

@@ -22,6 +22,9 @@ public:
     explicit MiniView(Device *device);
     ~MiniView() override;
 
+    // Marks the title of a simulated chassis, so a demo is never mistaken for a real plant.
+    void setSimulated(bool simulated);
+
 Q_SIGNALS:
     void controlModuleChanged(int slot);
 
@@ -32,6 +35,11 @@ public Q_SLOTS:
     void onErrorsChanged(bool isError);
 
 private:
+    void showName(const QString &name);
+
+    // The device is read only while the view is built; afterwards its name comes with its signal.
+    QString name;
+    bool simulated = false;
     std::unique_ptr<Ui::MiniView> ui;
     QButtonGroup *group;
     // The device re-reports every module on each configuration; one level connection per slot

@@ -48,11 +48,17 @@ private Q_SLOTS:
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
     void backupFormatFollowsModel();
+    void simulatedChassisIsMarked();
+    void searchingPageExplainsPorts();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("tabs")); }
     QString title() const { return window->findChild<QLabel *>(QStringLiteral("title"))->text(); }
+    QLabel *portProblems() const
+    {
+        return window->findChild<QLabel *>(QStringLiteral("portProblemsLbl"));
+    }
     bool searching() const
     {
         return window->findChild<QLabel *>(QStringLiteral("mainWindowEmptyLbl"))->isVisible();
@@ -257,6 +263,62 @@ void TestDeviceTabs::backupFormatFollowsModel()
         QVERIFY2(tarselX ? bytes.startsWith("<?xml") : bytes.endsWith("\n0;;\n"),
                  bytes.constData());
     }
+}
+
+// Only the chassis on a simulated port carries the mark, on its overview and in the titles.
+void TestDeviceTabs::simulatedChassisIsMarked()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = std::make_unique<MainWindow>(
+        SearchSetup {PortCatalog::fixed({chassis[0]->slavePath(), chassis[1]->slavePath()}),
+                     PortExclusion(), QStringList {chassis[0]->slavePath()}});
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials().count(QString()), 0, 3000);
+
+    const QString mark = QStringLiteral("(симуляция)");
+    for (int i = 0; i < 2; ++i) {
+        tabs()->setCurrentIndex(i);
+        const bool simulated = qobject_cast<SettingsView *>(tabs()->widget(i))->device.model()
+            == SearchDevice::TarselX;
+        auto *name = tabs()
+                         ->tabBar()
+                         ->tabButton(i, QTabBar::LeftSide)
+                         ->findChild<QLabel *>(QStringLiteral("deviceNameLbl"));
+        QCOMPARE(name->text().endsWith(QStringLiteral(" ") + mark), simulated);
+        QCOMPARE(title().endsWith(QStringLiteral(" ") + mark), simulated);
+        QCOMPARE(window->windowTitle().contains(mark), simulated);
+    }
+}
+
+// Under the searching text, one line per port the search could not use; a line goes when its port
+// opens again.
+void TestDeviceTabs::searchingPageExplainsPorts()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 12));
+    chassis.back()->setSilent(true);
+    QTemporaryDir links;
+    const QString missing = links.filePath(QStringLiteral("ttyUSB9"));
+    const QString excluded = chassis.front()->slavePath();
+    window = std::make_unique<MainWindow>(
+        SearchSetup {PortCatalog::fixed({missing, excluded}), PortExclusion({excluded}), {}});
+    window->show();
+
+    QTRY_VERIFY_WITH_TIMEOUT(portProblems()->isVisible(), 4000);
+    QCOMPARE(portProblems()->text().split(QLatin1Char('\n')),
+             QStringList({missing + QStringLiteral(": устройство не найдено"),
+                          excluded + QStringLiteral(": исключён из поиска")}));
+    QVERIFY(searching());
+
+    // The missing path appears, naming a device that opens (silent, so no tab is made).
+    QVERIFY(QFile::link(chassis.back()->slavePath(), missing));
+    QTRY_COMPARE_WITH_TIMEOUT(portProblems()->text(),
+                              excluded + QStringLiteral(": исключён из поиска"), 4000);
+    QCOMPARE(tabs()->count(), 0);
 }
 
 QTEST_MAIN(TestDeviceTabs)

@@ -18,7 +18,7 @@ ScriptedPeer::~ScriptedPeer()
 QList<QByteArray> ScriptedPeer::requests() const
 {
     std::lock_guard<std::mutex> lock(mutex);
-    return received;
+    return QList<QByteArray>(received.cbegin(), received.cend());
 }
 
 void ScriptedPeer::unplug()
@@ -59,7 +59,7 @@ void ScriptedPeer::serve()
         buffer.remove(0, total);
         {
             std::lock_guard<std::mutex> lock(mutex);
-            received << request;
+            received.push_back(request);
         }
         const QList<Reply> replies = script(request);
         for (const Reply &reply : replies) {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // A chassis stand-in on its own thread: for each complete request frame that arrives on the
 // master side it asks the script what to answer (bytes, possibly after a delay). Frames are
@@ -44,6 +45,8 @@ private:
     int blockPacketSize = 0;
     std::atomic_bool stopping {false};
     mutable std::mutex mutex;
-    QList<QByteArray> received;
+    // A standard container: a copy is a copy, with no shared list that the thread checker could
+    // only see half of (Qt's own reference counting is not instrumented).
+    std::vector<QByteArray> received;
     std::thread thread;
 };

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ExchangeHarness.h"
+#include "OpenWatch.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
 #include "TransactionInvoker.h"
@@ -7,6 +8,7 @@
 #include "tarselx/TransactionFabric.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
 #include <mutex>
@@ -93,12 +95,17 @@ private:
 // test thread like they reach the GUI.
 struct Search
 {
-    explicit Search(std::shared_ptr<const PortCatalog> catalog)
+    explicit Search(std::shared_ptr<const PortCatalog> catalog,
+                    PortExclusion exclusion = PortExclusion())
         : invoker(std::make_unique<TransactionInvoker>())
     {
-        auto *search = new SearchDevice(std::move(catalog));
+        auto *search = new SearchDevice(std::move(catalog), std::move(exclusion));
         QObject::connect(search, &SearchDevice::found, &context,
                          [this](SearchDevice::DeviceType type) { found << type; });
+        QObject::connect(search, &SearchDevice::foundOn, &context,
+                         [this](const QString &port) { foundOn << port; });
+        QObject::connect(search, &SearchDevice::passFinished, &context,
+                         [this](const PortProblems &problems) { passes << problems; });
         invoker->enqueue(search);
     }
 
@@ -117,6 +124,8 @@ struct Search
     QObject context;
     std::unique_ptr<TransactionInvoker> invoker;
     QList<SearchDevice::DeviceType> found;
+    QStringList foundOn;
+    QList<PortProblems> passes;
     PortState state;
     bool probed = false;
 };
@@ -142,6 +151,9 @@ private Q_SLOTS:
     void destroyingTheInvokerEndsTheSearch_data();
     void destroyingTheInvokerEndsTheSearch();
     void foundChassisIsReadOnTheSamePort();
+    void excludedPortIsNeverOpened_data();
+    void excludedPortIsNeverOpened();
+    void passReportsPortsItCouldNotUse();
 };
 
 void TestSearchDevice::identification_data()
@@ -331,6 +343,72 @@ void TestSearchDevice::foundChassisIsReadOnTheSamePort()
     const QList<QByteArray> requests = chassis.requests();
     QCOMPARE(requests.size(), 6);
     QCOMPARE(requests.at(0), requests.at(1)); // the search's and the read's identification
+}
+
+void TestSearchDevice::excludedPortIsNeverOpened_data()
+{
+    QTest::addColumn<bool>("listedByLink");
+    QTest::addColumn<bool>("excludedByLink");
+    QTest::newRow("excluded by the path the catalog lists") << false << false;
+    QTest::newRow("listed by its device path, excluded by a link to it") << false << true;
+    QTest::newRow("listed by a link, excluded by its device path") << true << false;
+}
+
+// The excluded port comes first and would answer like a chassis; the search never opens it and
+// finds the chassis behind it.
+void TestSearchDevice::excludedPortIsNeverOpened()
+{
+    QFETCH(bool, listedByLink);
+    QFETCH(bool, excludedByLink);
+    ScriptedPeer excluded(identifyingWith({{TarselXReply}}));
+    ScriptedPeer chassis(identifyingWith({{TarselReply}}));
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("by-id-chassis"));
+    QVERIFY(QFile::link(excluded.portPath(), link));
+    OpenWatch excludedOpens(excluded.portPath());
+    OpenWatch chassisOpens(chassis.portPath());
+    QVERIFY(excludedOpens.isValid() && chassisOpens.isValid());
+
+    Search search(
+        PortCatalog::fixed({listedByLink ? link : excluded.portPath(), chassis.portPath()}),
+        PortExclusion({excludedByLink ? link : excluded.portPath()}));
+    QTRY_COMPARE_WITH_TIMEOUT(search.found.size(), 1, 5000);
+
+    QCOMPARE(search.found.first(), SearchDevice::Tarsel);
+    QCOMPARE(search.foundOn, QStringList {chassis.portPath()});
+    QCOMPARE(excludedOpens.opens(), 0);
+    QVERIFY(excluded.requests().isEmpty());
+    QCOMPARE(chassisOpens.opens(), 1);
+}
+
+// Each pass ends with the ports that took no part: excluded, missing, held elsewhere. A port that
+// opened is not reported, even when nothing answered on it.
+void TestSearchDevice::passReportsPortsItCouldNotUse()
+{
+    ScriptedPeer held(identifyingWith({{TarselXReply}}));
+    ScriptedPeer silent(identifyingWith({}));
+    ScriptedPeer excluded(identifyingWith({{TarselReply}}));
+    Search holder(PortCatalog::fixed({held.portPath()}));
+    QTRY_COMPARE(holder.found.size(), 1);
+
+    const QString missing = QStringLiteral("/nonexistent/ttyUSB9");
+    Search search(
+        PortCatalog::fixed({missing, excluded.portPath(), held.portPath(), silent.portPath()}),
+        PortExclusion({excluded.portPath()}));
+    QTRY_COMPARE_WITH_TIMEOUT(search.passes.size(), 1, 4000);
+
+    const PortProblems problems = search.passes.first();
+    QCOMPARE(problems.size(), 3);
+    QCOMPARE(problems.at(0).port, missing);
+    QCOMPARE(problems.at(0).kind, PortProblem::Missing);
+    QVERIFY(!problems.at(0).errorText.isEmpty());
+    QCOMPARE(problems.at(1).port, excluded.portPath());
+    QCOMPARE(problems.at(1).kind, PortProblem::Excluded);
+    // Readable and writable for this user, but locked by the other connection.
+    QCOMPARE(problems.at(2).port, held.portPath());
+    QCOMPARE(problems.at(2).kind, PortProblem::Busy);
+    QCOMPARE(silent.requests().size(), 1);
+    QVERIFY(search.found.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSearchDevice)

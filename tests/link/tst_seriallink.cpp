@@ -7,6 +7,7 @@
 #include <QtTest/QtTest>
 #include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace std::chrono_literals;
 using Replies = QList<ScriptedPeer::Reply>;
@@ -207,8 +208,9 @@ void TestSerialLink::lateReplyIsDiscardedByNextExchange()
     quint8 status = 0;
     QVERIFY(
         link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
-    QCOMPARE(line.peer.requests().size(), 2);
-    QCOMPARE(int(status), 1); // the reply to the first transmission, kept across the second
+    // The peer, still sleeping out its first reply's delay, takes the second request in after.
+    QTRY_COMPARE_WITH_TIMEOUT(line.peer.requests().size(), 2, 1000);
+    QCOMPARE(int(status), 1); // the reply to the first transmission
 
     // The reply to the second transmission arrives after the exchange ended. The next exchange of
     // the same command and length must not take it for its own answer.
@@ -300,15 +302,15 @@ void TestSerialLink::deviceGoneEndsTheWaitAtOnce()
     QByteArray reply(16, 0);
     QElapsedTimer timer;
     timer.start();
-    std::unique_ptr<QThread> unplugger(QThread::create([&line] {
+    // A standard thread: its join is a hand-over the thread checker sees.
+    std::thread unplugger([&line] {
         QThread::msleep(200);
         line.peer.unplug();
-    }));
-    unplugger->start();
+    });
     const bool result
         = SerialLink(&line.port)
               .exchange(CmdReadSignalLevels, reply.data(), reply.size(), SerialLink::NoDeadline);
-    unplugger->wait();
+    unplugger.join();
     QVERIFY(!result);
     QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
 }

@@ -10,6 +10,7 @@
 #include <QtTest/QtTest>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -21,15 +22,17 @@ struct Journal
     void add(const QString &entry)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        entries << entry;
+        entries.push_back(entry);
     }
     QStringList all() const
     {
         std::lock_guard<std::mutex> lock(mutex);
-        return entries;
+        return QStringList(entries.cbegin(), entries.cend());
     }
     mutable std::mutex mutex;
-    QStringList entries;
+    // Not a QStringList: its shared list is counted inside Qt, where the thread checker cannot
+    // see it.
+    std::vector<QString> entries;
 };
 
 class Recorded : public Interfaces::Transaction

@@ -3,6 +3,7 @@
 #include "Module.h"
 #include "ModuleFabric.h"
 #include "UnknownModule.h"
+#include "UpdateDeviceInfoResponse.h"
 #include "VomarR.h"
 #include "VomarX.h"
 
@@ -131,6 +132,8 @@ private Q_SLOTS:
     void tarselRederivesLowSignalForUnchangedLevels();
     void setErrors();
     void setRdsStereoReachesOnlyFmModules();
+    void applyUpdateAnnouncesWholeReportChanges_data();
+    void applyUpdateAnnouncesWholeReportChanges();
 };
 
 void TestDevice::freshDevice_data()
@@ -465,6 +468,48 @@ void TestDevice::setErrors()
         QCOMPARE(f.take(), (QStringList {"1 errors", "device errors 0"}));
         QVERIFY(!f.device.hasErrors());
     }
+}
+
+void TestDevice::applyUpdateAnnouncesWholeReportChanges_data()
+{
+    QTest::addColumn<SearchDevice::DeviceType>("model");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("lowMask");
+    QTest::addColumn<int>("notRespondingMask");
+    QTest::addColumn<QStringList>("events");
+    const auto T = SearchDevice::Tarsel;
+    const auto X = SearchDevice::TarselX;
+    // Slot 0 held level 0 with its low-signal flag set before the report.
+    QTest::newRow("Tarsel, zero masks and level 0 again: nothing")
+        << T << 0 << 0 << 0 << QStringList {};
+    QTest::newRow("Tarsel, level comes back: one change, device clear")
+        << T << 4 << 0 << 0 << QStringList {"0 signal 9 0", "0 errors", "device errors 0"};
+    QTest::newRow("Tarsel, level 0 and not responding: one change")
+        << T << 0 << 0 << 1 << QStringList {"0 errors"};
+    QTest::newRow("Tarsel-X, flag cleared by the mask: one change")
+        << X << 0 << 0 << 0 << QStringList {"0 errors", "device errors 0"};
+    QTest::newRow("Tarsel-X, flag kept by the mask: nothing") << X << 0 << 1 << 0 << QStringList {};
+}
+
+void TestDevice::applyUpdateAnnouncesWholeReportChanges()
+{
+    QFETCH(SearchDevice::DeviceType, model);
+    QFETCH(int, level);
+    QFETCH(int, lowMask);
+    QFETCH(int, notRespondingMask);
+    QFETCH(QStringList, events);
+    DeviceFixture f(model);
+    DeviceConfig config = configOf({{0, 1}});
+    config.slots[0].setLowSignal(true);
+    f.device.setConfig(config);
+    QVERIFY(f.device.hasErrors());
+    f.take();
+    Interfaces::UpdateDeviceInfoResponse update;
+    update.signalLevels[0] = quint8(level);
+    update.lowSignalMask = quint16(lowMask);
+    update.notRespondingMask = quint16(notRespondingMask);
+    f.device.applyUpdate(update);
+    QCOMPARE(f.take(), events);
 }
 
 void TestDevice::setRdsStereoReachesOnlyFmModules()

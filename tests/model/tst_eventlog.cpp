@@ -2,8 +2,10 @@
 #include "EventLog.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "UpdateDeviceInfoResponse.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
@@ -90,10 +92,14 @@ private Q_SLOTS:
     void latchedErrorsInSlotOrder();
     void onlyOccupiedSlotsAreListed();
     void statusChangeWritesOneLine();
+    void pollsWriteOnlyRealChanges_data();
+    void pollsWriteOnlyRealChanges();
     void secondStartAppendsAndConnectsOnce();
     void filesPerChassisAndDay();
     void openingFailure_data();
     void openingFailure();
+    void logsLeaveAnUnwritableProgramFolder();
+    void newFolderOutsideTheProgramIsAnnounced();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -196,6 +202,57 @@ void TestEventLog::statusChangeWritesOneLine()
                            "Состояние модуля в слоте 10 (Vomar-R) изменилось: Норма"}));
 }
 
+void TestEventLog::pollsWriteOnlyRealChanges_data()
+{
+    QTest::addColumn<SearchDevice::DeviceType>("model");
+    QTest::addColumn<QVector<int>>("levels"); // slot 3's level in each poll
+    QTest::addColumn<QVector<int>>("lowMasks"); // the low-signal mask of each poll
+    QTest::addColumn<QStringList>("changes");
+    const auto T = SearchDevice::Tarsel;
+    const auto X = SearchDevice::TarselX;
+    const QString low = QStringLiteral("Низкий уровень сигнала");
+    const QString normal = QStringLiteral("Норма");
+    QTest::newRow("Tarsel, no signal, polled on: steady")
+        << T << QVector<int> {0, 0, 0, 0, 0} << QVector<int> {0, 0, 0, 0, 0} << QStringList {};
+    QTest::newRow("Tarsel, level 0 -> 5 -> 0: two changes")
+        << T << QVector<int> {0, 5, 5, 0, 0} << QVector<int> {0, 0, 0, 0, 0}
+        << QStringList {normal, low};
+    QTest::newRow("Tarsel-X, level 0 without flags: steady")
+        << X << QVector<int> {0, 0, 0} << QVector<int> {0, 0, 0} << QStringList {};
+    QTest::newRow("Tarsel-X, flag set and cleared: two changes")
+        << X << QVector<int> {0, 0, 0, 0} << QVector<int> {0, 0x0008, 0x0008, 0}
+        << QStringList {low, normal};
+}
+
+// Polls applied as the settings page applies them, after a start with slot 3's level at 0.
+void TestEventLog::pollsWriteOnlyRealChanges()
+{
+    QFETCH(SearchDevice::DeviceType, model);
+    QFETCH(QVector<int>, levels);
+    QFETCH(QVector<int>, lowMasks);
+    QFETCH(QStringList, changes);
+    LogFixture f(model, 42, dir->path());
+    f.device.setConfig(configOf({{3, 1}}));
+    const quint8 noLevels[DeviceConfig::SlotCount] = {};
+    f.device.setSignalLevels(noLevels);
+    f.log->start(0, 0, 0);
+    for (int poll = 0; poll < levels.size(); ++poll) {
+        Interfaces::UpdateDeviceInfoResponse update;
+        update.signalLevels[3] = quint8(levels.at(poll));
+        update.lowSignalMask = quint16(lowMasks.at(poll));
+        f.device.applyUpdate(update);
+    }
+    const QString file
+        = dir->filePath(QStringLiteral("logs/%1_%2.log").arg(f.device.serialNumberText(), today()));
+    const QStringList written = messages(file);
+    const int heading = written.indexOf(QStringLiteral("Текущее состояние модулей:"));
+    QVERIFY(heading > 0);
+    QStringList expected;
+    for (const QString &status : changes)
+        expected << "Состояние модуля в слоте 3 (Vomar) изменилось: " + status;
+    QCOMPARE(written.mid(heading + 2), expected);
+}
+
 void TestEventLog::secondStartAppendsAndConnectsOnce()
 {
     LogFixture f(SearchDevice::Tarsel, 42, dir->path());
@@ -285,6 +342,54 @@ void TestEventLog::openingFailure()
     QCOMPARE(QDirIterator(dir->path(), QDir::Files, QDirIterator::Subdirectories).hasNext(),
              obstacle == "logs file");
     QVERIFY(!QFileInfo(QDir(logs).filePath(fileName)).isFile());
+}
+
+// Installed under a system prefix the program cannot write beside itself; the logs then go to the
+// user's data folder. (A plain file stands for the folder: it cannot hold "logs" even for root.)
+void TestEventLog::logsLeaveAnUnwritableProgramFolder()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QCOMPARE(EventLog::baseDirectoryFor(dir->path()), dir->path());
+    QVERIFY(QDir(logs).mkpath(QStringLiteral(".")));
+    QCOMPARE(EventLog::baseDirectoryFor(dir->path()), dir->path());
+
+    const QString notAFolder = dir->filePath(QStringLiteral("program"));
+    QFile file(notAFolder);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QVERIFY(!userData.isEmpty());
+    QCOMPARE(EventLog::baseDirectoryFor(notAFolder), userData);
+    QCOMPARE(EventLog::baseDirectoryFor(dir->filePath(QStringLiteral("missing"))), userData);
+}
+
+// The first log in a folder the operator does not know says where it is, once; the same folder
+// later, or the folder beside the program, says nothing.
+void TestEventLog::newFolderOutsideTheProgramIsAnnounced()
+{
+    const QString userData = dir->filePath(QStringLiteral("share/tarsel"));
+    std::vector<Warning> notices;
+    const auto collect = [&notices](const QString &title, const QString &text) {
+        notices.push_back({title, text});
+    };
+    for (int run = 0; run < 2; ++run) {
+        LogFixture f(SearchDevice::Tarsel, 42, userData);
+        f.log->setBaseDirectory(userData, true);
+        f.log->setNoticeHandler(collect);
+        f.log->start(0, 0, 0);
+        QVERIFY(f.warnings.empty());
+    }
+    QCOMPARE(notices.size(), size_t(1));
+    QCOMPARE(notices.front().title, QStringLiteral("Журнал устройства"));
+    QCOMPARE(notices.front().text,
+             QStringLiteral("Журналы устройств записываются в папку %1")
+                 .arg(QDir::toNativeSeparators(userData + QStringLiteral("/logs"))));
+    QCOMPARE(QDir(userData + QStringLiteral("/logs")).entryList(QDir::Files).size(), 1);
+
+    LogFixture beside(SearchDevice::Tarsel, 43, dir->filePath(QStringLiteral("program")));
+    QVERIFY(QDir(dir->filePath(QStringLiteral("program"))).mkpath(QStringLiteral(".")));
+    beside.log->setNoticeHandler(collect);
+    beside.log->start(0, 0, 0);
+    QCOMPARE(notices.size(), size_t(1));
 }
 
 QTEST_MAIN(TestEventLog)

@@ -7,6 +7,10 @@
 #include <QtCore/QXmlStreamReader>
 #include <QtTest/QtTest>
 #include <memory>
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -51,6 +55,40 @@ QStringList entries(const QByteArray &xml)
     return out;
 }
 
+#ifdef Q_OS_UNIX
+// Permission bits do not stop root: a test running as root acts as an unprivileged user while
+// this lives (for every thread of the process), so that a read-only folder refuses it too.
+class Unprivileged
+{
+public:
+    Unprivileged()
+    {
+        if (geteuid() != 0)
+            return;
+        constexpr uid_t Nobody = 65534;
+        switched = setegid(Nobody) == 0 && seteuid(Nobody) == 0;
+        failed = !switched;
+    }
+    ~Unprivileged()
+    {
+        if (switched && (seteuid(0) != 0 || setegid(0) != 0))
+            qFatal("cannot return to root");
+    }
+    bool failed = false;
+
+private:
+    bool switched = false;
+};
+
+ino_t inodeOf(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+#endif
+
 } // namespace
 
 class TestNameRepository : public QObject
@@ -64,10 +102,15 @@ private Q_SLOTS:
     void sameSerialUnderTwoModelsHoldsTwoNames();
     void writesTheSpecifiedFormat();
     void controlCharactersDoNotSpoilTheFile();
+    void keysXmlCannotCarryDoNotSpoilTheFile();
+    void namesReadBackAsStored_data();
+    void namesReadBackAsStored();
     void threeQuickEditsMakeOneWriteAfterTheLast();
     void renamingToTheCurrentNameWritesNothing();
     void unwritableFileKeepsNamesForTheRun();
     void killedWriteLeavesThePreviousFileIntact();
+    void readOnlyFolderWritesTheFileDirectly();
+    void writableFolderReplacesTheFileWhole();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -196,6 +239,48 @@ void TestNameRepository::controlCharactersDoNotSpoilTheFile()
     QCOMPARE(names.name(TarselX, "PSN000000002"), QStringLiteral("Соседняя"));
 }
 
+void TestNameRepository::keysXmlCannotCarryDoNotSpoilTheFile()
+{
+    // In UTF-7, "+2469" decodes to a high surrogate without its low half.
+    writeFile(path, R"(<?xml version="1.0" encoding="UTF-7"?>
+<devices>
+    <device type="Tarsel-X" serial="PSN000+24690">Rack A</device>
+    <device type="Tarsel-X" serial="PSN000000001">Rack B</device>
+    <device type="Tarsel" serial="00042">Rack C</device>
+</devices>
+)");
+    {
+        NameRepository names(new QFile(path));
+        QCOMPARE(names.name(TarselX, "PSN000000001"), QStringLiteral("Rack B"));
+        names.setName(Tarsel, "00043", QStringLiteral("Новая"));
+    }
+    QCOMPARE(entries(contents(path)),
+             (QStringList {"Tarsel-X/PSN000000001=Rack B", "Tarsel/00042=Rack C",
+                           "Tarsel/00043=Новая"}));
+}
+
+void TestNameRepository::namesReadBackAsStored_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("carriage return") << QStringLiteral("Стойка\r1");
+    QTest::newRow("line end of two characters") << QStringLiteral("Стойка\r\n1\r");
+    QTest::newRow("tab and line feed") << QStringLiteral("\tСтойка\n1");
+    QTest::newRow("markup characters") << QStringLiteral("<a href=\"x\">&amp;'</a>");
+    QTest::newRow("spaces around") << QStringLiteral("  Стойка 1  ");
+}
+
+// What the file keeps comes back unchanged after a restart.
+void TestNameRepository::namesReadBackAsStored()
+{
+    QFETCH(QString, name);
+    {
+        NameRepository names(new QFile(path));
+        names.setName(TarselX, "PSN000000001", name);
+    }
+    NameRepository names(new QFile(path));
+    QCOMPARE(names.name(TarselX, "PSN000000001"), name);
+}
+
 void TestNameRepository::threeQuickEditsMakeOneWriteAfterTheLast()
 {
     NameRepository names(new QFile(path));
@@ -273,6 +358,51 @@ void TestNameRepository::killedWriteLeavesThePreviousFileIntact()
     const QString round = names.first().section('=', 1).left(6);
     for (const QString &entry : names)
         QVERIFY2(entry.section('=', 1).startsWith(round), qPrintable(entry));
+}
+
+void TestNameRepository::readOnlyFolderWritesTheFileDirectly()
+{
+#ifdef Q_OS_UNIX
+    const QString folder = dir->filePath(QStringLiteral("shared"));
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("shared")));
+    const QString file = folder + QStringLiteral("/devices.xml");
+    writeFile(file, R"(<devices><device type="Tarsel" serial="00042">Старое</device></devices>)");
+    const auto readWrite = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+        | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(file, readWrite));
+    QVERIFY(QFile::setPermissions(folder, readOnly));
+    QVERIFY(QFile::setPermissions(dir->path(), readOnly | QFile::WriteOwner));
+    {
+        const Unprivileged user;
+        QVERIFY(!user.failed);
+        NameRepository names(new QFile(file));
+        names.setName(Tarsel, "00042", "Стойка");
+    }
+    QVERIFY(QFile::setPermissions(folder, readOnly | QFile::WriteOwner));
+    QCOMPARE(entries(contents(file)), QStringList {"Tarsel/00042=Стойка"});
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList {"devices.xml"});
+#else
+    QSKIP("folder permissions are checked on Unix");
+#endif
+}
+
+void TestNameRepository::writableFolderReplacesTheFileWhole()
+{
+#ifdef Q_OS_UNIX
+    writeFile(path, R"(<devices><device type="Tarsel" serial="00042">Старое</device></devices>)");
+    const ino_t before = inodeOf(path);
+    QVERIFY(before != 0);
+    {
+        NameRepository names(new QFile(path));
+        names.setName(Tarsel, "00042", "Стойка");
+    }
+    QCOMPARE(entries(contents(path)), QStringList {"Tarsel/00042=Стойка"});
+    QVERIFY(inodeOf(path) != before);
+#else
+    QSKIP("inodes are looked at on Unix");
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestNameRepository)

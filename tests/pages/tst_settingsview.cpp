@@ -12,6 +12,7 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
+#include "WrappingHeaderView.h"
 #include "tarsel/TransactionFabric.h"
 #include "tarselx/TransactionFabric.h"
 
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void fullRead();
     void pollsAfterEachAnswer();
     void moduleErrorShowsEverywhereAndIsLogged();
+    void tarselWithoutSignalKeepsItsLogSteady();
     void silentChassisIsReportedGoneOnce();
     void nameEditReachesStore();
     void rowClickOpensModulePageUntilBack_data();
@@ -231,8 +233,9 @@ void TestSettingsView::fullRead()
     QAbstractItemModel *table = rig.table();
     QCOMPARE(table->columnCount(), columns);
     QCOMPARE(table->headerData(15, Qt::Vertical).toString(), QStringLiteral("15/F"));
-    QCOMPARE(rig.find<QTableView>("configTable")->horizontalHeader()->sectionResizeMode(0),
-             QHeaderView::Stretch);
+    // Columns are sized by the table's layout, with headers that wrap instead of being cut.
+    QVERIFY(qobject_cast<WrappingHeaderView *>(
+        rig.find<QTableView>("configTable")->horizontalHeader()));
     // Every row shows what the chassis holds in that slot.
     for (int slot = 0; slot < 16; ++slot) {
         const Sim::SlotSetup setup = rig.chassis.slot(slot);
@@ -294,6 +297,36 @@ void TestSettingsView::moduleErrorShowsEverywhereAndIsLogged()
         QStringLiteral("Состояние модуля в слоте %1 (%2) изменилось: %3\n")
             .arg(slot)
             .arg(rig.page->device.module(slot)->name(), statusName(ModuleStatus()))));
+}
+
+void TestSettingsView::tarselWithoutSignalKeepsItsLogSteady()
+{
+    Rig rig(Sim::Model::Tarsel);
+    // Slot 0 holds a Vomar with diagnostics on; at level 0 it has a low signal.
+    rig.chassis.setSignalLevel(0, 0);
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    const auto changes = [&rig] {
+        return rig.logText().count(QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось"));
+    };
+    QVERIFY(
+        rig.logText().contains(QStringLiteral("Модуль в слоте 0 (Vomar): Низкий уровень сигнала")));
+
+    int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() >= reads + 4, 6000);
+    QCOMPARE(changes(), 0);
+
+    rig.chassis.setSignalLevel(0, 3);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 3000);
+    QVERIFY(rig.logText().endsWith(
+        QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось: Норма\n")));
+    rig.chassis.setSignalLevel(0, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 3000);
+    reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() >= reads + 3, 5000);
+    QCOMPARE(changes(), 2);
+    QVERIFY(rig.logText().endsWith(
+        QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось: Низкий уровень сигнала\n")));
 }
 
 void TestSettingsView::silentChassisIsReportedGoneOnce()

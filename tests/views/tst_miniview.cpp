@@ -58,6 +58,7 @@ private Q_SLOTS:
     void controlSelectorAsksOnEveryClick();
     void controlModuleFromModelChecksStub();
     void statusBadgeAndName();
+    void simulatedChassisIsMarked();
 };
 
 void TestMiniView::dbmvRowFollowsModel_data()
@@ -183,6 +184,20 @@ void TestMiniView::statusBadgeAndName()
     chassis.device.setName(QStringLiteral("<b>Studio</b> & co"));
     QCOMPARE(name->text(), QStringLiteral("<b>Studio</b> & co"));
     QCOMPARE(name->textFormat(), Qt::PlainText);
+}
+
+void TestMiniView::simulatedChassisIsMarked()
+{
+    Chassis chassis(SearchDevice::TarselX);
+    MiniView view(&chassis.device);
+    auto *name = view.findChild<QLabel *>(QStringLiteral("deviceNameLbl"));
+    chassis.device.setName(QStringLiteral("Studio"));
+    view.setSimulated(true);
+    QCOMPARE(name->text(), QStringLiteral("Studio (симуляция)"));
+    chassis.device.setName(QStringLiteral("Tower"));
+    QCOMPARE(name->text(), QStringLiteral("Tower (симуляция)"));
+    view.setSimulated(false);
+    QCOMPARE(name->text(), QStringLiteral("Tower"));
 }
 
 QTEST_MAIN(TestMiniView)

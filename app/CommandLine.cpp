@@ -1,0 +1,130 @@
+#include "CommandLine.h"
+
+#include "Simulation.h"
+
+#include <QtCore/QCommandLineParser>
+#include <QtCore/QCoreApplication>
+
+namespace {
+
+const QString PortName = QStringLiteral("port");
+const QString ExcludePortName = QStringLiteral("exclude-port");
+const QString NoSystemPortsName = QStringLiteral("no-system-ports");
+const QString SimulateName = QStringLiteral("simulate");
+
+} // namespace
+
+CommandLine::CommandLine()
+    : parser(std::make_unique<QCommandLineParser>())
+{
+    parser->setApplicationDescription(QStringLiteral(
+        "Control of Tarsel and Tarsel-X demodulator chassis on the computer's serial ports.\n"
+        "Without options every serial port of the system is searched for chassis, except the\n"
+        "ports listed under [ports] exclude= in settings.ini in the working directory."));
+    parser->addHelpOption();
+    parser->addVersionOption();
+    parser->addOption(
+        {PortName,
+         QStringLiteral("Also scan this serial device path after the system's ports (repeatable)."),
+         QStringLiteral("path")});
+    parser->addOption({ExcludePortName,
+                       QStringLiteral("Never open this port, by its name or any path of the same "
+                                      "device (repeatable; adds to settings.ini's list)."),
+                       QStringLiteral("path")});
+    parser->addOption({NoSystemPortsName,
+                       QStringLiteral("Scan only the ports given with --port and the simulated "
+                                      "chassis, none of the system's ports.")});
+    parser->addOption({SimulateName,
+                       QStringLiteral("Start simulated chassis inside the program and scan their "
+                                      "ports, e.g. tarselx,tarsel (Linux and macOS)."),
+                       QStringLiteral("models")});
+}
+
+CommandLine::CommandLine(CommandLine &&) noexcept = default;
+CommandLine &CommandLine::operator=(CommandLine &&) noexcept = default;
+CommandLine::~CommandLine() = default;
+
+CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
+{
+    if (!parser->parse(withoutQtOptions(arguments))) {
+        error = parser->errorText();
+        return Mistake;
+    }
+    if (parser->isSet(QStringLiteral("help")) || parser->isSet(QStringLiteral("help-all")))
+        return ShowHelp;
+    if (parser->isSet(QStringLiteral("version")))
+        return ShowVersion;
+    if (!parser->positionalArguments().isEmpty()) {
+        error = QStringLiteral("Unexpected argument '%1'.")
+                    .arg(parser->positionalArguments().constFirst());
+        return Mistake;
+    }
+    ports = parser->values(PortName);
+    excludedPorts = parser->values(ExcludePortName);
+    noSystemPorts = parser->isSet(NoSystemPortsName);
+    simulatedModels.clear();
+    for (const QString &value : parser->values(SimulateName))
+        simulatedModels += value.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (parser->isSet(SimulateName)) {
+        error = Simulation::checkModels(simulatedModels);
+        if (!error.isEmpty())
+            return Mistake;
+    }
+    return Run;
+}
+
+QString CommandLine::helpText() const
+{
+    return parser->helpText();
+}
+
+QString CommandLine::versionText() const
+{
+    return QStringLiteral("tarsel-control %1\n").arg(QCoreApplication::applicationVersion());
+}
+
+QString CommandLine::errorText() const
+{
+    return error + QStringLiteral("\nSee tarsel-control --help.\n");
+}
+
+QStringList CommandLine::withoutQtOptions(const QStringList &arguments)
+{
+    // The options QGuiApplication and QApplication take themselves, with one or two dashes.
+    static const QStringList withValue
+        = {QStringLiteral("platform"),        QStringLiteral("platformpluginpath"),
+           QStringLiteral("platformtheme"),   QStringLiteral("plugin"),
+           QStringLiteral("qwindowgeometry"), QStringLiteral("qwindowicon"),
+           QStringLiteral("qwindowtitle"),    QStringLiteral("session"),
+           QStringLiteral("display"),         QStringLiteral("geometry"),
+           QStringLiteral("style"),           QStringLiteral("stylesheet"),
+           QStringLiteral("title"),           QStringLiteral("name")};
+    static const QStringList flags
+        = {QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+           QStringLiteral("dograb"), QStringLiteral("sync")};
+    QStringList kept;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            kept += arguments.mid(i); // the rest is not options
+            break;
+        }
+        if (i == 0 || !argument.startsWith(QLatin1Char('-'))) {
+            kept << argument;
+            continue;
+        }
+        const QString option = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+        const int equals = option.indexOf(QLatin1Char('='));
+        if (equals >= 0) {
+            if (withValue.contains(option.left(equals)))
+                continue;
+        } else if (withValue.contains(option)) {
+            ++i; // and its value
+            continue;
+        } else if (flags.contains(option)) {
+            continue;
+        }
+        kept << argument;
+    }
+    return kept;
+}

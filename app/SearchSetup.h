@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PortExclusion.h"
+
+#include <QtCore/QStringList>
+#include <memory>
+
+class CommandLine;
+class PortCatalog;
+
+// What the device search scans, what it leaves alone, and which of its ports are simulated.
+struct SearchSetup
+{
+    std::shared_ptr<const PortCatalog> catalog;
+    PortExclusion exclusion;
+    // Ports of the chassis simulated inside the program; their tabs are marked as such.
+    QStringList simulatedPorts;
+
+    // The key of "settings.ini" that lists ports never to open.
+    static const QString ExcludeKey;
+
+    // From the options and the exclusion list kept in `settingsFile`. `systemPorts` lists the
+    // operating system's ports (tests hand in their own).
+    static SearchSetup from(const CommandLine &options, const QStringList &simulatedPorts,
+                            const QString &settingsFile,
+                            std::shared_ptr<const PortCatalog> systemPorts);
+};

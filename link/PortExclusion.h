@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QStringList>
+
+// Serial ports the device search never opens, whatever lists them. A port is excluded when it is
+// named as the system lists it ("ttyS0", "/dev/ttyS0", "COM3") or by another path of the same
+// device: a symbolic link such as /dev/serial/by-id/... resolves to the device it names. Links are
+// resolved at every check, because they come and go as adapters are plugged in.
+class PortExclusion
+{
+public:
+    PortExclusion() = default;
+    explicit PortExclusion(const QStringList &ports);
+
+    bool excludes(const QString &port) const;
+    bool isEmpty() const { return entries.isEmpty(); }
+    QStringList ports() const { return entries; }
+
+    // The device path QSerialPort opens for a port name: "ttyS0" is /dev/ttyS0 on Unix.
+    static QString locationOf(const QString &port);
+
+private:
+    const QStringList entries;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QtCore/QMetaType>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+class QSerialPort;
+
+// Why a port of the catalog took no part in a search pass. Ports that opened are not problems,
+// whether a chassis answered on them or not.
+struct PortProblem
+{
+    enum Kind {
+        Excluded, // on the exclusion list; never opened
+        NoAccess, // the user may not open the device
+        Busy, // the user may, but another program or connection holds it
+        Missing, // no such device
+        OtherError,
+    };
+
+    QString port;
+    Kind kind = OtherError;
+    QString errorText; // the system's own words, from QSerialPort
+
+    // Why `port`, listed as `name`, did not open.
+    static PortProblem fromFailedOpen(const QString &name, const QSerialPort &port);
+};
+
+using PortProblems = QVector<PortProblem>;
+
+Q_DECLARE_METATYPE(PortProblems)

@@ -1,0 +1,190 @@
+#include "CommandLine.h"
+#include "StartUp.h"
+
+#include <QtCore/QProcess>
+#include <QtTest/QtTest>
+
+// The options, and the program's answers in a terminal that has no display.
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void parsing_data();
+    void parsing();
+    void qtOptionsAreLeftToTheApplication();
+    void answersWithoutDisplay_data();
+    void answersWithoutDisplay();
+    void openGlIntegrationOnlyForXcb_data();
+    void openGlIntegrationOnlyForXcb();
+};
+
+void TestCommandLine::initTestCase()
+{
+    StartUp::setIdentity();
+}
+
+void TestCommandLine::parsing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QStringList>("excluded");
+    QTest::addColumn<bool>("noSystemPorts");
+    QTest::addColumn<QStringList>("models");
+
+    const auto row
+        = [](const char *name, const QStringList &arguments, CommandLine::Outcome outcome,
+             const QStringList &ports = {}, const QStringList &excluded = {},
+             bool noSystemPorts = false, const QStringList &models = {}) {
+              QTest::newRow(name) << arguments << int(outcome) << ports << excluded << noSystemPorts
+                                  << models;
+          };
+    row("no options", {}, CommandLine::Run);
+    row("help", {"--help"}, CommandLine::ShowHelp);
+    row("short help", {"-h"}, CommandLine::ShowHelp);
+    row("help with Qt options", {"--help-all"}, CommandLine::ShowHelp);
+    row("version", {"--version"}, CommandLine::ShowVersion);
+    row("repeated ports and exclusions",
+        {"--port", "/dev/ttyUSB0", "--exclude-port", "/dev/ttyS0", "--port=/dev/ttyUSB1",
+         "--exclude-port", "/dev/serial/by-id/usb-gps-port0"},
+        CommandLine::Run, {"/dev/ttyUSB0", "/dev/ttyUSB1"},
+        {"/dev/ttyS0", "/dev/serial/by-id/usb-gps-port0"});
+    row("listed ports only", {"--no-system-ports", "--port", "/dev/ttyUSB0"}, CommandLine::Run,
+        {"/dev/ttyUSB0"}, {}, true);
+#ifdef Q_OS_WIN
+    row("simulation is not available here", {"--simulate", "tarsel"}, CommandLine::Mistake);
+#else
+    row("simulated models", {"--simulate", "tarselx,tarsel", "--no-system-ports"}, CommandLine::Run,
+        {}, {}, true, {"tarselx", "tarsel"});
+    row("unknown simulated model", {"--simulate", "tarsel,tarsel-z"}, CommandLine::Mistake);
+#endif
+    row("unknown option", {"--bogus"}, CommandLine::Mistake);
+    row("option without its value", {"--port"}, CommandLine::Mistake);
+    row("stray argument", {"/dev/ttyUSB0"}, CommandLine::Mistake);
+}
+
+void TestCommandLine::parsing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, outcome);
+    CommandLine options;
+    QCOMPARE(int(options.parse(QStringList {"tarsel-control"} + arguments)), outcome);
+    if (outcome == CommandLine::Mistake) {
+        QVERIFY(options.errorText().contains("--help"));
+        return;
+    }
+    QTEST(options.ports, "ports");
+    QTEST(options.excludedPorts, "excluded");
+    QTEST(options.noSystemPorts, "noSystemPorts");
+    QTEST(options.simulatedModels, "models");
+}
+
+void TestCommandLine::qtOptionsAreLeftToTheApplication()
+{
+    const QStringList arguments {"tarsel-control", "-platform", "xcb", "--port",   "/dev/ttyUSB0",
+                                 "-style=fusion",  "-reverse",  "--",  "-platform"};
+    QCOMPARE(CommandLine::withoutQtOptions(arguments),
+             QStringList({"tarsel-control", "--port", "/dev/ttyUSB0", "--", "-platform"}));
+    CommandLine options;
+    QCOMPARE(options.parse(arguments.mid(0, 7)), CommandLine::Run);
+    QCOMPARE(options.ports, QStringList {"/dev/ttyUSB0"});
+}
+
+void TestCommandLine::answersWithoutDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("stdoutHas");
+    QTest::addColumn<QString>("stderrHas");
+    QTest::newRow("help") << QStringList {"--help"} << 0 << "--exclude-port"
+                          << "";
+    QTest::newRow("version") << QStringList {"--version"} << 0 << "tarsel-control 3.1.4"
+                             << "";
+    QTest::newRow("unknown option") << QStringList {"--bogus"} << 1 << ""
+                                    << "bogus";
+    QTest::newRow("unknown simulated model") << QStringList {"--simulate", "nothing"} << 1 << ""
+                                             << "nothing";
+}
+
+// Over SSH or in a console there is no display: the answers must not need one.
+void TestCommandLine::answersWithoutDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, stdoutHas);
+    QFETCH(QString, stderrHas);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(TARSEL_CONTROL_PATH), arguments);
+    QVERIFY(program.waitForFinished(20000));
+    const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == exitCode, qPrintable(err));
+    QVERIFY2(out.contains(stdoutHas), qPrintable(out));
+    QVERIFY2(err.contains(stderrHas), qPrintable(err));
+    QVERIFY2(!err.contains("display"), qPrintable(err));
+}
+
+void TestCommandLine::openGlIntegrationOnlyForXcb_data()
+{
+    QTest::addColumn<QByteArray>("platformVariable");
+    QTest::addColumn<QByteArray>("userChoice");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("expected");
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN)
+    const QByteArray none("none");
+#else
+    const QByteArray none; // the setting does not exist there
+#endif
+    QTest::newRow("default platform") << QByteArray() << QByteArray() << QStringList() << none;
+    QTest::newRow("xcb chosen") << QByteArray("xcb") << QByteArray() << QStringList() << none;
+    QTest::newRow("xcb as the fallback of wayland")
+        << QByteArray("wayland;xcb") << QByteArray() << QStringList() << none;
+    QTest::newRow("offscreen") << QByteArray("offscreen") << QByteArray() << QStringList()
+                               << QByteArray();
+    QTest::newRow("wayland") << QByteArray("wayland") << QByteArray() << QStringList()
+                             << QByteArray();
+    QTest::newRow("-platform offscreen overrides the variable")
+        << QByteArray("xcb") << QByteArray() << QStringList {"-platform", "offscreen"}
+        << QByteArray();
+    QTest::newRow("user's own choice is kept")
+        << QByteArray() << QByteArray("xcb_egl") << QStringList() << QByteArray("xcb_egl");
+}
+
+void TestCommandLine::openGlIntegrationOnlyForXcb()
+{
+    QFETCH(QByteArray, platformVariable);
+    QFETCH(QByteArray, userChoice);
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, expected);
+    const QByteArray savedPlatform = qgetenv("QT_QPA_PLATFORM");
+    const auto set = [](const char *name, const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    };
+    set("QT_QPA_PLATFORM", platformVariable);
+    set("QT_XCB_GL_INTEGRATION", userChoice);
+    QList<QByteArray> storage {"tarsel-control"};
+    for (const QString &argument : arguments)
+        storage << argument.toLocal8Bit();
+    std::vector<char *> argv;
+    for (QByteArray &argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    StartUp::avoidUnusedOpenGl(int(storage.size()), argv.data());
+    const QByteArray result = qgetenv("QT_XCB_GL_INTEGRATION");
+    set("QT_QPA_PLATFORM", savedPlatform);
+    qunsetenv("QT_XCB_GL_INTEGRATION");
+    QCOMPARE(result, expected);
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

@@ -1,0 +1,71 @@
+#include "PortDiagnostics.h"
+
+#include <QtTest/QtTest>
+
+Q_DECLARE_METATYPE(PortProblem::Kind)
+
+// The searching page's words for each port the search could not use.
+class TestPortDiagnostics : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void line_data();
+    void line();
+    void ownPortsAreLeftOut();
+};
+
+void TestPortDiagnostics::line_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<PortProblem::Kind>("kind");
+    QTest::addColumn<QString>("expected");
+    const QString systemText = QStringLiteral("Input/output error");
+#ifdef Q_OS_WIN
+    QTest::newRow("no access: the system's words")
+        << "COM3" << PortProblem::NoAccess << "COM3: " + systemText;
+    QTest::newRow("missing: the system's words")
+        << "COM9" << PortProblem::Missing << "COM9: " + systemText;
+    QTest::newRow("excluded") << "COM1" << PortProblem::Excluded << "COM1: исключён из поиска";
+#else
+#ifdef Q_OS_LINUX
+    QTest::newRow("no access, named as the system lists it")
+        << "ttyUSB0" << PortProblem::NoAccess
+        << "/dev/ttyUSB0: нет доступа — добавьте пользователя в группу dialout";
+#endif
+    QTest::newRow("missing --port path")
+        << "/dev/ttyUSB9" << PortProblem::Missing << "/dev/ttyUSB9: устройство не найдено";
+    QTest::newRow("busy") << "ttyACM0" << PortProblem::Busy
+                          << "/dev/ttyACM0: занят другой программой";
+    QTest::newRow("excluded") << "ttyS0" << PortProblem::Excluded
+                              << "/dev/ttyS0: исключён из поиска";
+#endif
+    QTest::newRow("other error: the system's words") << "ttyUSB1" << PortProblem::OtherError
+                                                     << QStringLiteral("%1: %2").arg(
+#ifdef Q_OS_WIN
+                                                            QStringLiteral("ttyUSB1"),
+#else
+                                                            QStringLiteral("/dev/ttyUSB1"),
+#endif
+                                                            systemText);
+}
+
+void TestPortDiagnostics::line()
+{
+    QFETCH(QString, port);
+    QFETCH(PortProblem::Kind, kind);
+    QFETCH(QString, expected);
+    QCOMPARE(PortDiagnostics::line({port, kind, QStringLiteral("Input/output error")}), expected);
+}
+
+void TestPortDiagnostics::ownPortsAreLeftOut()
+{
+    const PortProblems problems {{"/dev/pts/7", PortProblem::Busy, {}},
+                                 {"/dev/pts/8", PortProblem::Busy, {}},
+                                 {"/dev/pts/9", PortProblem::Excluded, {}}};
+    const QStringList lines = PortDiagnostics::lines(problems, {"/dev/pts/7", "/dev/pts/9"});
+    QCOMPARE(lines.size(), 1);
+    QVERIFY(lines.first().startsWith("/dev/pts/8: "));
+}
+
+QTEST_GUILESS_MAIN(TestPortDiagnostics)
+#include "tst_portdiagnostics.moc"

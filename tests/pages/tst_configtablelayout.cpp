@@ -1,0 +1,113 @@
+#include "ConfigTableLayout.h"
+#include "ConfigViewModel.h"
+#include "Device.h"
+#include "Module.h"
+#include "ModuleFabric.h"
+#include "ModuleType.h"
+
+#include <QtTest/QtTest>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTableView>
+#include <memory>
+
+namespace {
+
+// A Vomar-X in every slot, and in slot 9 one that does not respond.
+DeviceConfig fullConfig()
+{
+    DeviceConfig config;
+    for (auto &slot : config.slots) {
+        slot.setModuleType(quint8(ModuleType::VomarX));
+        slot.setFrequency(862000);
+        slot.setModulePresent(true);
+    }
+    config.slots[9].setNotResponding(true);
+    return config;
+}
+
+QStringList words(const QString &text)
+{
+    return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The table as the settings page builds it, in the width the page gets: every header word and
+// every status word must fit its column, with no horizontal scrolling.
+class TestConfigTableLayout : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void everythingFits_data();
+    void everythingFits();
+};
+
+void TestConfigTableLayout::everythingFits_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("keepsFormFont");
+    // About 550 pixels are left for the table in the 1280 x 600 window beside the overviews.
+    QTest::newRow("Tarsel-X at the default window size")
+        << int(SearchDevice::TarselX) << 555 << false;
+    QTest::newRow("Tarsel at the default window size") << int(SearchDevice::Tarsel) << 555 << false;
+    QTest::newRow("Tarsel-X in a roomy window") << int(SearchDevice::TarselX) << 1100 << true;
+}
+
+void TestConfigTableLayout::everythingFits()
+{
+    QFETCH(int, model);
+    QFETCH(int, width);
+    QFETCH(bool, keepsFormFont);
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::DeviceType(model));
+    QTableView table;
+    QFont form = table.font();
+    form.setPointSize(12);
+    table.setFont(form);
+    auto *tableModel = new ConfigViewModel(&device, &table);
+    connect(&device, &Device::moduleReplaced, tableModel, &ConfigViewModel::watchModule);
+    table.setModel(tableModel);
+    new ConfigTableLayout(&table);
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    tableModel->setLevelColumnShown(model == SearchDevice::TarselX);
+    device.setConfig(fullConfig());
+    table.resize(width, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+
+    QHeaderView *header = table.horizontalHeader();
+    QTRY_VERIFY(header->length() > 0 && header->length() <= table.viewport()->width());
+    QVERIFY(!table.horizontalScrollBar()->isVisible());
+    QCOMPARE(table.font().pointSize() == 12, keepsFormFont);
+    QVERIFY(table.font().pointSize() >= 8);
+
+    const QFontMetrics headerMetrics(header->font());
+    QFont bold = table.font();
+    bold.setBold(true);
+    const QFontMetrics statusMetrics(bold);
+    for (int column = 0; column < tableModel->columnCount(); ++column) {
+        const QString title = tableModel->headerData(column, Qt::Horizontal).toString();
+        for (const QString &word : words(title))
+            QVERIFY2(headerMetrics.horizontalAdvance(word) <= header->sectionSize(column) - 8,
+                     qPrintable(word));
+        // The whole title fits the header's height once wrapped.
+        const QRect wrapped = headerMetrics.boundingRect(
+            QRect(0, 0, header->sectionSize(column) - 8, 1000), Qt::TextWordWrap, title);
+        QVERIFY2(wrapped.height() <= header->height(), qPrintable(title));
+    }
+    const int statusWidth = header->sectionSize(ConfigViewModel::StatusColumn) - 7;
+    for (int row = 0; row < 16; ++row) {
+        const QString status
+            = tableModel->index(row, ConfigViewModel::StatusColumn).data().toString();
+        const QRect wrapped
+            = statusMetrics.boundingRect(QRect(0, 0, statusWidth, 1000), Qt::TextWordWrap, status);
+        QVERIFY2(wrapped.width() <= statusWidth, qPrintable(status));
+        QVERIFY2(wrapped.height() <= table.rowHeight(row), qPrintable(status));
+    }
+    QCOMPARE(tableModel->index(9, ConfigViewModel::StatusColumn).data().toString(),
+             QStringLiteral("Не отвечает"));
+}
+
+QTEST_MAIN(TestConfigTableLayout)
+#include "tst_configtablelayout.moc"
