@@ -8,14 +8,13 @@
 // Exit status 0 only when no tab was lost, every change line stands for a real change and every
 // real change has its line, and (unless --no-memory-check) memory stayed flat.
 //
-//   bench_soak [--exchanges N] [--noise-percent P] [--all-living] [--no-memory-check]
+//   bench_soak [--exchanges N] [--noise-percent P] [--no-memory-check]
 //
 // The chassis: two living Tarsel-X and one living Tarsel (demo population, levels drifting, radio
 // indications coming and going, Tarsel-X levels dipping under their thresholds now and then), and a
-// Tarsel at rest with a monitored slot without signal (level 0), unless --all-living makes the
-// fourth one a living Tarsel as well. The simulator is unpaced and the pages poll with no pause
-// between polls (the 800 ms pause would make 10^5 exchanges take hours), so an hour of exchanges
-// passes in seconds.
+// Tarsel at rest with a monitored slot without signal (level 0). The simulator is unpaced and the
+// pages poll with no pause between polls (the 800 ms pause would make 10^5 exchanges take hours),
+// so an hour of exchanges passes in seconds.
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "Module.h"
@@ -75,7 +74,7 @@ struct Watched
 class Soak : public QObject
 {
 public:
-    Soak(qint64 target, double noiseShare, bool allLiving);
+    Soak(qint64 target, double noiseShare);
     // Runs to the target; false when the chassis were not all found.
     bool run();
     int report(bool checkMemory);
@@ -111,7 +110,7 @@ private:
     QStringList samples;
 };
 
-Soak::Soak(qint64 target, double noiseShare, bool allLiving)
+Soak::Soak(qint64 target, double noiseShare)
     : target(target)
     , noiseShare(noiseShare)
 {
@@ -124,7 +123,7 @@ Soak::Soak(qint64 target, double noiseShare, bool allLiving)
         setup.serialNumber = quint32(101 + i);
         setup.seed = quint32(i + 1);
         setup.pacing = Sim::Pacing::Off;
-        if (i == ChassisCount - 1 && !allLiving) {
+        if (i == ChassisCount - 1) {
             // At rest: nothing changes, so nothing may be written after the start block.
             setup.living = false;
             setup.slots[3] = Sim::SlotSetup::vomar(93250, 0);
@@ -362,7 +361,6 @@ int main(int argc, char *argv[])
 
     qint64 exchanges = 100000;
     double noisePercent = 1.0;
-    bool allLiving = false;
     bool checkMemory = true;
     const QStringList args = QCoreApplication::arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -371,19 +369,17 @@ int main(int argc, char *argv[])
             exchanges = args.at(++i).toLongLong();
         else if (arg == QLatin1String("--noise-percent") && i + 1 < args.size())
             noisePercent = args.at(++i).toDouble();
-        else if (arg == QLatin1String("--all-living"))
-            allLiving = true;
         else if (arg == QLatin1String("--no-memory-check"))
             checkMemory = false;
         else {
-            std::fprintf(stderr,
-                         "usage: bench_soak [--exchanges N] [--noise-percent P] [--all-living] "
-                         "[--no-memory-check]\n");
+            std::fprintf(
+                stderr,
+                "usage: bench_soak [--exchanges N] [--noise-percent P] [--no-memory-check]\n");
             return 2;
         }
     }
 
-    Soak soak(exchanges, noisePercent / 100.0, allLiving);
+    Soak soak(exchanges, noisePercent / 100.0);
     if (!soak.run())
         return 1;
     return soak.report(checkMemory);
