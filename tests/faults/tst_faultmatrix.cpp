@@ -27,8 +27,10 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
+#include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -231,9 +233,14 @@ private:
     // After the window has closed: the log kept every earlier line and holds `starts` start
     // blocks and no change line; "devices.xml" holds the given name.
     void checkRecords(Sim::Model model, const QStringList &logSoFar, int starts);
+    // Unplugs the chassis but keeps its terminal's number taken until the test ends: a freed
+    // number goes to the next terminal opened on the machine (another test's), which the search,
+    // still scanning the old path, would otherwise probe.
+    void unplugKeepingPath(Sim::SimulatedChassis &going);
 
     std::unique_ptr<QTemporaryDir> workDir;
     std::vector<std::shared_ptr<void>> foreign;
+    std::vector<int> heldPaths;
     std::vector<std::unique_ptr<Sim::SimulatedChassis>> chassis;
     std::shared_ptr<ChangingCatalog> catalog;
     std::unique_ptr<MainWindow> window;
@@ -259,6 +266,9 @@ void TestFaultMatrix::cleanup()
     catalog.reset();
     chassis.clear();
     foreign.clear();
+    for (const int fd : heldPaths)
+        ::close(fd);
+    heldPaths.clear();
     EventLog::setDefaultBaseDirectory(QString());
     QDir::setCurrent(QCoreApplication::applicationDirPath());
     workDir.reset();
@@ -280,6 +290,15 @@ void TestFaultMatrix::openWindow(const QStringList &paths)
     catalog = std::make_shared<ChangingCatalog>(paths);
     window = std::make_unique<MainWindow>(catalog);
     window->show();
+}
+
+void TestFaultMatrix::unplugKeepingPath(Sim::SimulatedChassis &going)
+{
+    const int fd
+        = ::open(going.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0)
+        heldPaths.push_back(fd);
+    going.unplug();
 }
 
 SettingsView *TestFaultMatrix::chassisPage(const QString &serial) const
@@ -604,7 +623,7 @@ void TestFaultMatrix::goneWhileDialogOpen()
     QVERIFY2(page, "the chassis was not found and named");
     const QPointer<SettingsView> dropped(page);
     ModalDialogs boxes;
-    boxes.whileOpen = [this] { chassis.front()->unplug(); };
+    boxes.whileOpen = [this] { unplugKeepingPath(*chassis.front()); };
     QElapsedTimer sinceTabGone;
     bool pageKeptWhileOpen = false;
     boxes.keepOpen = [this, &sinceTabGone, &pageKeptWhileOpen, &dropped] {
@@ -665,7 +684,7 @@ void TestFaultMatrix::vanishingDevice()
         going.setSilent(true);
         QTRY_VERIFY_WITH_TIMEOUT(going.receivedCount() > asked, 5000);
     }
-    going.unplug();
+    unplugKeepingPath(going);
     QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
     QTest::qWait(DeadWindowMs);
     QCOMPARE(tabs()->count(), 0);
