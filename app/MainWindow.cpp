@@ -30,6 +30,19 @@ namespace {
 const QString GeometryKey = QStringLiteral("geometry");
 constexpr int MaxTabs = 4;
 
+// A page's reaction can be inside the event loop of a modal dialog (a message, a file dialog) when
+// its chassis goes away. Deleted from within that loop, the page would take the dialog with it
+// while the reaction still runs on it; so the page goes once no modal dialog is open any more.
+void deleteOnceNoDialogIsOpen(QWidget *page)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal) {
+        page->deleteLater();
+        return;
+    }
+    QObject::connect(modal, &QObject::destroyed, page, [page] { deleteOnceNoDialogIsOpen(page); });
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -129,7 +142,8 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     ui->tabs->removeTab(index);
     tabPorts.remove(page);
     overview->deleteLater();
-    page->deleteLater();
+    page->hide();
+    deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
 }
 
