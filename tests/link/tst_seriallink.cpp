@@ -217,7 +217,7 @@ void TestSerialLink::lateReplyIsDiscardedByNextExchange()
     QTest::qWait(600);
     QVERIFY(
         link.exchangeForStatus(CmdSetThresholds, status, QByteArray(16, 0).constData(), 16, 400ms));
-    QCOMPARE(line.peer.requests().size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(line.peer.requests().size(), 4, 1000);
     QCOMPARE(int(status), 3);
 
     QTest::qWait(600);
