@@ -88,3 +88,72 @@ write("geometry", "maximized", geometry((0, 0, 1919, 1079), (100, 100, 1379, 699
 write("geometry", "cut_after_magic", struct.pack(">I", 0x1D9D0CB))
 write("geometry", "version_one", geometry((0, 0, 99, 99), (0, 0, 99, 99))[:4] + b"\x00\x01\x00\x00"
       + geometry((0, 0, 99, 99), (0, 0, 99, 99))[8:46])
+
+
+def boot_packet(kind, value, crc=None, middle=bytes(6)):
+    body = bytes([kind]) + middle + value
+    if crc is None:
+        reg = 0
+        for byte in body:
+            for bit in range(7, -1, -1):
+                top = reg & 0x8000
+                reg = ((reg << 1) | ((byte >> bit) & 1)) & 0xFFFF
+                if top:
+                    reg ^= 0x1021
+        crc = reg
+    return bytes([0x55]) + body + struct.pack("<H", crc)
+
+
+# bootpacket: control (low four bits: piece size; bit 4: fix up), bytes that arrive
+request_7 = boot_packet(2, b"\x07\x00")
+write("bootpacket", "request_block_7", b"\x00" + request_7)
+write("bootpacket", "request_block_7_size_bits", b"\x03" + boot_packet(2, b"\x07\xf0"))
+write("bootpacket", "requests_0_1_1_2", b"\x05" + b"".join(
+    boot_packet(2, struct.pack("<H", i)) for i in (0, 1, 1, 2)))
+write("bootpacket", "accepted_other_index_then_abort", b"\x00" + boot_packet(1, b"\x04\x00")
+      + boot_packet(4, b"\x00\x00"))
+write("bootpacket", "bad_crc_then_request", b"\x00" + boot_packet(2, b"\x01\x00", 0) + request_7)
+write("bootpacket", "noise_then_request", b"\x01" + b"\x00\xff\x03" + request_7)
+write("bootpacket", "fixed_up", b"\x10" + boot_packet(1, b"\x05\x80", 0) + boot_packet(2, b"\x06\x00", 0))
+
+
+# xmlrestore / csvrestore: the file. The demo chassis' own backups (the tests' golden files),
+# and the files' edge cases.
+def golden(name):
+    with open(os.path.join("..", "tests", "model", "data", name), "rb") as f:
+        return f.read()
+
+
+xml_head = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+vomarx_3 = (b'<module id="3" type="VomarX">\n <diagnostic>true</diagnostic>\n'
+            b' <frequency>183.25</frequency>\n <soundStandart>NICAM</soundStandart>\n'
+            b' <thresholdLevel>5</thresholdLevel>\n <videoStandart>DK</videoStandart>\n</module>\n')
+write("xmlrestore", "demo_backup", golden("backup-tarselx.xml"))
+write("xmlrestore", "one_vomarx", xml_head + b"<config>\n" + vomarx_3 + b"</config>\n")
+write("xmlrestore", "config_deeper", xml_head + b"<backup><config>" + vomarx_3 + b"</config></backup>")
+write("xmlrestore", "id_16", xml_head + b'<config>\n<module id="16" type="Vomar">\n'
+      b'<frequency>49.75</frequency></module>\n<module id="2" type="Vomar"><frequency>59.25'
+      b'</frequency><diagnostic>0</diagnostic><thresholdLevel>7</thresholdLevel></module></config>')
+write("xmlrestore", "cut_off", golden("backup-tarselx.xml")[:300])
+write("xmlrestore", "no_config", xml_head + b"<settings>" + vomarx_3 + b"</settings>")
+write("xmlrestore", "upper_case_names", xml_head + b'<CONFIG><Module id="6" type="VomarR">'
+      b"<FREQUENCY>88.30</FREQUENCY><Frequency>104.50</Frequency><volume>15</volume>"
+      b"<thresholdlevel>9</thresholdlevel><Diagnostic>false</Diagnostic></Module></CONFIG>")
+
+
+def csv_lines(changes=None, lines=17):
+    rows = [b"0.00;1;"] * 16 + [b"3;;"]
+    rows[0] = b"59.25;0;"
+    rows[4] = b"88.30;0;"
+    for n, text in (changes or {}).items():
+        rows[n - 1] = text
+    return b"\n".join(rows[:lines]) + b"\n"
+
+
+write("csvrestore", "demo_backup", golden("backup-tarsel.csv"))
+write("csvrestore", "two_slots", csv_lines())
+write("csvrestore", "crlf", csv_lines().replace(b"\n", b"\r\n"))
+write("csvrestore", "no_line_17", csv_lines(lines=16))
+write("csvrestore", "diagnostic_yes", csv_lines({5: b"183.25;yes;"}))
+write("csvrestore", "frequency_100_10", csv_lines({1: b"100.10;1;extra;"}))
+write("csvrestore", "control_16", csv_lines({17: b"16;;"}))

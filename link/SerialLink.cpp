@@ -190,27 +190,40 @@ bool SerialLink::readFrame(QIODevice *device, const ReplyExpectation &expectatio
 
 bool SerialLink::readBootPacket(const QDeadlineTimer &deadline, BootPacket &packet)
 {
-    constexpr int BodySize = BootLoader::PacketSize - 1; // kind, 6 bytes, value word, CRC word
     for (;;) {
-        while (port->bytesAvailable() >= BootLoader::PacketSize) {
-            char start = 0;
-            if (!port->getChar(&start))
-                return false;
-            if (quint8(start) != BootLoader::Start)
-                continue;
-            const QByteArray body = port->read(BodySize);
-            if (body.size() != BodySize)
-                return false;
-            const quint16 crc = qFromLittleEndian<quint16>(body.constData() + 9);
-            if (bootCrc(body.constData(), 9) != crc)
-                continue;
-            packet.kind = quint8(body.at(0));
-            packet.value = qFromLittleEndian<quint16>(body.constData() + 7) & BootLoader::IndexMask;
+        switch (readBootPacket(port, packet)) {
+        case BootRead::Packet:
             return true;
+        case BootRead::Failed:
+            return false;
+        case BootRead::NeedMore:
+            break;
         }
         if (deadline.hasExpired() || !PortWait::forInput(port, remainingMsecs(deadline)))
             return false;
     }
+}
+
+SerialLink::BootRead SerialLink::readBootPacket(QIODevice *device, BootPacket &packet)
+{
+    constexpr int BodySize = BootLoader::PacketSize - 1; // kind, 6 bytes, value word, CRC word
+    while (device->bytesAvailable() >= BootLoader::PacketSize) {
+        char start = 0;
+        if (!device->getChar(&start))
+            return BootRead::Failed;
+        if (quint8(start) != BootLoader::Start)
+            continue;
+        const QByteArray body = device->read(BodySize);
+        if (body.size() != BodySize)
+            return BootRead::Failed;
+        const quint16 crc = qFromLittleEndian<quint16>(body.constData() + 9);
+        if (bootCrc(body.constData(), 9) != crc)
+            continue;
+        packet.kind = quint8(body.at(0));
+        packet.value = qFromLittleEndian<quint16>(body.constData() + 7) & BootLoader::IndexMask;
+        return BootRead::Packet;
+    }
+    return BootRead::NeedMore;
 }
 
 int SerialLink::waitForBlockRequest()

@@ -51,6 +51,10 @@ public:
     // Reads the next packet with a valid start byte and CRC; bytes of damaged packets are
     // dropped and waiting goes on. False when the deadline expires or the device is gone.
     bool readBootPacket(const QDeadlineTimer &deadline, BootPacket &packet);
+    enum class BootRead { Packet, NeedMore, Failed };
+    // The same check on the bytes a device already holds, without waiting (the link reads its
+    // port's): a packet, or fewer than a packet's bytes left (NeedMore), or a failed read.
+    static BootRead readBootPacket(QIODevice *device, BootPacket &packet);
     // The index of the next block the boot loader asks for, or -1 when it asks for none in 5 s.
     int waitForBlockRequest();
     // Sends the block until the boot loader accepts it under its index; resends after any other

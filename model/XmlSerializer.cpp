@@ -51,7 +51,12 @@ bool XmlSerializer::write(QIODevice &file, const Device &device) const
 
 bool XmlSerializer::restore(QIODevice &file, Device &device, QString &result) const
 {
-    const QByteArray data = file.read(MaxFileSize + 1);
+    // In pieces: a backup of a few kilobytes needs no buffer of the largest size.
+    QByteArray data;
+    char piece[4096];
+    qint64 count = 0;
+    while (data.size() <= MaxFileSize && (count = file.read(piece, sizeof piece)) > 0)
+        data.append(piece, int(count));
     if (data.size() > MaxFileSize) {
         result = tr("Файл не является файлом резервной копии настроек");
         return false;

@@ -22,6 +22,21 @@ void fixFrameChecksums(QByteArray &stream)
     }
 }
 
+void fixBootPacketCrcs(QByteArray &stream)
+{
+    int at = 0;
+    while (at + BootLoader::PacketSize <= stream.size()) {
+        if (quint8(stream.at(at)) != BootLoader::Start) {
+            ++at;
+            continue;
+        }
+        const quint16 crc = SerialLink::bootCrc(stream.constData() + at + 1, 9);
+        stream[at + 10] = char(crc & 0xFF);
+        stream[at + 11] = char(crc >> 8);
+        at += BootLoader::PacketSize;
+    }
+}
+
 int pieceSizeOf(quint8 control)
 {
     return control & 0x0F ? (control & 0x0F) : 0;
