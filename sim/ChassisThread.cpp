@@ -131,6 +131,12 @@ void ChassisThread::unplug()
     unplugDone.wait(lock, [this] { return master < 0; });
 }
 
+SimulatedChassis::LineTimes ChassisThread::lineTimes()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return times;
+}
+
 void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
 {
     char buffer[4096];
@@ -138,6 +144,7 @@ void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)
             break;
+        times.lastInput = now;
         engine.receive(QByteArray(buffer, int(n)), now);
     }
     engine.advance(now);
@@ -146,6 +153,7 @@ void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
         const ssize_t n = ::write(master, pendingWrite.constData(), size_t(pendingWrite.size()));
         if (n <= 0)
             break; // the program does not read; the rest waits for room
+        times.lastOutput = ChassisEngine::Clock::now();
         pendingWrite.remove(0, int(n));
     }
 }

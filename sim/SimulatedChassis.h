@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <chrono>
 #include <memory>
 
 namespace Sim {
@@ -200,6 +201,17 @@ public:
     // Command bytes of the intact frames received, in order.
     QList<quint8> receivedCommands() const;
     void clearReceived();
+
+    // ---- Line activity, for timing measurements ------------------------------------------------
+
+    // When the chassis last read bytes from the line (the moment its pacing of them counts from)
+    // and when it last wrote bytes to it, on the steady clock; zero before the first.
+    struct LineTimes
+    {
+        std::chrono::steady_clock::time_point lastInput;
+        std::chrono::steady_clock::time_point lastOutput;
+    };
+    LineTimes lineTimes() const;
 
 private:
     std::unique_ptr<ChassisThread> d;
