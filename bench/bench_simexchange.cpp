@@ -245,9 +245,8 @@ int main(int argc, char *argv[])
         out << name << " identification, pacing 19200 baud, " << paced << " exchanges: median "
             << median << " us, 99th percentile " << p99 << " us; wire time of " << lineBytes
             << " bytes " << wireUs << " us; median / wire time " << qSetRealNumberPrecision(3)
-            << median / wireUs << ", p99 / wire time " << p99 / wireUs
-            << qSetRealNumberPrecision(1) << ", failures " << on.failures << ", steal "
-            << on.stealMs << " ms\n";
+            << median / wireUs << ", p99 / wire time " << p99 / wireUs << qSetRealNumberPrecision(1)
+            << ", failures " << on.failures << ", steal " << on.stealMs << " ms\n";
 
         // Where the time beyond the wire time goes: typical exchanges against the slowest 1 %.
         std::vector<Exchange> slowest, typical;
@@ -261,8 +260,7 @@ int main(int argc, char *argv[])
                 << Qt::right << pick(column(set, &Exchange::toChassisUs))
                 << pick(column(set, &Exchange::chassisLateUs))
                 << pick(column(set, &Exchange::toProgramUs)) << qSetFieldWidth(0)
-                << "              " << qSetFieldWidth(12)
-                << pick(column(set, &Exchange::ownWaitUs))
+                << "              " << qSetFieldWidth(12) << pick(column(set, &Exchange::ownWaitUs))
                 << pick(column(set, &Exchange::chassisWaitUs)) << qSetFieldWidth(0) << "\n";
         };
         const auto medianOf = [](const std::vector<double> &v) { return percentile(v, 0.5); };
@@ -275,8 +273,8 @@ int main(int argc, char *argv[])
     }
 
     const std::vector<double> bare = bareHandOver(2000);
-    out << "bare pseudo-terminal hand-over, one byte, 2000 times: median "
-        << percentile(bare, 0.5) << " us, 99th percentile " << percentile(bare, 0.99)
-        << " us, max " << percentile(bare, 1.0) << " us\n";
+    out << "bare pseudo-terminal hand-over, one byte, 2000 times: median " << percentile(bare, 0.5)
+        << " us, 99th percentile " << percentile(bare, 0.99) << " us, max " << percentile(bare, 1.0)
+        << " us\n";
     return 0;
 }
