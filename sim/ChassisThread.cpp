@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 #if defined(__APPLE__)
@@ -160,6 +163,11 @@ void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
 
 void ChassisThread::run()
 {
+#if defined(__linux__)
+    // Paced bytes leave on timed wake-ups. The default slack lets the kernel wake this thread up to
+    // 50 us late to batch timers, which the chassis would add to every reply it paces.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     while (!stopping) {
         auto now = ChassisEngine::Clock::now();
         ChassisEngine::TimePoint next;
