@@ -12,8 +12,10 @@
 //   to program    from that write to the return of the call (the terminal's hand-over, the
 //                 program's wake-up in PortWait/QSerialPort, reading the frame)
 // with the time each thread spent runnable but not running (Linux schedstat) and the hypervisor's
-// steal time. A bare pseudo-terminal hand-over (two plain threads, poll and read) shows what the
-// machine alone costs for "to chassis" and "to program".
+// steal time. The ratio "with a punctual chassis" leaves the chassis' lateness out: what the
+// program and the terminal take on top of the wire time. A bare pseudo-terminal hand-over (two
+// plain threads, poll and read) shows what the machine alone costs for "to chassis" and "to
+// program".
 
 #include "Commands.h"
 #include "DeviceInfo.h"
@@ -269,6 +271,14 @@ int main(int argc, char *argv[])
         row("99th percentile", on.exchanges, p99Of);
         row("mean, slowest 1 %", slowest, mean);
         row("mean, the rest", typical, mean);
+        // The same exchanges had the chassis sent its last byte on time: the program's side and
+        // the terminal's hand-overs alone.
+        std::vector<double> punctual;
+        for (const Exchange &e : on.exchanges)
+            punctual.push_back(e.totalUs - e.chassisLateUs);
+        out << "  with a punctual chassis: median / wire time " << qSetRealNumberPrecision(3)
+            << percentile(punctual, 0.5) / wireUs << ", p99 / wire time "
+            << percentile(punctual, 0.99) / wireUs << qSetRealNumberPrecision(1) << "\n";
         out.flush();
     }
 

@@ -153,10 +153,12 @@ void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
     engine.advance(now);
     pendingWrite.append(engine.takeDueOutput(now));
     while (!pendingWrite.isEmpty()) {
+        // Taken before the write: the reader can wake and run before write() returns here.
+        const auto handedOver = ChassisEngine::Clock::now();
         const ssize_t n = ::write(master, pendingWrite.constData(), size_t(pendingWrite.size()));
         if (n <= 0)
             break; // the program does not read; the rest waits for room
-        times.lastOutput = ChassisEngine::Clock::now();
+        times.lastOutput = handedOver;
         pendingWrite.remove(0, int(n));
     }
 }

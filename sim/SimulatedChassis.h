@@ -205,7 +205,8 @@ public:
     // ---- Line activity, for timing measurements ------------------------------------------------
 
     // When the chassis last read bytes from the line (the moment its pacing of them counts from)
-    // and when it last wrote bytes to it, on the steady clock; zero before the first.
+    // and when it last handed bytes to it (just before the write), on the steady clock; zero
+    // before the first.
     struct LineTimes
     {
         std::chrono::steady_clock::time_point lastInput;
