@@ -1,9 +1,18 @@
-// The whole program at work, measured. Two modes:
+// The whole program at work, measured. Three modes:
 //   bench_window poll [seconds]   four simulated Tarsel-X chassis (in a separate tarsel-sim
 //                                 process, so only the program is measured) polled for the given
-//                                 time (default 60 s): CPU time as a share of one core, peak RSS
+//                                 time (default 60 s): CPU time as a share of one core, resident
+//                                 memory (total, anonymous, OpenGL/Mesa libraries)
 //   bench_window first-tab        one simulated chassis in a catalog of one port: time from the
-//                                 start of the process to the first tab shown
+//                                 start of the process to the first tab drawn
+//   bench_window display [seconds] [runs]
+//                                 both of the above on a real X server (Xvfb, started here) next
+//                                 to offscreen, each in a fresh process: offscreen; xcb with
+//                                 QT_XCB_GL_INTEGRATION unset; xcb with it set to "none". The
+//                                 first tab is timed from the launch of the process, `runs` times
+//                                 (default 5); the X server's own CPU time is shown beside the
+//                                 program's.
+// The first two modes take the platform from QT_QPA_PLATFORM like any Qt program.
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -21,13 +30,23 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QTabWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
 
-QElapsedTimer sinceStart;
+qint64 monotonicNs()
+{
+    // CLOCK_MONOTONIC: the same clock in every process, so a parent can hand its launch time over.
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+const qint64 mainStartedNs = monotonicNs();
 
 double cpuSeconds()
 {
@@ -37,35 +56,86 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-long peakRssKiB()
+// User plus system CPU seconds of a process or thread from its stat file (Linux).
+double cpuSecondsOf(const QString &statPath)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    QFile stat(statPath);
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QString line = QString::fromLatin1(stat.readAll());
+    const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
 // CPU seconds per thread name, from /proc (Linux): tells the GUI thread from the invokers' workers.
 QMap<QString, double> cpuByThread()
 {
     QMap<QString, double> byName;
-    const double tick = double(sysconf(_SC_CLK_TCK));
     const QStringList tasks
         = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &task : tasks) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        const QString statPath = QStringLiteral("/proc/self/task/%1/stat").arg(task);
+        QFile stat(statPath);
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QString line = QString::fromLatin1(stat.readAll());
         const int open = line.indexOf(QLatin1Char('(')), close = line.lastIndexOf(QLatin1Char(')'));
-        const QStringList fields = line.mid(close + 2).split(QLatin1Char(' '));
-        if (open < 0 || close < 0 || fields.size() < 13)
+        if (open < 0 || close < 0)
             continue;
         const QString name = task == QString::number(getpid())
             ? QStringLiteral("GUI thread")
             : line.mid(open + 1, close - open - 1);
-        byName[name] += (fields.at(11).toDouble() + fields.at(12).toDouble()) / tick;
+        byName[name] += cpuSecondsOf(statPath);
     }
     return byName;
+}
+
+// A "VmRSS:  12345 kB" line of /proc/self/status, in MiB.
+double statusMiB(const QByteArray &status, const char *key)
+{
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(key)),
+                                  QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromLatin1(status));
+    return match.hasMatch() ? match.captured(1).toDouble() / 1024.0 : 0;
+}
+
+// Resident MiB of the OpenGL stack (Mesa drivers, LLVM, GL/EGL dispatch, DRM) in this process.
+double openGlResidentMiB()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    if (!smaps.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression glLibrary(
+        QStringLiteral("/(libLLVM|libGL|libEGL|libgbm|libglapi|libdrm|libgallium|libxcb-glx|"
+                       "libxshmfence|libsensors|libvulkan)[^/]*$|/dri/"));
+    const QRegularExpression mapping(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ "));
+    bool inGl = false;
+    double kiB = 0;
+    // Read whole: a file under /proc reports size 0, so QFile::atEnd() would end a line loop early.
+    const QList<QByteArray> lines = smaps.readAll().split('\n');
+    for (const QByteArray &bytes : lines) {
+        const QString line = QString::fromLatin1(bytes).trimmed();
+        if (mapping.match(line).hasMatch())
+            inGl = glLibrary.match(line).hasMatch();
+        else if (inGl && line.startsWith(QLatin1String("Rss:")))
+            kiB += line.mid(4).trimmed().section(QLatin1Char(' '), 0, 0).toDouble();
+    }
+    return kiB / 1024.0;
+}
+
+void printMemory()
+{
+    QFile file(QStringLiteral("/proc/self/status"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray status = file.readAll();
+    std::printf("resident %.1f MiB (anonymous %.1f, files %.1f, shared memory %.1f; OpenGL stack "
+                "%.1f); peak %.1f MiB\n",
+                statusMiB(status, "VmRSS"), statusMiB(status, "RssAnon"),
+                statusMiB(status, "RssFile"), statusMiB(status, "RssShmem"), openGlResidentMiB(),
+                statusMiB(status, "VmHWM"));
 }
 
 bool waitFor(const std::function<bool()> &condition, int msecs)
@@ -76,12 +146,17 @@ bool waitFor(const std::function<bool()> &condition, int msecs)
     return condition();
 }
 
-int tabCount(const MainWindow &window)
+QTabWidget *tabsOf(const MainWindow &window)
 {
-    return window.findChild<QTabWidget *>(QStringLiteral("tabs"))->count();
+    return window.findChild<QTabWidget *>(QStringLiteral("tabs"));
 }
 
-int poll(int seconds)
+int tabCount(const MainWindow &window)
+{
+    return tabsOf(window)->count();
+}
+
+int poll(int seconds, qint64 xServerPid)
 {
     QProcess simulator;
     simulator.setProgram(QCoreApplication::applicationDirPath()
@@ -110,7 +185,9 @@ int poll(int seconds)
         std::fprintf(stderr, "the four chassis were not found\n");
         return 1;
     }
+    const QString xServerStat = QStringLiteral("/proc/%1/stat").arg(xServerPid);
     const double cpuBefore = cpuSeconds();
+    const double xServerBefore = xServerPid > 0 ? cpuSecondsOf(xServerStat) : 0;
     const QMap<QString, double> threadsBefore = cpuByThread();
     QElapsedTimer wall;
     wall.start();
@@ -120,29 +197,162 @@ int poll(int seconds)
     loop.exec();
     const double cpu = cpuSeconds() - cpuBefore;
     const double elapsed = wall.elapsed() / 1000.0;
-    std::printf("polling 4 chassis for %.1f s: CPU %.3f s = %.2f%% of one core; peak RSS %.1f MiB; "
-                "tabs still shown: %d\n",
-                elapsed, cpu, 100.0 * cpu / elapsed, peakRssKiB() / 1024.0, tabCount(window));
+    std::printf("polling 4 chassis for %.1f s: CPU %.3f s = %.2f%% of one core; tabs still shown: "
+                "%d\n",
+                elapsed, cpu, 100.0 * cpu / elapsed, tabCount(window));
+    if (xServerPid > 0) {
+        const double xServer = cpuSecondsOf(xServerStat) - xServerBefore;
+        std::printf("  X server         %.3f s = %.2f%% of one core\n", xServer,
+                    100.0 * xServer / elapsed);
+    }
     const QMap<QString, double> threadsAfter = cpuByThread();
     for (auto it = threadsAfter.cbegin(); it != threadsAfter.cend(); ++it)
         std::printf("  %-16s %.3f s\n", qPrintable(it.key()),
                     it.value() - threadsBefore.value(it.key()));
+    printMemory();
     simulator.write("quit\n");
     simulator.waitForFinished(2000);
     return 0;
 }
 
-int firstTab()
+// Notes the moment the tab widget, hidden until the first chassis is found, is first drawn.
+class FirstPaint : public QObject
+{
+public:
+    qint64 atNs = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && atNs == 0)
+            atNs = monotonicNs();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int firstTab(qint64 launchedNs)
 {
     Sim::SimulatedChassis chassis(Sim::Model::TarselX);
     MainWindow window(PortCatalog::fixed({chassis.slavePath()}));
+    FirstPaint firstPaint;
+    tabsOf(window)->installEventFilter(&firstPaint);
     window.show();
-    if (!waitFor([&window] { return tabCount(window) == 1; }, 10000)) {
+    if (!waitFor([&firstPaint] { return firstPaint.atNs != 0; }, 10000)) {
         std::fprintf(stderr, "the chassis was not found\n");
         return 1;
     }
-    std::printf("first tab shown %lld ms after the process started\n",
-                static_cast<long long>(sinceStart.elapsed()));
+    if (launchedNs > 0)
+        std::printf("first tab drawn %.1f ms after the process was launched\n",
+                    double(firstPaint.atNs - launchedNs) / 1e6);
+    else
+        std::printf("first tab drawn %.1f ms after main() started\n",
+                    double(firstPaint.atNs - mainStartedNs) / 1e6);
+    printMemory();
+    return 0;
+}
+
+// Runs this benchmark again in another mode and environment; returns its standard output.
+QString runChild(const QProcessEnvironment &environment, const QStringList &arguments,
+                 int timeoutMs)
+{
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setProgram(QCoreApplication::applicationFilePath());
+    QStringList withLaunch = arguments;
+    if (arguments.first() == QLatin1String("first-tab"))
+        withLaunch << QString::number(monotonicNs());
+    child.setArguments(withLaunch);
+    child.start();
+    if (!child.waitForFinished(timeoutMs)) {
+        child.kill();
+        child.waitForFinished(2000);
+        return QString();
+    }
+    return QString::fromLocal8Bit(child.readAllStandardOutput());
+}
+
+int display(int seconds, int runs)
+{
+    QProcess xServer;
+    xServer.setProgram(QStringLiteral("Xvfb"));
+    // -displayfd 1: the server picks a free display and writes its number to standard output.
+    xServer.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                          QStringLiteral("-screen"), QStringLiteral("0"),
+                          QStringLiteral("1280x1024x24")});
+    xServer.start();
+    if (!xServer.waitForStarted(5000)) {
+        std::fprintf(stderr, "cannot start Xvfb (Debian package xvfb)\n");
+        return 1;
+    }
+    QString displayNumber;
+    while (displayNumber.isEmpty() && xServer.waitForReadyRead(10000))
+        displayNumber = QString::fromLatin1(xServer.readAllStandardOutput()).trimmed();
+    if (displayNumber.isEmpty()) {
+        std::fprintf(stderr, "Xvfb did not report its display\n");
+        return 1;
+    }
+    std::printf("Xvfb on :%s\n", qPrintable(displayNumber));
+
+    struct Variant
+    {
+        const char *name;
+        QProcessEnvironment environment;
+        bool onXServer;
+    };
+    QProcessEnvironment base = QProcessEnvironment::systemEnvironment();
+    // A desktop session has a private runtime directory; without one Qt warns on every start.
+    QTemporaryDir runtimeDir;
+    if (!base.contains(QStringLiteral("XDG_RUNTIME_DIR")))
+        base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir.path());
+    base.remove(QStringLiteral("QT_XCB_GL_INTEGRATION"));
+    base.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    QProcessEnvironment offscreen = base;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment xcb = base;
+    xcb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    xcb.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + displayNumber);
+    QProcessEnvironment xcbWithoutGl = xcb;
+    xcbWithoutGl.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    const Variant variants[] = {
+        {"offscreen", offscreen, false},
+        {"xcb, QT_XCB_GL_INTEGRATION unset", xcb, true},
+        {"xcb, QT_XCB_GL_INTEGRATION=none", xcbWithoutGl, true},
+    };
+
+    const QRegularExpression drawnAfter(QStringLiteral("first tab drawn ([0-9.]+) ms"));
+    const QRegularExpression resident(QStringLiteral("^resident .*$"),
+                                      QRegularExpression::MultilineOption);
+    for (const Variant &variant : variants) {
+        std::printf("\n== %s\n", variant.name);
+        std::vector<double> firstTabMs;
+        QString firstTabMemory;
+        for (int i = 0; i < runs; ++i) {
+            const QString out = runChild(variant.environment, {QStringLiteral("first-tab")}, 20000);
+            const auto match = drawnAfter.match(out);
+            if (match.hasMatch())
+                firstTabMs.push_back(match.captured(1).toDouble());
+            firstTabMemory = resident.match(out).captured(0);
+        }
+        if (firstTabMs.empty()) {
+            std::printf("first tab: the runs failed\n");
+        } else {
+            std::sort(firstTabMs.begin(), firstTabMs.end());
+            std::printf("process launch to first tab drawn, %d runs: %.0f-%.0f ms (median %.0f)\n",
+                        int(firstTabMs.size()), firstTabMs.front(), firstTabMs.back(),
+                        firstTabMs[firstTabMs.size() / 2]);
+            std::printf("  at the first tab: %s\n", qPrintable(firstTabMemory));
+        }
+        const QString out = runChild(variant.environment,
+                                     {QStringLiteral("poll"), QString::number(seconds),
+                                      QString::number(variant.onXServer ? xServer.processId() : 0)},
+                                     (seconds + 60) * 1000);
+        std::printf("%s", out.isEmpty() ? "polling: the run failed\n" : qPrintable(out));
+        std::fflush(stdout);
+    }
+    xServer.terminate();
+    xServer.waitForFinished(5000);
     return 0;
 }
 
@@ -150,7 +360,16 @@ int firstTab()
 
 int main(int argc, char *argv[])
 {
-    sinceStart.start();
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("poll");
+    const auto argument = [&](int i, qint64 otherwise) {
+        return argc > i ? QString::fromLocal8Bit(argv[i]).toLongLong() : otherwise;
+    };
+    if (mode == QLatin1String("display")) {
+        // The runs themselves are children on the platform of their variant.
+        QCoreApplication app(argc, argv);
+        return display(int(argument(2, 60)), int(argument(3, 5)));
+    }
+
     StartUp::beforeApplication();
     QApplication app(argc, argv);
     StartUp::setIdentity();
@@ -159,8 +378,7 @@ int main(int argc, char *argv[])
     QDir::setCurrent(scratch.path());
     EventLog::setDefaultBaseDirectory(scratch.path());
 
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("poll");
     if (mode == QLatin1String("first-tab"))
-        return firstTab();
-    return poll(argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 60);
+        return firstTab(argument(2, 0));
+    return poll(int(argument(2, 60)), argument(3, 0));
 }

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 #if defined(__APPLE__)
@@ -131,6 +134,12 @@ void ChassisThread::unplug()
     unplugDone.wait(lock, [this] { return master < 0; });
 }
 
+SimulatedChassis::LineTimes ChassisThread::lineTimes()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return times;
+}
+
 void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
 {
     char buffer[4096];
@@ -138,20 +147,29 @@ void ChassisThread::serviceLine(ChassisEngine::TimePoint now)
         const ssize_t n = ::read(master, buffer, sizeof buffer);
         if (n <= 0)
             break;
+        times.lastInput = now;
         engine.receive(QByteArray(buffer, int(n)), now);
     }
     engine.advance(now);
     pendingWrite.append(engine.takeDueOutput(now));
     while (!pendingWrite.isEmpty()) {
+        // Taken before the write: the reader can wake and run before write() returns here.
+        const auto handedOver = ChassisEngine::Clock::now();
         const ssize_t n = ::write(master, pendingWrite.constData(), size_t(pendingWrite.size()));
         if (n <= 0)
             break; // the program does not read; the rest waits for room
+        times.lastOutput = handedOver;
         pendingWrite.remove(0, int(n));
     }
 }
 
 void ChassisThread::run()
 {
+#if defined(__linux__)
+    // Paced bytes leave on timed wake-ups. The default slack lets the kernel wake this thread up to
+    // 50 us late to batch timers, which the chassis would add to every reply it paces.
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+#endif
     while (!stopping) {
         auto now = ChassisEngine::Clock::now();
         ChassisEngine::TimePoint next;

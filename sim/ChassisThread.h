@@ -41,6 +41,9 @@ public:
     // Closes the pseudo-terminal; returns once it is closed.
     void unplug();
 
+    // Read without waking the thread, so that looking does not disturb the timing it shows.
+    SimulatedChassis::LineTimes lineTimes();
+
 private:
     bool openTerminal();
     void run();
@@ -58,6 +61,7 @@ private:
     QString error;
     QString path;
     QByteArray pendingWrite;
+    SimulatedChassis::LineTimes times;
     bool unplugRequested = false;
     std::condition_variable unplugDone;
     std::atomic_bool stopping {false};

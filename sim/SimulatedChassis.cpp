@@ -316,4 +316,9 @@ void SimulatedChassis::clearReceived()
     d->with([](Engine &e) { e.clearReceived(); });
 }
 
+SimulatedChassis::LineTimes SimulatedChassis::lineTimes() const
+{
+    return d->lineTimes();
+}
+
 } // namespace Sim

@@ -6,6 +6,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
 #include <QtCore/QString>
+#include <chrono>
 #include <memory>
 
 namespace Sim {
@@ -202,6 +203,18 @@ public:
     // Command bytes of the intact frames received, in order.
     QList<quint8> receivedCommands() const;
     void clearReceived();
+
+    // ---- Line activity, for timing measurements ------------------------------------------------
+
+    // When the chassis last read bytes from the line (the moment its pacing of them counts from)
+    // and when it last handed bytes to it (just before the write), on the steady clock; zero
+    // before the first.
+    struct LineTimes
+    {
+        std::chrono::steady_clock::time_point lastInput;
+        std::chrono::steady_clock::time_point lastOutput;
+    };
+    LineTimes lineTimes() const;
 
 private:
     std::unique_ptr<ChassisThread> d;

@@ -119,6 +119,7 @@ private Q_SLOTS:
     void livingOffReportsExactValues();
     void livingRadioComesAndGoes();
     void pacingTakesTheWireTime();
+    void lineTimesMarkTheRequestAndTheLastReplyByte();
 };
 
 void TestSimChassis::opensTerminal()
@@ -666,6 +667,28 @@ void TestSimChassis::pacingTakesTheWireTime()
         QCOMPARE(bench.identify().size(), 14);
     // 18 bytes of 10 bits at 19200 baud per exchange: 9.375 ms.
     QVERIFY2(timer.nsecsElapsed() >= 5 * 9'375'000LL, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestSimChassis::lineTimesMarkTheRequestAndTheLastReplyByte()
+{
+    ChassisSetup setup = quietSetup(Model::TarselX);
+    setup.pacing = Pacing::LineSpeed;
+    Bench bench(setup);
+    const SimulatedChassis::LineTimes before = bench.chassis.lineTimes();
+    QCOMPARE(before.lastInput.time_since_epoch().count(), 0);
+    QCOMPARE(before.lastOutput.time_since_epoch().count(), 0);
+
+    const auto asked = std::chrono::steady_clock::now();
+    QCOMPARE(bench.identify().size(), 14);
+    const auto answered = std::chrono::steady_clock::now();
+    const SimulatedChassis::LineTimes line = bench.chassis.lineTimes();
+    QVERIFY(line.lastInput >= asked);
+    QVERIFY(line.lastOutput <= answered);
+    // Paced, the last reply byte leaves no sooner than 18 byte times after the request was read.
+    const auto paced
+        = std::chrono::duration_cast<std::chrono::microseconds>(line.lastOutput - line.lastInput);
+    QVERIFY2(paced.count() >= Wire::wireTimeUs(18, 19200),
+             qPrintable(QString::number(paced.count())));
 }
 
 QTEST_GUILESS_MAIN(TestSimChassis)
