@@ -7,8 +7,8 @@
 //                                 start of the process to the first tab drawn
 //   bench_window display [seconds] [runs]
 //                                 both of the above on a real X server (Xvfb, started here) next
-//                                 to offscreen, each in a fresh process: offscreen; xcb with
-//                                 QT_XCB_GL_INTEGRATION unset; xcb with it set to "none". The
+//                                 to offscreen, each in a fresh process: offscreen; xcb as the
+//                                 program starts; xcb with Qt's GLX integration forced. The
 //                                 first tab is timed from the launch of the process, `runs` times
 //                                 (default 5); the X server's own CPU time is shown beside the
 //                                 program's.
@@ -313,12 +313,13 @@ int display(int seconds, int runs)
     QProcessEnvironment xcb = base;
     xcb.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     xcb.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + displayNumber);
-    QProcessEnvironment xcbWithoutGl = xcb;
-    xcbWithoutGl.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("none"));
+    // Qt's own choice on xcb, which the program declines unless the user asks for it.
+    QProcessEnvironment xcbWithGl = xcb;
+    xcbWithGl.insert(QStringLiteral("QT_XCB_GL_INTEGRATION"), QStringLiteral("xcb_glx"));
     const Variant variants[] = {
         {"offscreen", offscreen, false},
-        {"xcb, QT_XCB_GL_INTEGRATION unset", xcb, true},
-        {"xcb, QT_XCB_GL_INTEGRATION=none", xcbWithoutGl, true},
+        {"xcb, as the program starts (no OpenGL integration)", xcb, true},
+        {"xcb, QT_XCB_GL_INTEGRATION=xcb_glx (Qt's default integration)", xcbWithGl, true},
     };
 
     const QRegularExpression drawnAfter(QStringLiteral("first tab drawn ([0-9.]+) ms"));
@@ -370,6 +371,8 @@ int main(int argc, char *argv[])
         return display(int(argument(2, 60)), int(argument(3, 5)));
     }
 
+    // As the program starts: without Qt's OpenGL integration on xcb unless the environment names one.
+    StartUp::avoidUnusedOpenGl(argc, argv);
     StartUp::beforeApplication();
     QApplication app(argc, argv);
     StartUp::setIdentity();
