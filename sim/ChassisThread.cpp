@@ -110,6 +110,16 @@ void ChassisThread::closeTerminal()
     master = slave = -1;
 }
 
+void ChassisThread::unplugTerminal()
+{
+    // Only the master goes: its slave stays open until the chassis is destroyed, so the
+    // terminal's number is not handed to the next terminal opened on the machine while a program
+    // may still be scanning the old path.
+    if (master >= 0)
+        ::close(master);
+    master = -1;
+}
+
 void ChassisThread::wake()
 {
     if (wakeWrite < 0)
@@ -126,7 +136,7 @@ void ChassisThread::unplug()
         return;
     if (!thread.joinable()) {
         engine.unplug();
-        closeTerminal();
+        unplugTerminal();
         return;
     }
     unplugRequested = true;
@@ -181,7 +191,7 @@ void ChassisThread::run()
                 unplugRequested = false;
                 engine.unplug();
                 pendingWrite.clear();
-                closeTerminal();
+                unplugTerminal();
                 unplugDone.notify_all();
             }
             if (master >= 0) {

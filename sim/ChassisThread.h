@@ -50,6 +50,7 @@ private:
     void wake();
     void serviceLine(ChassisEngine::TimePoint now);
     void closeTerminal();
+    void unplugTerminal();
 
     std::mutex mutex;
     ChassisEngine engine;
