@@ -371,7 +371,8 @@ int main(int argc, char *argv[])
         return display(int(argument(2, 60)), int(argument(3, 5)));
     }
 
-    // As the program starts: without Qt's OpenGL integration on xcb unless the environment names one.
+    // As the program starts: without Qt's OpenGL integration on xcb unless the environment names
+    // one.
     StartUp::avoidUnusedOpenGl(argc, argv);
     StartUp::beforeApplication();
     QApplication app(argc, argv);
