@@ -1,8 +1,10 @@
-// The link's frame reader, driven the way an exchange drives it: the reply arrives in pieces, and
-// a frame is read whenever at least the expected reply's size is buffered.
+// The reply reading of an exchange, driven the way an exchange drives it: the reply arrives in
+// pieces, the reader looks at what is buffered after every piece, and the deadlines come between
+// pieces.
 //
 // Input: expected command, expected data count (taken modulo 254), control byte (low four bits:
-// piece size; bit 4: fix the checksums up), then the bytes that arrive.
+// piece size; bit 4: fix the checksums up; bit 5: a deadline expires after every piece, else only
+// after the last), then the bytes that arrive.
 #include "Commands.h"
 #include "FrameFixup.h"
 #include "InMemoryDevice.h"
@@ -16,24 +18,33 @@ namespace {
 
 constexpr quint8 Canary = 0xCC;
 
-void readWhatIsBuffered(InMemoryDevice &device, const SerialLink::ReplyExpectation &expectation)
+// Takes every reply the buffered input holds, as repeated exchanges would.
+void takeWhatIsBuffered(InMemoryDevice &device, quint8 command, quint8 *reply, int length)
 {
-    auto *reply = static_cast<quint8 *>(expectation.buffer);
-    while (device.bytesAvailable() >= expectation.length + Frame::Overhead) {
-        std::memset(reply, Canary, size_t(expectation.length));
+    for (;;) {
+        std::memset(reply, Canary, size_t(length));
         const qint64 before = device.bytesAvailable();
-        const bool accepted = SerialLink::readFrame(&device, expectation);
-        // Every attempt consumes input, or the exchange would loop without end.
-        if (device.bytesAvailable() >= before)
-            std::abort();
-        // A rejected frame never touches the caller's buffer.
-        if (!accepted) {
-            for (int i = 0; i < expectation.length; ++i) {
+        if (!SerialLink::takeReply(&device, command, reply, length)) {
+            // Waiting for more input never touches the caller's buffer.
+            for (int i = 0; i < length; ++i) {
                 if (reply[i] != Canary)
                     std::abort();
             }
+            return;
         }
+        // A reply taken consumed at least its own frame.
+        if (before - device.bytesAvailable() < length + Frame::Overhead)
+            std::abort();
     }
+}
+
+void deadline(InMemoryDevice &device, int length)
+{
+    const qint64 before = device.bytesAvailable();
+    SerialLink::giveUpIncompleteForeignFrame(&device, length);
+    // At most the start byte goes.
+    if (before - device.bytesAvailable() > 1)
+        std::abort();
 }
 
 } // namespace
@@ -48,15 +59,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     QByteArray stream(reinterpret_cast<const char *>(data + 3), int(size - 3));
     if (control & 0x10)
         fixFrameChecksums(stream);
+    const bool deadlineAfterEveryPiece = control & 0x20;
 
     // Exactly the expected size, so that a copy past it is caught.
     const auto reply = std::make_unique<quint8[]>(size_t(length) + (length == 0));
-    const SerialLink::ReplyExpectation expectation {reply.get(), length, command};
     InMemoryDevice device;
     const int piece = pieceSizeOf(control) ? pieceSizeOf(control) : qMax(1, stream.size());
     for (int at = 0; at < stream.size(); at += piece) {
         device.feed(stream.mid(at, piece));
-        readWhatIsBuffered(device, expectation);
+        takeWhatIsBuffered(device, command, reply.get(), length);
+        if (deadlineAfterEveryPiece)
+            deadline(device, length);
     }
+    deadline(device, length);
+    takeWhatIsBuffered(device, command, reply.get(), length);
     return 0;
 }

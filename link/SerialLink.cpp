@@ -102,19 +102,19 @@ bool SerialLink::exchange(quint8 command, const void *request, int requestLength
         // cannot stretch the wait.
         const QDeadlineTimer deadline = deadlineFor(timeout);
         for (;;) {
-            if (takeReply(command, reply, replyLength))
+            if (takeReply(port, command, reply, replyLength))
                 return true;
             if (!PortWait::forInput(port, int(qMin<qint64>(deadline.remainingTime(), INT_MAX))))
                 return false;
             if (deadline.hasExpired())
                 break;
         }
-        giveUpIncompleteForeignFrame(replyLength);
+        giveUpIncompleteForeignFrame(port, replyLength);
     }
     return false;
 }
 
-bool SerialLink::takeReply(quint8 command, void *reply, int replyLength)
+bool SerialLink::takeReply(QIODevice *device, quint8 command, void *reply, int replyLength)
 {
     // Frames are taken only when buffered whole: read early, a long foreign frame arriving in
     // pieces leaves its tail behind, and a start byte inside that tail can make a false frame that
@@ -122,7 +122,7 @@ bool SerialLink::takeReply(quint8 command, void *reply, int replyLength)
     for (;;) {
         quint8 received = 0;
         QByteArray data;
-        switch (WholeFrameReader::take(port, Frame::Overhead, received, data)) {
+        switch (WholeFrameReader::take(device, Frame::Overhead, received, data)) {
         case WholeFrameReader::NeedMore:
             return false;
         case WholeFrameReader::Rejected:
@@ -136,15 +136,15 @@ bool SerialLink::takeReply(quint8 command, void *reply, int replyLength)
     }
 }
 
-void SerialLink::giveUpIncompleteForeignFrame(int replyLength)
+void SerialLink::giveUpIncompleteForeignFrame(QIODevice *device, int replyLength)
 {
     // Whole frames are waited for, so a damaged length byte at the head of the input would hold
     // the reply to the next transmission inside a frame that never ends. A frame of the expected
     // length is kept: it may be the late reply to the first transmission.
-    const QByteArray head = port->peek(2);
+    const QByteArray head = device->peek(2);
     if (head.size() == 2 && quint8(head.at(0)) == Frame::Start
         && quint8(head.at(1)) != quint8(replyLength + 2))
-        port->skip(1);
+        device->skip(1);
 }
 
 bool SerialLink::exchange(quint8 command, void *reply, int replyLength, Timeout timeout)
@@ -156,36 +156,6 @@ bool SerialLink::exchangeForStatus(quint8 command, quint8 &status, const void *r
                                    int requestLength, Timeout timeout)
 {
     return exchange(command, request, requestLength, &status, 1, timeout);
-}
-
-bool SerialLink::readFrame(const ReplyExpectation &expectation)
-{
-    return readFrame(port, expectation);
-}
-
-bool SerialLink::readFrame(QIODevice *device, const ReplyExpectation &expectation)
-{
-    char byte = 0;
-    if (!device->getChar(&byte) || quint8(byte) != Frame::Start)
-        return false;
-    if (!device->getChar(&byte) || quint8(byte) < 2)
-        return false;
-    const int length = quint8(byte);
-    char command = 0;
-    if (!device->getChar(&command))
-        return false;
-    const QByteArray data = device->read(length - 2);
-    char received = 0;
-    if (!device->getChar(&received))
-        return false;
-    if (quint8(received) != checksum(quint8(command), data.constData(), data.size()))
-        return false;
-    if (quint8(command) != expectation.command)
-        return false;
-    if (data.size() != expectation.length)
-        return false;
-    std::memcpy(expectation.buffer, data.constData(), size_t(data.size()));
-    return true;
 }
 
 bool SerialLink::readBootPacket(const QDeadlineTimer &deadline, BootPacket &packet)

@@ -14,13 +14,6 @@ class QSerialPort;
 class SerialLink
 {
 public:
-    struct ReplyExpectation
-    {
-        void *buffer;
-        qint32 length; // exact number of data bytes
-        quint8 command;
-    };
-
     using Timeout = std::chrono::milliseconds;
     static constexpr Timeout NoDeadline = Timeout::max();
 
@@ -37,9 +30,13 @@ public:
     bool exchange(quint8 command, void *reply, int replyLength, Timeout timeout);
     bool exchangeForStatus(quint8 command, quint8 &status, const void *request, int requestLength,
                            Timeout timeout);
-    bool readFrame(const ReplyExpectation &expectation);
-    // The same check on any device's input (the link reads its port's).
-    static bool readFrame(QIODevice *device, const ReplyExpectation &expectation);
+    // The reply reading of an exchange on any device's input (the link reads its port's), without
+    // waiting: takes the first whole, valid frame of the command with exactly replyLength data
+    // bytes into reply, dropping the frames before it; false when no such frame is buffered yet.
+    static bool takeReply(QIODevice *device, quint8 command, void *reply, int replyLength);
+    // At a deadline: an incomplete frame at the head of the input whose length is not the
+    // expected reply's loses its start byte, so a damaged length byte cannot hold back the reply.
+    static void giveUpIncompleteForeignFrame(QIODevice *device, int replyLength);
 
     // A valid 12-byte packet from the boot loader: its kind and the low 12 bits of its value.
     struct BootPacket
@@ -68,8 +65,6 @@ public:
 private:
     bool configure(qint32 baudRate);
     bool writeFrame(quint8 command, const void *data, int length);
-    bool takeReply(quint8 command, void *reply, int replyLength);
-    void giveUpIncompleteForeignFrame(int replyLength);
 
     QSerialPort *port;
 };
