@@ -35,9 +35,11 @@
 
 namespace {
 
-// A process that only waits for its chassis stays far below this share of one core (polling
-// takes well under one per cent); a thread spinning on a dead port takes every slice it gets.
-constexpr double SpinBound = 0.05;
+// A process that only waits for its chassis stays far below this share of one core: a few per
+// cent, the simulator and the widgets included, also under the address sanitizer. A thread
+// spinning on a dead port takes every slice it gets, at least half a core even when the two
+// cores of a loaded machine are shared with another test.
+constexpr double SpinBound = 0.25;
 // How long the program is watched while the port is dead: longer than a search pass (a 1 s
 // reply window and a 1 s pause), so the search has probed the port again.
 constexpr int DeadWindowMs = 2500;

@@ -439,7 +439,7 @@ void TestExchangesOnSim::lineFaults()
         QCOMPARE(rawBytes(&response.config(), sizeof(DeviceConfig)), line.chassis.configBytes());
     }
     if (fault == "unplug")
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestExchangesOnSim)

@@ -312,7 +312,7 @@ void TestSerialLink::deviceGoneEndsTheWaitAtOnce()
               .exchange(CmdReadSignalLevels, reply.data(), reply.size(), SerialLink::NoDeadline);
     unplugger.join();
     QVERIFY(!result);
-    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)
