@@ -1,5 +1,6 @@
 #include "ConfigurationExchanges.h"
 
+#include "ChassisAnswerTexts.h"
 #include "Console.h"
 #include "Session.h"
 #include "TransactionInvoker.h"
@@ -9,21 +10,28 @@
 #include "interfaces/SetThresholdLevels.h"
 #include "interfaces/TransactionFabric.h"
 
-namespace {
-
-// The window's texts for the chassis' answers.
-QString pageText(const char *text)
+// One exchange waited for. An answer other than success still ends the wait: its text goes to
+// standard error and the exit code says the chassis refused.
+class ConfigurationExchanges::Outcome
 {
-    return QCoreApplication::translate("SettingsView", text);
-}
+public:
+    explicit Outcome(Console &console)
+        : console(console)
+    { }
 
-QString rejectedText()
-{
-    return pageText("Во время передачи новых параметров, устройство сообщило, что они не "
-                    "соответсвуют допустимым.");
-}
+    void refuse(const QString &text)
+    {
+        console.error(text);
+        code = ExitCode::Refused;
+        wait.succeed();
+    }
 
-} // namespace
+    TransactionWait wait;
+    ExitCode code = ExitCode::Success;
+
+private:
+    Console &console;
+};
 
 ConfigurationExchanges::ConfigurationExchanges(Console &console, Session &session)
     : console(console)
@@ -36,27 +44,17 @@ ExitCode ConfigurationExchanges::sendModuleConfig(int slot)
         quint8(slot), session.device().config().slots[slot]);
     if (!transaction)
         return ExitCode::BadUsage;
-    TransactionWait wait;
-    ExitCode code = ExitCode::Success;
-    QObject::connect(transaction, &Interfaces::SetModuleConfig::success, &wait,
+    Outcome outcome(console);
+    QObject::connect(transaction, &Interfaces::SetModuleConfig::success, &outcome.wait,
                      &TransactionWait::succeed);
-    QObject::connect(transaction, &Interfaces::SetModuleConfig::wrongParametersDetected, &wait,
-                     [&] {
-                         console.error(rejectedText());
-                         code = ExitCode::Refused;
-                         wait.succeed();
+    QObject::connect(transaction, &Interfaces::SetModuleConfig::wrongParametersDetected,
+                     &outcome.wait,
+                     [&outcome] { outcome.refuse(ChassisAnswerTexts::parametersRejected()); });
+    QObject::connect(transaction, &Interfaces::SetModuleConfig::unexpectedStatus, &outcome.wait,
+                     [&outcome](int status) {
+                         outcome.refuse(ChassisAnswerTexts::unexpectedModuleSettingStatus(status));
                      });
-    QObject::connect(transaction, &Interfaces::SetModuleConfig::unexpectedStatus, &wait,
-                     [&](int status) {
-                         console.error(pageText("Устройство дало неожиданный ответ (код %1). "
-                                                "Изменение настроек модуля не подтверждено.")
-                                           .arg(status));
-                         code = ExitCode::Refused;
-                         wait.succeed();
-                     });
-    QObject::connect(transaction, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
-    session.invoker().enqueue(transaction);
-    return wait.wait() ? code : lost();
+    return run(transaction, outcome);
 }
 
 ExitCode ConfigurationExchanges::sendThresholdLevels()
@@ -65,12 +63,10 @@ ExitCode ConfigurationExchanges::sendThresholdLevels()
         = session.fabric().createSetThresholdLevels(session.device().thresholdLevels());
     if (!transaction)
         return ExitCode::BadUsage;
-    TransactionWait wait;
-    QObject::connect(transaction, &Interfaces::SetThresholdLevels::success, &wait,
+    Outcome outcome(console);
+    QObject::connect(transaction, &Interfaces::SetThresholdLevels::success, &outcome.wait,
                      &TransactionWait::succeed);
-    QObject::connect(transaction, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
-    session.invoker().enqueue(transaction);
-    return wait.wait() ? ExitCode::Success : lost();
+    return run(transaction, outcome);
 }
 
 ExitCode ConfigurationExchanges::store()
@@ -78,40 +74,29 @@ ExitCode ConfigurationExchanges::store()
     auto *transaction = session.fabric().createSaveConfigToEprom(session.device().config());
     if (!transaction)
         return ExitCode::BadUsage;
-    TransactionWait wait;
-    ExitCode code = ExitCode::Success;
-    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::success, &wait,
+    Outcome outcome(console);
+    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::success, &outcome.wait,
                      &TransactionWait::succeed);
-    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::wrongParametersDetected, &wait,
-                     [&] {
-                         console.error(rejectedText());
-                         code = ExitCode::Refused;
-                         wait.succeed();
+    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::wrongParametersDetected,
+                     &outcome.wait,
+                     [&outcome] { outcome.refuse(ChassisAnswerTexts::parametersRejected()); });
+    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected,
+                     &outcome.wait,
+                     [&outcome] { outcome.refuse(ChassisAnswerTexts::memoryCorrupted()); });
+    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, &outcome.wait,
+                     [&outcome](int status) {
+                         outcome.refuse(ChassisAnswerTexts::unexpectedStoreStatus(status));
                      });
-    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected, &wait,
-                     [&] {
-                         console.error(pageText("Во время передачи новых параметров, устройство "
-                                                "сообщило, что запись настроек невозможна из-за "
-                                                "повреждения памяти."));
-                         code = ExitCode::Refused;
-                         wait.succeed();
-                     });
-    // The chassis answered, but with a status that is neither stored nor refused.
-    QObject::connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, &wait,
-                     [&](int status) {
-                         console.error(pageText("Устройство дало неожиданный ответ (код %1). "
-                                                "Сохранение настроек не подтверждено.")
-                                           .arg(status));
-                         code = ExitCode::Refused;
-                         wait.succeed();
-                     });
-    QObject::connect(transaction, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
-    session.invoker().enqueue(transaction);
-    return wait.wait() ? code : lost();
+    return run(transaction, outcome);
 }
 
-ExitCode ConfigurationExchanges::lost()
+ExitCode ConfigurationExchanges::run(Interfaces::Transaction *transaction, Outcome &outcome)
 {
+    QObject::connect(transaction, &Interfaces::Transaction::failure, &outcome.wait,
+                     &TransactionWait::fail);
+    session.invoker().enqueue(transaction);
+    if (outcome.wait.wait())
+        return outcome.code;
     console.error(session.lostText());
     return ExitCode::Lost;
 }

@@ -6,6 +6,9 @@
 
 class Console;
 class Session;
+namespace Interfaces {
+class Transaction;
+}
 
 // The configuration exchanges as the window runs them, each waited for, with the chassis' answer
 // turned into an exit code and the window's message on standard error.
@@ -23,7 +26,10 @@ public:
     ExitCode store();
 
 private:
-    ExitCode lost();
+    class Outcome;
+    // Enqueues the transaction, whose answers are connected to `outcome`, and waits for it; a
+    // failure means the chassis is lost.
+    ExitCode run(Interfaces::Transaction *transaction, Outcome &outcome);
 
     Console &console;
     Session &session;

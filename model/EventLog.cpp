@@ -10,7 +10,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
-#include <QtWidgets/QMessageBox>
 
 namespace {
 
@@ -27,14 +26,15 @@ struct CannotOpenFile
     QString errorText;
 };
 
-void showWarningBox(const QString &title, const QString &text)
+// Without a handler (a program without windows) the texts go to Qt's message log.
+void logWarning(const QString &title, const QString &text)
 {
-    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    qWarning("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
 }
 
-void showNoticeBox(const QString &title, const QString &text)
+void logNotice(const QString &title, const QString &text)
 {
-    QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    qInfo("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
 }
 
 bool maskBit(quint16 mask, int slot)
@@ -60,8 +60,8 @@ EventLog::EventLog(Device *device, QObject *parent)
     , device(device)
     , file(new QFile(this))
     , baseDirectory(defaultBaseDirectory())
-    , warn(showWarningBox)
-    , notice(showNoticeBox)
+    , warn(logWarning)
+    , notice(logNotice)
 {
     if (baseDirectory.isEmpty()) {
         const QString executableDirectory = QCoreApplication::applicationDirPath();

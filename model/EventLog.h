@@ -16,7 +16,8 @@ class EventLog : public QObject
 {
     Q_OBJECT
 public:
-    // Shows why the log file could not be opened; the default is a warning box.
+    // Shows why the log file could not be opened; the default writes to Qt's message log (the
+    // settings page shows a warning box).
     using WarningHandler = std::function<void(const QString &title, const QString &text)>;
 
     EventLog(Device *device, QObject *parent = nullptr);
@@ -33,7 +34,8 @@ public:
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
     void setWarningHandler(WarningHandler handler);
-    // Tells where the logs go when they leave the executable's folder; the default is a box.
+    // Tells where the logs go when they leave the executable's folder; the default writes to Qt's
+    // message log (the settings page shows a box).
     void setNoticeHandler(WarningHandler handler);
     // Writes the entries to this open device (not owned) instead of the daily file: the
     // command-line watch prints the log as it grows.

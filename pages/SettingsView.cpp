@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
@@ -60,6 +61,13 @@ SettingsView::SettingsView(const DeviceContext &context)
     connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
     connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this,
             &SettingsView::requestAllDeviceInfo);
+
+    eventLog->setWarningHandler([](const QString &title, const QString &text) {
+        QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+    });
+    eventLog->setNoticeHandler([](const QString &title, const QString &text) {
+        QMessageBox::information(nullptr, title, text, QMessageBox::Ok);
+    });
 
     ui->setupUi(this);
     setControlsEnabled(false);
@@ -165,21 +173,16 @@ void SettingsView::storeConfiguration()
             });
     connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected, this,
             [this, button] {
-                QMessageBox::critical(
-                    this, tr("Ошибка сохранения параметров на устройство"),
-                    tr("Во время передачи новых параметров, устройство сообщило, что запись "
-                       "настроек невозможна из-за повреждения памяти.\n\nЗа дополнительной "
-                       "информацией обратитесь к руководству пользователя данной программы."));
+                QMessageBox::critical(this, ChassisAnswerTexts::title(),
+                                      ChassisAnswerTexts::memoryCorrupted() + QStringLiteral("\n\n")
+                                          + ChassisAnswerTexts::seeTheManual());
                 button->setEnabled(true);
             });
     // The chassis answered, but with a status that is neither stored nor refused.
     connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, this,
             [this, button](int status) {
-                QMessageBox::warning(
-                    this, tr("Ошибка сохранения параметров на устройство"),
-                    tr("Устройство дало неожиданный ответ (код %1). Сохранение настроек не "
-                       "подтверждено.")
-                        .arg(status));
+                QMessageBox::warning(this, ChassisAnswerTexts::title(),
+                                     ChassisAnswerTexts::unexpectedStoreStatus(status));
                 button->setEnabled(true);
             });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
@@ -188,10 +191,9 @@ void SettingsView::storeConfiguration()
 
 void SettingsView::showRejectedParameters()
 {
-    QMessageBox::critical(this, tr("Ошибка сохранения параметров на устройство"),
-                          tr("Во время передачи новых параметров, устройство сообщило, что они не "
-                             "соответсвуют допустимым.\n\nЗа дополнительной информацией "
-                             "обратитесь к руководству пользователя данной программы."));
+    QMessageBox::critical(this, ChassisAnswerTexts::title(),
+                          ChassisAnswerTexts::parametersRejected() + QStringLiteral("\n\n")
+                              + ChassisAnswerTexts::seeTheManual());
 }
 
 void SettingsView::on_configTable_clicked(const QModelIndex &index)
@@ -244,10 +246,8 @@ void SettingsView::sendModuleConfig(int slot)
     connect(transaction, &Interfaces::SetModuleConfig::wrongParametersDetected, this,
             &SettingsView::showRejectedParameters);
     connect(transaction, &Interfaces::SetModuleConfig::unexpectedStatus, this, [this](int status) {
-        QMessageBox::warning(this, tr("Ошибка сохранения параметров на устройство"),
-                             tr("Устройство дало неожиданный ответ (код %1). Изменение настроек "
-                                "модуля не подтверждено.")
-                                 .arg(status));
+        QMessageBox::warning(this, ChassisAnswerTexts::title(),
+                             ChassisAnswerTexts::unexpectedModuleSettingStatus(status));
     });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
     invoker->enqueue(transaction);

@@ -392,5 +392,5 @@ void TestEventLog::newFolderOutsideTheProgramIsAnnounced()
     QCOMPARE(notices.size(), size_t(1));
 }
 
-QTEST_MAIN(TestEventLog)
+QTEST_GUILESS_MAIN(TestEventLog)
 #include "tst_eventlog.moc"

@@ -164,6 +164,7 @@ private Q_SLOTS:
     void pollsAfterEachAnswer();
     void moduleErrorShowsEverywhereAndIsLogged();
     void tarselWithoutSignalKeepsItsLogSteady();
+    void logThatCannotBeCreatedIsShownInABox();
     void silentChassisIsReportedGoneOnce();
     void nameEditReachesStore();
     void rowClickOpensModulePageUntilBack_data();
@@ -327,6 +328,26 @@ void TestSettingsView::tarselWithoutSignalKeepsItsLogSteady()
     QCOMPARE(changes(), 2);
     QVERIFY(rig.logText().endsWith(
         QStringLiteral("Состояние модуля в слоте 0 (Vomar) изменилось: Низкий уровень сигнала\n")));
+}
+
+void TestSettingsView::logThatCannotBeCreatedIsShownInABox()
+{
+    Rig rig(Sim::Model::TarselX);
+    EventLog::setDefaultBaseDirectory(rig.dir.filePath(QStringLiteral("missing")));
+    MessageBoxes boxes;
+    QVERIFY(rig.connectLive());
+
+    QTRY_COMPARE(boxes.boxes().size(), 1);
+    const MessageBoxes::Box box = boxes.boxes().first();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("Ошибка создания файла журнала"));
+    QCOMPARE(box.text,
+             QStringLiteral("Во время создания файла журнала устройства произошла "
+                            "ошибка: не удалось создать директорию \"logs\"."));
+    // The chassis stays on its page and is polled on.
+    const int reads = rig.levelReads();
+    QTRY_VERIFY(rig.levelReads() > reads);
+    QVERIFY(rig.isLive());
 }
 
 void TestSettingsView::silentChassisIsReportedGoneOnce()
