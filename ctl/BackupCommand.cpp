@@ -79,12 +79,9 @@ QStringList differences(const Snapshot &before, const Snapshot &after)
 ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
                                const QStringList &catalog)
 {
-    QString error;
-    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(invocation.arguments.at(0), catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     const auto serializer = serializerFor(session->device().model());
     // The old file stays intact until the new one is complete.
     QSaveFile file(invocation.arguments.at(1));
@@ -106,12 +103,9 @@ ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
 ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
                                 const QStringList &catalog)
 {
-    QString error;
-    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(invocation.arguments.at(0), catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     Device &device = session->device();
     QFile file(invocation.arguments.at(1));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {

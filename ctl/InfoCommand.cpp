@@ -13,12 +13,9 @@
 ExitCode InfoCommand::run(Console &console, const QString &target, const QStringList &catalog,
                           bool json)
 {
-    QString error;
-    auto session = Session::open(target, catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(target, catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     if (json)
         printJson(console, *session);
     else

@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "Console.h"
 #include "ModuleFabric.h"
 #include "NameRepository.h"
 #include "TransactionFabrics.h"
@@ -37,12 +38,12 @@ Session::Session(FoundChassis found)
 }
 
 std::unique_ptr<Session> Session::open(const QString &target, const QStringList &catalog,
-                                       QString *error)
+                                       Console &console)
 {
     if (!isSerialNumberText(target)) {
         auto found = ChassisProbe::probe({target});
         if (found.empty()) {
-            *error = tr("Устройство на порту %1 не найдено").arg(target);
+            console.error(tr("Устройство на порту %1 не найдено").arg(target));
             return nullptr;
         }
         return std::make_unique<Session>(std::move(found.front()));
@@ -54,7 +55,7 @@ std::unique_ptr<Session> Session::open(const QString &target, const QStringList 
         if (probe.serialNumberText().compare(target, Qt::CaseInsensitive) == 0)
             return std::make_unique<Session>(std::move(chassis));
     }
-    *error = tr("Устройство с серийным номером %1 не найдено").arg(target);
+    console.error(tr("Устройство с серийным номером %1 не найдено").arg(target));
     return nullptr;
 }
 

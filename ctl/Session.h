@@ -6,6 +6,7 @@
 #include <QtCore/QCoreApplication>
 #include <memory>
 
+class Console;
 class NameRepository;
 
 namespace Interfaces {
@@ -21,9 +22,10 @@ public:
     explicit Session(FoundChassis chassis);
 
     // `target` is a port name or path, or a chassis' serial number text; a serial number is
-    // looked for on every port of `catalog`. Null with a message when no chassis answered.
+    // looked for on every port of `catalog`. Null when no chassis answered; the reason goes to
+    // standard error.
     static std::unique_ptr<Session> open(const QString &target, const QStringList &catalog,
-                                         QString *error);
+                                         Console &console);
     static bool isSerialNumberText(const QString &target);
 
     const QString &port() const { return chassis.port; }

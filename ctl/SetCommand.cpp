@@ -7,7 +7,6 @@
 #include "Session.h"
 #include "SlotTexts.h"
 #include "TextTable.h"
-#include "Vomar.h"
 #include "VomarR.h"
 #include "VomarX.h"
 #include "WrongChannelName.h"
@@ -44,15 +43,6 @@ bool parseEnum(const QString &text, Enum *value)
     return ok;
 }
 
-// The threshold entries the module pages offer: 1 to 9, and for a Vomar, whose chassis knows four
-// raw steps, the odd ones.
-bool isOfferedThreshold(const Module &module, int index)
-{
-    if (index < 1 || index > 9)
-        return false;
-    return !qobject_cast<const Vomar *>(&module) || index % 2 == 1;
-}
-
 QString slotRow(const Module &module)
 {
     TextTable table({QCoreApplication::translate("InfoCommand", "Слот"), SlotTexts::typeHeader(),
@@ -74,12 +64,9 @@ ExitCode SetCommand::run(Console &console, const Invocation &invocation, const Q
         console.error(tr("Номер слота должен быть от 0 до 15: %1").arg(invocation.arguments.at(1)));
         return ExitCode::BadUsage;
     }
-    QString error;
-    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(invocation.arguments.at(0), catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     Device &device = session->device();
     const bool tarselX = device.model() == SearchDevice::TarselX;
     Module &module = *device.module(slot);
@@ -93,6 +80,7 @@ ExitCode SetCommand::run(Console &console, const Invocation &invocation, const Q
         return ExitCode::BadUsage;
     }
     Changes changes;
+    QString error;
     for (const QString &assignment : invocation.arguments.mid(2)) {
         if (!apply(module, assignment, tarselX, changes, &error)) {
             console.error(error);
@@ -172,7 +160,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         }
         bool ok = false;
         const int index = value.toInt(&ok);
-        if (!ok || !isOfferedThreshold(module, index))
+        if (!ok || !module.thresholdLevelChoices().contains(index))
             return invalid();
         module.setThresholdLevel(index);
         changes.threshold = true;
@@ -202,7 +190,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
             return notForModule();
         bool ok = false;
         const int volume = value.toInt(&ok);
-        if (!ok || volume < 1 || volume > 15)
+        if (!ok || volume < VomarR::MinVolume || volume > VomarR::MaxVolume)
             return invalid();
         vomarR->setVolume(volume);
         changes.config = true;

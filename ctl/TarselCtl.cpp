@@ -36,12 +36,9 @@ PortExclusion excludedPorts(const Invocation &invocation)
 
 ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)
 {
-    QString error;
-    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(invocation.arguments.at(0), catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     WatchCommand command(console, *session, invocation.json);
     return command.run();
 }

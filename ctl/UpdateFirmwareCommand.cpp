@@ -60,12 +60,9 @@ QString failureText(Interfaces::UpdateFirmware::Status stage)
 ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocation,
                                     const QStringList &catalog)
 {
-    QString error;
-    auto session = Session::open(invocation.arguments.at(0), catalog, &error);
-    if (!session) {
-        console.error(error);
+    auto session = Session::open(invocation.arguments.at(0), catalog, console);
+    if (!session)
         return ExitCode::NotFound;
-    }
     Device &device = session->device();
     if (device.model() != SearchDevice::TarselX) {
         console.error(tr("Прошивка Tarsel не обновляется программой"));

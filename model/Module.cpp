@@ -42,6 +42,11 @@ bool Module::diagnostic() const
     return !slotConfig().diagnosticOff();
 }
 
+QList<int> Module::thresholdLevelChoices() const
+{
+    return {1, 2, 3, 4, 5, 6, 7, 8, 9};
+}
+
 int Module::thresholdLevel() const
 {
     return thresholdLevelOf(rawThresholdLevel());

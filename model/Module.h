@@ -33,6 +33,8 @@ public:
     virtual int thresholdLevelOf(quint8 raw) const = 0;
     virtual quint8 thresholdRawOf(int index) const = 0;
     virtual bool isValidFrequency(quint32 kHz) const = 0;
+    // The threshold indexes an operator may choose: 1 to 9.
+    virtual QList<int> thresholdLevelChoices() const;
     // Only an FM module has RDS and stereo indication.
     virtual void setRdsStereo(bool rds, bool stereo);
 

@@ -45,6 +45,11 @@ int Vomar::thresholdLevelOf(quint8 raw) const
     return raw == 0 ? 1 : scaleLevelOf(raw);
 }
 
+QList<int> Vomar::thresholdLevelChoices() const
+{
+    return {1, 3, 5, 7, 9};
+}
+
 quint8 Vomar::thresholdRawOf(int index) const
 {
     switch (index) {

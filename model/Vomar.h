@@ -17,4 +17,6 @@ public:
     int thresholdLevelOf(quint8 raw) const override;
     quint8 thresholdRawOf(int index) const override;
     bool isValidFrequency(quint32 kHz) const override;
+    // The chassis keeps four raw threshold steps for a Vomar: the odd indexes.
+    QList<int> thresholdLevelChoices() const override;
 };

@@ -18,6 +18,10 @@ public:
     bool isValidFrequency(quint32 kHz) const override;
     void setRdsStereo(bool rds, bool stereo) override;
 
+    // The volumes an operator may choose; a stored 0 is kept until one is chosen.
+    static constexpr int MinVolume = 1;
+    static constexpr int MaxVolume = 15;
+
     int volume() const; // 0..15
     void setVolume(int volume);
     bool rds() const;

@@ -94,7 +94,7 @@ void ModuleView::setup()
 void ModuleView::setupThresholdLevels()
 {
     auto *box = findChild<QComboBox *>(QStringLiteral("thresholdLevel"));
-    for (int i = 1; i <= 9; ++i)
+    for (int i : module->thresholdLevelChoices())
         box->addItem(tr("%1 / %2 дБмкВ").arg(i).arg(module->thresholdLevelDb(i)), i);
 }
 

@@ -15,7 +15,7 @@ VomarRView::VomarRView(VomarR *module, QWidget *parent)
     setup();
 
     // A stored volume of 0 shows as 1; the module keeps it until the operator finishes an edit.
-    ui->volume->setRange(1, 15);
+    ui->volume->setRange(VomarR::MinVolume, VomarR::MaxVolume);
     ui->volume->setValue(vomarR->volume());
     connect(ui->volume, &QSpinBox::editingFinished, this, &VomarRView::onVolumeEditingFinished);
 

@@ -15,7 +15,7 @@ VomarView::VomarView(Vomar *module, QWidget *parent)
     ui->moduleThresholdLevelLabel->setVisible(tarselX);
     ui->frequency->setRange(48000 / 1000.0, 862000 / 1000.0);
     // The threshold steps of a Vomar's four-step level indication.
-    for (int level : {1, 3, 5, 7, 9})
+    for (int level : vomar->thresholdLevelChoices())
         ui->thresholdLevel->addItem(QString::number(level), level);
     setup();
 }

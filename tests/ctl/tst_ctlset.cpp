@@ -163,6 +163,8 @@ void TestCtlSet::invalidSettingSendsNothing_data()
         << QStringLiteral("Частота введена неверно");
     QTest::newRow("volume 0") << QStringList {QStringLiteral("3"), QStringLiteral("volume=0")}
                               << QStringLiteral("volume");
+    QTest::newRow("volume 16") << QStringList {QStringLiteral("3"), QStringLiteral("volume=16")}
+                               << QStringLiteral("volume");
     QTest::newRow("volume of a TV module")
         << QStringList {QStringLiteral("0"), QStringLiteral("volume=3")}
         << QStringLiteral("не относится к модулю Vomar-X");
