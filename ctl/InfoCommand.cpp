@@ -65,7 +65,6 @@ void InfoCommand::printText(Console &console, Session &session)
 void InfoCommand::printJson(Console &console, Session &session)
 {
     Device &device = session.device();
-    const bool tarselX = device.model() == SearchDevice::TarselX;
     QJsonArray slots;
     for (int slot = 0; slot < device.moduleCount(); ++slot) {
         const Module &module = *device.module(slot);
@@ -86,16 +85,8 @@ void InfoCommand::printJson(Console &console, Session &session)
         }
         slots.append(entry);
     }
-    const QJsonObject info {
-        {QStringLiteral("port"), session.port()},
-        {QStringLiteral("model"), device.modelName()},
-        {QStringLiteral("serial"), device.serialNumberText()},
-        {QStringLiteral("firmware"),
-         tarselX ? QJsonValue(device.firmwareVersionText()) : QJsonValue()},
-        {QStringLiteral("name"),
-         device.name().isEmpty() ? QJsonValue() : QJsonValue(device.name())},
-        {QStringLiteral("controlModule"), device.controlModule()},
-        {QStringLiteral("slots"), slots},
-    };
+    QJsonObject info = session.identityJson();
+    info.insert(QStringLiteral("controlModule"), device.controlModule());
+    info.insert(QStringLiteral("slots"), slots);
     console.printJson(QJsonDocument(info).toJson(QJsonDocument::Compact));
 }

@@ -22,16 +22,7 @@ ExitCode ListCommand::run(Console &console, const QStringList &catalog, bool jso
         Device &device = session.device();
         const bool tarselX = device.model() == SearchDevice::TarselX;
         if (json) {
-            QJsonObject line {
-                {QStringLiteral("port"), session.port()},
-                {QStringLiteral("model"), device.modelName()},
-                {QStringLiteral("serial"), device.serialNumberText()},
-                {QStringLiteral("firmware"),
-                 tarselX ? QJsonValue(device.firmwareVersionText()) : QJsonValue()},
-                {QStringLiteral("name"),
-                 device.name().isEmpty() ? QJsonValue() : QJsonValue(device.name())},
-            };
-            console.printJson(QJsonDocument(line).toJson(QJsonDocument::Compact));
+            console.printJson(QJsonDocument(session.identityJson()).toJson(QJsonDocument::Compact));
         } else {
             table.addRow({session.port(), device.modelName(), device.serialNumberText(),
                           tarselX ? device.firmwareVersionText() : QStringLiteral("-"),

@@ -66,6 +66,19 @@ bool Session::isSerialNumberText(const QString &target)
     return serial.match(target).hasMatch();
 }
 
+QJsonObject Session::identityJson() const
+{
+    const bool tarselX = model.model() == SearchDevice::TarselX;
+    return {
+        {QStringLiteral("port"), chassis.port},
+        {QStringLiteral("model"), model.modelName()},
+        {QStringLiteral("serial"), model.serialNumberText()},
+        {QStringLiteral("firmware"),
+         tarselX ? QJsonValue(model.firmwareVersionText()) : QJsonValue()},
+        {QStringLiteral("name"), model.name().isEmpty() ? QJsonValue() : QJsonValue(model.name())},
+    };
+}
+
 QString Session::lostText() const
 {
     return tr("Связь с устройством %1 на порту %2 потеряна")

@@ -4,6 +4,7 @@
 #include "Device.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QJsonObject>
 #include <memory>
 
 class Console;
@@ -33,6 +34,10 @@ public:
     const FoundChassis &found() const { return chassis; }
     const Interfaces::TransactionFabric &fabric() const { return *transactionFabric; }
     TransactionInvoker &invoker() { return *chassis.invoker; }
+
+    // The chassis' identity as the JSON output gives it: port, model, serial, firmware (null for
+    // a Tarsel) and name (null when none is stored).
+    QJsonObject identityJson() const;
 
     // The message when the chassis stops answering.
     QString lostText() const;

@@ -34,7 +34,8 @@ void Set::visit(VomarR &module)
         module, QStringLiteral("ThresholdLevel"), [](int i) { return i >= 0 && i <= 9; },
         [&module](int i) { module.setThresholdLevel(i); });
     applyInt(
-        module, QStringLiteral("Volume"), [](int v) { return v >= 1 && v <= 15; },
+        module, QStringLiteral("Volume"),
+        [](int v) { return v >= VomarR::MinVolume && v <= VomarR::MaxVolume; },
         [&module](int v) { module.setVolume(v); });
     visit(static_cast<Module &>(module));
 }
@@ -63,7 +64,7 @@ void Set::visit(Vomar &module)
     applyFrequency(module, [](double v) { return 1000 * v >= 48000 && 1000 * v <= 862000; });
     applyInt(
         module, QStringLiteral("ThresholdLevel"),
-        [](int i) { return i >= 1 && i <= 9 && i % 2 == 1; },
+        [&module](int i) { return module.thresholdLevelChoices().contains(i); },
         [&module](int i) { module.setThresholdLevel(i); });
     visit(static_cast<Module &>(module));
 }

@@ -166,6 +166,9 @@ void TestVisitors::set_data()
     QTest::newRow("volume 0 is refused")
         << VomarRType << with(vomarRMap(), "volume", "0") << QStringList {invalid("Volume"), Done}
         << "100100 kHz, threshold 6, diagnostic off, volume 10";
+    QTest::newRow("volume 16 is refused")
+        << VomarRType << with(vomarRMap(), "volume", "16") << QStringList {invalid("Volume"), Done}
+        << "100100 kHz, threshold 6, diagnostic off, volume 10";
     QTest::newRow("volume 15 is applied")
         << VomarRType << with(vomarRMap(), "volume", "15") << QStringList {Done}
         << "100100 kHz, threshold 6, diagnostic off, volume 15";
