@@ -1,18 +1,12 @@
 #include "MainWindow.h"
 
-#include "CsvSerializer.h"
 #include "MiniView.h"
-#include "ModuleFabric.h"
-#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "SettingsView.h"
 #include "TransactionInvoker.h"
 #include "WindowGeometry.h"
-#include "XmlSerializer.h"
-#include "tarsel/TransactionFabric.h"
-#include "tarselx/TransactionFabric.h"
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
@@ -65,20 +59,8 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
     restoreGeometryFromSettings();
 
-    // Both chassis models share one module fabric, one module view fabric and one name store.
-    DeviceContext context;
-    context.moduleFabric = std::make_shared<ModuleFabric>();
-    context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
-    context.nameRepository
-        = std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml")));
-    context.serializer = std::make_shared<XmlSerializer>();
-    context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
-    context.deviceType = SearchDevice::TarselX;
-    contexts[SearchDevice::TarselX] = context;
-    context.serializer = std::make_shared<CsvSerializer>();
-    context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
-    context.deviceType = SearchDevice::Tarsel;
-    contexts[SearchDevice::Tarsel] = context;
+    contexts = DeviceContext::forEachModel(
+        std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml"))));
 
     startSearch();
 }

@@ -3,6 +3,7 @@
 #include "SearchDevice.h"
 
 #include <memory>
+#include <unordered_map>
 
 class NameRepository;
 class TransactionInvoker;
@@ -26,4 +27,10 @@ struct DeviceContext
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     SearchDevice::DeviceType deviceType = SearchDevice::Tarsel;
+
+    // A context for each chassis model, without an invoker: both share one module fabric, one
+    // module view fabric and the name store `names`; each has its model's exchanges and backup
+    // format.
+    static std::unordered_map<SearchDevice::DeviceType, DeviceContext>
+    forEachModel(std::shared_ptr<NameRepository> names);
 };

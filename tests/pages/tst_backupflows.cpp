@@ -1,16 +1,10 @@
 #include "ChassisConnection.h"
 #include "Commands.h"
-#include "CsvSerializer.h"
 #include "EventLog.h"
-#include "ModuleFabric.h"
-#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
-#include "XmlSerializer.h"
-#include "tarsel/TransactionFabric.h"
-#include "tarselx/TransactionFabric.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -71,22 +65,13 @@ struct Rig
 
     bool connect()
     {
-        DeviceContext context;
+        DeviceContext context
+            = DeviceContext::forEachModel(workspace.names)
+                  .at(chassis.model() == Sim::Model::TarselX ? SearchDevice::TarselX
+                                                             : SearchDevice::Tarsel);
         context.invoker = connectToChassis(chassis.slavePath());
         if (!context.invoker)
             return false;
-        context.moduleFabric = std::make_shared<ModuleFabric>();
-        context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
-        context.nameRepository = workspace.names;
-        if (chassis.model() == Sim::Model::TarselX) {
-            context.serializer = std::make_shared<XmlSerializer>();
-            context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
-            context.deviceType = SearchDevice::TarselX;
-        } else {
-            context.serializer = std::make_shared<CsvSerializer>();
-            context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
-            context.deviceType = SearchDevice::Tarsel;
-        }
         page = std::make_unique<SettingsView>(context);
         page->setFileQuestion([this](QWidget *parent, const QString &caption,
                                      const QString &directory, const QString &filter, bool saving) {
@@ -100,6 +85,11 @@ struct Rig
         return true;
     }
     bool isLive() const { return button("saveChangesBtn")->isEnabled(); }
+    // Connects and waits for the full read.
+    bool connectLive()
+    {
+        return connect() && QTest::qWaitFor([this] { return isLive(); }, 3000);
+    }
     QPushButton *button(const char *name) const
     {
         return page->findChild<QPushButton *>(QLatin1String(name));
@@ -243,8 +233,7 @@ void TestBackupFlows::cancelDoesNothing()
     QFETCH(QString, filter);
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(model));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     const QByteArray before = rig.modelConfig();
     const QStringList files = QDir(workspace.dir.path()).entryList(QDir::Files);
 
@@ -280,8 +269,7 @@ void TestBackupFlows::backupOfTheSimulatedChassis()
     QFETCH(QString, golden);
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(model));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QLatin1String(backupName(model)));
 
     BoxAnswerer answerer(rig);
@@ -301,8 +289,7 @@ void TestBackupFlows::backupFileThatCannotBeOpened()
 {
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QStringLiteral("no such folder/backup.xml"));
 
     BoxAnswerer answerer(rig);
@@ -323,8 +310,7 @@ void TestBackupFlows::backupThatCannotBeWrittenWholeIsNotSaved()
 {
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QStringLiteral("backup.xml"));
     const QByteArray old = golden("backup-tarselx.xml");
     QVERIFY(writeFile(rig.answer, old));
@@ -382,8 +368,7 @@ void TestBackupFlows::rejectedFileChangesNothing()
     QFETCH(QString, message);
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(model));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QLatin1String(backupName(model)));
     QVERIFY(writeFile(rig.answer, file));
     const QByteArray before = rig.modelConfig();
@@ -409,8 +394,7 @@ void TestBackupFlows::restoreFileThatCannotBeOpened()
 {
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::Tarsel));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QStringLiteral("missing.csv"));
 
     BoxAnswerer answerer(rig);
@@ -498,8 +482,7 @@ void TestBackupFlows::storeRefusedAfterRestore()
 {
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
-    QVERIFY(rig.connect());
-    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QStringLiteral("backup.xml"));
     QVERIFY(writeFile(rig.answer, golden("backup-tarselx.xml")));
     rig.chassis.forceConfigStatus(2, 2);

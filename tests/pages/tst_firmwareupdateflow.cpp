@@ -2,12 +2,10 @@
 #include "EventLog.h"
 #include "FirmwareImage.h"
 #include "FirmwareUpdateFlow.h"
-#include "ModuleFabric.h"
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
-#include "tarselx/TransactionFabric.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -129,14 +127,10 @@ struct Rig
 
     bool connect()
     {
-        DeviceContext context;
+        DeviceContext context = DeviceContext::forEachModel(names).at(SearchDevice::TarselX);
         context.invoker = connectToChassis(chassis.slavePath());
         if (!context.invoker)
             return false;
-        context.moduleFabric = std::make_shared<ModuleFabric>();
-        context.nameRepository = names;
-        context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
-        context.deviceType = SearchDevice::TarselX;
         page = std::make_unique<SettingsView>(context);
         gone = std::make_unique<QSignalSpy>(page.get(), &SettingsView::disconnected);
         return QTest::qWaitFor([this] { return isLive(); }, 5000);

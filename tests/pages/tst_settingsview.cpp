@@ -5,16 +5,12 @@
 #include "MessageBoxes.h"
 #include "MiniView.h"
 #include "Module.h"
-#include "ModuleFabric.h"
 #include "ModuleView.h"
-#include "ModuleViewFabric.h"
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
 #include "WrappingHeaderView.h"
-#include "tarsel/TransactionFabric.h"
-#include "tarselx/TransactionFabric.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -56,20 +52,11 @@ struct Rig
 
     bool connect()
     {
-        DeviceContext context;
+        DeviceContext context = DeviceContext::forEachModel(names).at(
+            chassis.model() == Sim::Model::TarselX ? SearchDevice::TarselX : SearchDevice::Tarsel);
         context.invoker = connectToChassis(chassis.slavePath());
         if (!context.invoker)
             return false;
-        context.moduleFabric = std::make_shared<ModuleFabric>();
-        context.moduleViewFabric = std::make_shared<ModuleViewFabric>();
-        context.nameRepository = names;
-        if (chassis.model() == Sim::Model::TarselX) {
-            context.transactionFabric = std::make_shared<TarselX::TransactionFabric>();
-            context.deviceType = SearchDevice::TarselX;
-        } else {
-            context.transactionFabric = std::make_shared<Tarsel::TransactionFabric>();
-            context.deviceType = SearchDevice::Tarsel;
-        }
         page = std::make_unique<SettingsView>(context);
         return true;
     }
