@@ -7,6 +7,7 @@
 #include "VomarX.h"
 
 #include <QtCore/QStringList>
+#include <QtCore/QVariant>
 #include <memory>
 
 // One module of a given type code in slot 3 of a state of its own, with a log of every signal it
@@ -62,3 +63,19 @@ struct ModuleFixture
     QStringList events;
     std::unique_ptr<Module> module;
 };
+
+// A module's settings in one line, for comparing what a restore or a visitor left behind.
+inline QString describe(const Module &module)
+{
+    QString text = QStringLiteral("%1 kHz, threshold %2, diagnostic %3")
+                       .arg(module.frequency())
+                       .arg(module.thresholdLevel())
+                       .arg(module.diagnostic() ? "on" : "off");
+    if (auto *x = qobject_cast<const VomarX *>(&module))
+        text += QStringLiteral(", video %1, sound %2")
+                    .arg(QVariant::fromValue(x->videoStandart()).toString(),
+                         QVariant::fromValue(x->soundStandart()).toString());
+    if (auto *r = qobject_cast<const VomarR *>(&module))
+        text += QStringLiteral(", volume %1").arg(r->volume());
+    return text;
+}

@@ -1,6 +1,7 @@
 #include "CsvSerializer.h"
 #include "Device.h"
 #include "ModuleFabric.h"
+#include "ModuleFixture.h"
 #include "ModuleType.h"
 #include "SimulatedChassis.h"
 #include "VomarR.h"
@@ -70,21 +71,6 @@ std::unique_ptr<Device> simulatedDevice(Sim::Model model)
     device->setConfig(config);
     device->setThresholdLevels(thresholds);
     return device;
-}
-
-QString describe(const Module &module)
-{
-    QString text = QStringLiteral("%1 kHz, threshold %2, diagnostic %3")
-                       .arg(module.frequency())
-                       .arg(module.thresholdLevel())
-                       .arg(module.diagnostic() ? "on" : "off");
-    if (auto *x = qobject_cast<const VomarX *>(&module))
-        text += QStringLiteral(", video %1, sound %2")
-                    .arg(QVariant::fromValue(x->videoStandart()).toString(),
-                         QVariant::fromValue(x->soundStandart()).toString());
-    if (auto *r = qobject_cast<const VomarR *>(&module))
-        text += QStringLiteral(", volume %1").arg(r->volume());
-    return text;
 }
 
 // Every slot's module and settings, and the control module.

@@ -27,21 +27,6 @@ std::unique_ptr<ModuleFixture> startingModule(quint8 type)
     return fixture;
 }
 
-QString describe(const Module &module)
-{
-    QString text = QStringLiteral("%1 kHz, threshold %2, diagnostic %3")
-                       .arg(module.frequency())
-                       .arg(module.thresholdLevel())
-                       .arg(module.diagnostic() ? "on" : "off");
-    if (auto *x = qobject_cast<const VomarX *>(&module))
-        text += QStringLiteral(", video %1, sound %2")
-                    .arg(QVariant::fromValue(x->videoStandart()).toString(),
-                         QVariant::fromValue(x->soundStandart()).toString());
-    if (auto *r = qobject_cast<const VomarR *>(&module))
-        text += QStringLiteral(", volume %1").arg(r->volume());
-    return text;
-}
-
 QVariantMap vomarXMap()
 {
     return {{"type", "VomarX"},      {"frequency", "183.25"}, {"thresholdlevel", "5"},
