@@ -780,9 +780,12 @@ void TestFaultMatrix::portWithoutChassis()
 
     const CpuWindow cpu;
     if (passesIdentification) {
-        // Shown while it is being read; dropped when the read goes unanswered; found again.
+        // Shown while it is being read; dropped when the read goes unanswered; found again. The
+        // search may find it again within milliseconds, so its page is followed, not the count.
         QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, FindTimeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, DropTimeoutMs);
+        const QPointer<QWidget> foreignPage(tabs()->widget(tabs()->indexOf(kept) == 0 ? 1 : 0));
+        QVERIFY(foreignPage && foreignPage.data() != kept.data());
+        QTRY_VERIFY_WITH_TIMEOUT(!foreignPage, DropTimeoutMs);
     } else {
         // The search goes on probing the foreign port, which never becomes a tab.
         QTest::qWait(DeadWindowMs);
