@@ -11,6 +11,7 @@ const QString PortName = QStringLiteral("port");
 const QString ExcludePortName = QStringLiteral("exclude-port");
 const QString NoSystemPortsName = QStringLiteral("no-system-ports");
 const QString SimulateName = QStringLiteral("simulate");
+const QString NoNotificationsName = QStringLiteral("no-notifications");
 
 } // namespace
 
@@ -38,6 +39,9 @@ CommandLine::CommandLine()
                        QStringLiteral("Start simulated chassis inside the program and scan their "
                                       "ports, e.g. tarselx,tarsel (Linux and macOS)."),
                        QStringLiteral("models")});
+    parser->addOption({NoNotificationsName,
+                       QStringLiteral("Raise no desktop notifications of alarms (also "
+                                      "[notifications] enabled=false in settings.ini).")});
 }
 
 CommandLine::CommandLine(CommandLine &&) noexcept = default;
@@ -62,6 +66,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     ports = parser->values(PortName);
     excludedPorts = parser->values(ExcludePortName);
     noSystemPorts = parser->isSet(NoSystemPortsName);
+    noNotifications = parser->isSet(NoNotificationsName);
     simulatedModels.clear();
     for (const QString &value : parser->values(SimulateName))
         simulatedModels += value.split(QLatin1Char(','), Qt::SkipEmptyParts);

@@ -28,6 +28,7 @@ public:
     QStringList excludedPorts;
     QStringList simulatedModels;
     bool noSystemPorts = false;
+    bool noNotifications = false;
 
     // The arguments without Qt's own options (-platform xcb, -style fusion, ...), which the
     // application object takes later.

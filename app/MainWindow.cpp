@@ -1,5 +1,8 @@
 #include "MainWindow.h"
 
+#include "AlarmWatch.h"
+#include "AttentionMarks.h"
+#include "DesktopNotifier.h"
 #include "MiniView.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
@@ -51,8 +54,10 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     : QWidget(parent)
     , setup(std::move(setup))
     , ui(std::make_unique<Ui::MainWindow>())
+    , notifications(new DesktopNotifier(this))
 {
     ui->setupUi(this);
+    attention = new AttentionMarks(this, ui->tabs);
     showSearching(true);
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
@@ -109,6 +114,7 @@ void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
     showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
+    followAlarms(page);
     if (ui->tabs->count() < MaxTabs)
         startSearch();
 }
@@ -121,6 +127,13 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     if (ui->tabs->count() == MaxTabs)
         startSearch();
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
+    // Only a chassis that was read is known to the operator by name and number.
+    const auto *watch = page->findChild<AlarmWatch *>();
+    if (watch && watch->isChassisKnown()) {
+        attention->alarm(nullptr);
+        notifications->chassisLost(
+            DesktopNotifier::chassisText(page->device.name(), page->device.serialNumberText()));
+    }
     ui->tabs->removeTab(index);
     tabPorts.remove(page);
     overview->deleteLater();
@@ -147,6 +160,23 @@ void MainWindow::onCurrentTabChanged(int index)
         ui->title->setText(title);
         setWindowTitle(QString());
     }
+}
+
+void MainWindow::followAlarms(SettingsView *page)
+{
+    auto *watch = new AlarmWatch(&page->device, page);
+    const Device *device = &page->device;
+    connect(watch, &AlarmWatch::alarmRaised, this,
+            [this, page, device](int slot, const QString &type, const QString &state) {
+                attention->alarm(page);
+                notifications->alarm(
+                    DesktopNotifier::chassisText(device->name(), device->serialNumberText()), slot,
+                    type, state);
+            });
+    connect(watch, &AlarmWatch::alarmCleared, this, [this, device](int slot, const QString &type) {
+        notifications->returned(
+            DesktopNotifier::chassisText(device->name(), device->serialNumberText()), slot, type);
+    });
 }
 
 bool MainWindow::isSimulated(const QWidget *page) const

@@ -9,6 +9,8 @@
 #include <memory>
 #include <unordered_map>
 
+class AttentionMarks;
+class DesktopNotifier;
 class PortCatalog;
 class SettingsView;
 class TransactionInvoker;
@@ -32,11 +34,16 @@ public:
     // Kept in the working directory: the window geometry and the ports never to open.
     static const QString SettingsFile;
 
+    // Alarms of the chassis shown: desktop notifications and the tabs' marks.
+    DesktopNotifier *notifier() const { return notifications; }
+    AttentionMarks *attentionMarks() const { return attention; }
+
 private:
     void startSearch();
     void onDeviceFound(SearchDevice::DeviceType type);
     void onDeviceDisconnected(SettingsView *page);
     void onCurrentTabChanged(int index);
+    void followAlarms(SettingsView *page);
     void showSearching(bool searching);
     void showPortProblems(const PortProblems &problems);
     bool isSimulated(const QWidget *page) const;
@@ -50,4 +57,6 @@ private:
     // The port each tab's chassis was found on; the search names it just before it reports.
     QHash<const QWidget *, QString> tabPorts;
     QString foundPort;
+    DesktopNotifier *notifications;
+    AttentionMarks *attention;
 };

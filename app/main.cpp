@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "DesktopNotifier.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
 #include "SearchSetup.h"
@@ -83,6 +84,8 @@ int main(int argc, char *argv[])
 
     auto window = std::make_unique<MainWindow>(SearchSetup::from(
         options, simulatedPorts, MainWindow::SettingsFile, PortCatalog::system()));
+    window->notifier()->setEnabled(!options.noNotifications
+                                   && DesktopNotifier::enabledIn(MainWindow::SettingsFile));
     window->show();
     const int exitCode = app.exec();
     window.reset();

@@ -62,6 +62,7 @@ EventLog::EventLog(Device *device, QObject *parent)
     , baseDirectory(defaultBaseDirectory())
     , warn(logWarning)
     , notice(logNotice)
+    , clock(&QDateTime::currentDateTime)
 {
     if (baseDirectory.isEmpty()) {
         const QString executableDirectory = QCoreApplication::applicationDirPath();
@@ -102,6 +103,21 @@ void EventLog::setNoticeHandler(WarningHandler handler)
 void EventLog::setOutput(QIODevice *device)
 {
     output = device;
+}
+
+void EventLog::setClock(Clock newClock)
+{
+    clock = std::move(newClock);
+}
+
+QString EventLog::logsDirectory() const
+{
+    return QDir(baseDirectory).filePath(QStringLiteral("logs"));
+}
+
+QString EventLog::openFilePath() const
+{
+    return file->isOpen() ? file->fileName() : QString();
 }
 
 void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
@@ -181,10 +197,9 @@ bool EventLog::open()
             notice(tr("Журнал устройства"),
                    tr("Журналы устройств записываются в папку %1")
                        .arg(QDir::toNativeSeparators(directory.absolutePath())));
-        const QString fileName
-            = QStringLiteral("%1_%2.log")
-                  .arg(device->serialNumberText(),
-                       QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+        const QString fileName = QStringLiteral("%1_%2.log")
+                                     .arg(device->serialNumberText(),
+                                          clock().date().toString(QStringLiteral("dd.MM.yyyy")));
         file->setFileName(directory.filePath(fileName));
         if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
             throw CannotOpenFile {file->errorString()};
@@ -204,8 +219,11 @@ bool EventLog::open()
 
 void EventLog::write(const QString &message)
 {
-    const QString stamp
-        = QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
-    stream << '[' << stamp << "]: " << message << '\n';
+    // Whole seconds, as the file keeps them, so the history reads the same from both.
+    QDateTime now = clock();
+    now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    stream << '[' << now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) << "]: " << message
+           << '\n';
     stream.flush();
+    Q_EMIT written(now, message);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtCore/QDateTime>
 #include <QtCore/QObject>
 #include <QtCore/QTextStream>
 #include <functional>
@@ -19,6 +20,8 @@ public:
     // Shows why the log file could not be opened; the default writes to Qt's message log (the
     // settings page shows a warning box).
     using WarningHandler = std::function<void(const QString &title, const QString &text)>;
+    // The local time stamped on entries and whose date names a new file (tests set their own).
+    using Clock = std::function<QDateTime()>;
 
     EventLog(Device *device, QObject *parent = nullptr);
     ~EventLog() override;
@@ -40,10 +43,21 @@ public:
     // Writes the entries to this open device (not owned) instead of the daily file: the
     // command-line watch prints the log as it grows.
     void setOutput(QIODevice *device);
+    void setClock(Clock clock);
+
+    // The folder the daily files go to (it may not exist yet), and the open file's path (empty
+    // before the first start that opened it).
+    QString logsDirectory() const;
+    QString openFilePath() const;
 
     // Opens the file if needed and writes the start-up entries. The masks are the chassis' latched
     // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
     void start(quint16 latchedLowSignal, quint16 latchedNotResponding, quint16 latchedPllFailure);
+
+Q_SIGNALS:
+    // Every entry once it is in the file, with the time stamped on it: the alarm history follows
+    // the log without reading it again.
+    void written(const QDateTime &when, const QString &message);
 
 private Q_SLOTS:
     void onModuleErrorsChanged();
@@ -60,4 +74,5 @@ private:
     bool announceNewFolder = false;
     WarningHandler warn;
     WarningHandler notice;
+    Clock clock;
 };

@@ -2,6 +2,7 @@
 
 #include "ConfigViewModel.h"
 #include "ModuleStatus.h"
+#include "SingleLineDelegate.h"
 #include "WrappingHeaderView.h"
 
 #include <QtCore/QEvent>
@@ -24,9 +25,6 @@ constexpr int CellPadding = CellMargins + 2;
 constexpr int HeaderPadding = HeaderMargins + 2;
 constexpr int RowPadding = 6;
 constexpr int HeaderHeightPadding = 8;
-// Level names, the longest texts, wrap onto two lines when all rows still fit the height, else they
-// keep to one; beyond that they are elided (the cell's tooltip holds the whole text).
-constexpr int LevelNameLines = 2;
 
 bool isBold(int column)
 {
@@ -70,6 +68,11 @@ ConfigTableLayout::ConfigTableLayout(QTableView *table)
     table->setVerticalHeader(new WrappingHeaderView(Qt::Vertical, table));
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->horizontalHeader()->setStretchLastSection(false);
+    // Level names, the longest texts, keep to one line and are elided (the cell's tooltip holds
+    // the whole text): wrapped at their spaces, a narrow column broke them into three elided
+    // lines, and rows of that height left room for a quarter of the slots.
+    table->setItemDelegateForColumn(ConfigViewModel::ScaleLevelColumn,
+                                    new SingleLineDelegate(table));
     viewport->installEventFilter(this);
 
     QAbstractItemModel *model = table->model();
@@ -201,31 +204,24 @@ void ConfigTableLayout::update()
     QFont bold = font;
     bold.setBold(true);
     int headerHeight = 0;
-    int rowHeight = 0; // without level names
-    int levelHeight = 0;
+    int rowHeight = QFontMetrics(bold).lineSpacing();
     for (int column = 0; column < columns; ++column) {
         table->horizontalHeader()->resizeSection(column, widths[column]);
         headerHeight
             = std::max(headerHeight,
                        wrappedHeight(font, model->headerData(column, Qt::Horizontal).toString(),
                                      widths[column] - HeaderMargins));
+        if (column == ConfigViewModel::ScaleLevelColumn)
+            continue; // one line, elided
         const QFont &cellFont = isBold(column) ? bold : font;
         // Rows are as tall as the statuses shown now need; an alarm that needs more lines than
         // "Норма" makes them taller when it comes.
-        const bool levels = column == ConfigViewModel::ScaleLevelColumn;
-        const QStringList texts = cellTexts(column, levels);
-        for (const QString &text : texts) {
-            const int height = wrappedHeight(cellFont, text, widths[column] - CellMargins);
-            (levels ? levelHeight : rowHeight) = std::max(levels ? levelHeight : rowHeight, height);
-        }
+        const QStringList texts = cellTexts(column, false);
+        for (const QString &text : texts)
+            rowHeight
+                = std::max(rowHeight, wrappedHeight(cellFont, text, widths[column] - CellMargins));
     }
-    const int levelLine = QFontMetrics(bold).lineSpacing();
-    const int twoLineRows = std::max(rowHeight, std::min(levelHeight, LevelNameLines * levelLine));
-    const int headerTotal = headerHeight + HeaderHeightPadding;
-    const bool roomForTwo = (twoLineRows + RowPadding) * model->rowCount()
-        <= table->viewport()->height() + table->horizontalHeader()->height() - headerTotal;
-    rowHeight = roomForTwo ? twoLineRows : std::max(rowHeight, levelLine);
-    table->horizontalHeader()->setMinimumHeight(headerTotal);
+    table->horizontalHeader()->setMinimumHeight(headerHeight + HeaderHeightPadding);
 
     table->verticalHeader()->setMinimumSectionSize(rowHeight + RowPadding);
 }

@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "AlarmHistoryView.h"
 #include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
@@ -27,6 +28,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -70,6 +72,13 @@ SettingsView::SettingsView(const DeviceContext &context)
     });
 
     ui->setupUi(this);
+    auto *historyButton = new QPushButton(tr("Журнал аварий"), ui->mainPage);
+    historyButton->setObjectName(QStringLiteral("alarmHistoryBtn"));
+    historyButton->setFont(ui->saveChangesBtn->font());
+    // Beside "Сохранить": the row of the backup buttons has no room left at 1280 x 600.
+    ui->horizontalLayout_14->insertWidget(2, historyButton);
+    connect(historyButton, &QPushButton::clicked, this, &SettingsView::showAlarmHistory);
+    alarmHistoryButton = historyButton;
     setControlsEnabled(false);
 
     auto *model = new ConfigViewModel(&device, ui->configTable);
@@ -133,13 +142,26 @@ void SettingsView::requestDeviceUpdate()
     invoker->enqueue(transaction);
 }
 
+void SettingsView::showAlarmHistory()
+{
+    // Made once the chassis' serial number is known, and kept: it follows the log from then on.
+    if (!alarmHistory) {
+        alarmHistory = new AlarmHistoryView(eventLog, device.serialNumberText());
+        ui->stackedWidget->addWidget(alarmHistory);
+        connect(alarmHistory, &AlarmHistoryView::back, this,
+                [this] { ui->stackedWidget->setCurrentWidget(ui->mainPage); });
+    }
+    ui->stackedWidget->setCurrentWidget(alarmHistory);
+}
+
 void SettingsView::setControlsEnabled(bool on)
 {
     for (QWidget *widget :
          {static_cast<QWidget *>(ui->configTable), static_cast<QWidget *>(ui->name),
           static_cast<QWidget *>(ui->createBackupBtn), static_cast<QWidget *>(ui->restoreBackupBtn),
           static_cast<QWidget *>(ui->saveChangesBtn), static_cast<QWidget *>(ui->updateFirmwareBtn),
-          static_cast<QWidget *>(ui->serialNumber), static_cast<QWidget *>(ui->softwareVersion)})
+          static_cast<QWidget *>(ui->serialNumber), static_cast<QWidget *>(ui->softwareVersion),
+          alarmHistoryButton})
         widget->setEnabled(on);
 }
 

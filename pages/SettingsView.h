@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class AlarmHistoryView;
 class EventLog;
 class FirmwareUpdateFlow;
 class QTimer;
@@ -47,6 +48,8 @@ public:
         = std::function<QString(QWidget *parent, const QString &caption, const QString &directory,
                                 const QString &filter, bool saving)>;
     void setFileQuestion(FileQuestion question);
+    // The chassis' alarm history in place of the main page until its "Назад".
+    void showAlarmHistory();
 
     Device device;
 
@@ -85,6 +88,8 @@ private:
     EventLog *eventLog;
     QTimer *pollTimer;
     ModuleView *modulePage = nullptr;
+    AlarmHistoryView *alarmHistory = nullptr;
+    QWidget *alarmHistoryButton = nullptr;
     FileQuestion fileQuestion;
     FirmwareUpdateFlow *firmwareUpdate;
 };

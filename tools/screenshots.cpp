@@ -1,9 +1,12 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
-// selected in turn, rendered offscreen at the default 1280 x 600 and at a roomier size, then the
-// Tarsel-X's module pages.
+// selected in turn, at the default 1280 x 600 and at a roomier size, then the Tarsel-X's module
+// pages and its alarm history (with two earlier days of its event log). Offscreen or on a display.
 // Usage: tarsel-screenshots <output folder>
+#include "Device.h"
 #include "EventLog.h"
 #include "MainWindow.h"
+#include "ModuleFabric.h"
+#include "ModuleType.h"
 #include "PortCatalog.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
@@ -27,6 +30,42 @@ void waitFor(const std::function<bool()> &condition, int msecs)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 }
 
+// Two earlier days of the Tarsel-X's event log, written by the program's own log.
+void writePastAlarms(quint32 serial)
+{
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::TarselX);
+    DeviceInfo info;
+    info.serialNumber = serial;
+    info.firmwareVersion = 0x1203;
+    device.setInfo(info);
+    device.setName(QStringLiteral("Новое устройство #1"));
+    DeviceConfig config;
+    for (int slot : {0, 2, 3, 9}) {
+        config.slots[slot].setModuleType(
+            quint8(slot == 3 ? ModuleType::VomarR : ModuleType::VomarX));
+        config.slots[slot].setModulePresent(true);
+        config.slots[slot].setFrequency(slot == 3 ? 100000 : 175250);
+    }
+    QDateTime now = QDateTime::currentDateTime().addDays(-2);
+    now.setTime(QTime(8, 0));
+    for (int day = 0; day < 2; ++day) {
+        EventLog log(&device);
+        log.setClock([&now] { return now; });
+        device.setConfig(config);
+        device.setErrors(0, 0, 0);
+        log.start(0, 0, 0);
+        const std::tuple<int, quint16, quint16, quint16> changes[]
+            = {{35, 1u << 2, 0, 0}, {52, 0, 0, 0},        {190, 0, 1u << 3, 0},
+               {4, 0, 0, 0},        {300, 0, 0, 1u << 0}, {1, 0, 0, 0}};
+        for (const auto &[minutes, low, notResponding, pll] : changes) {
+            now = now.addSecs(minutes * 60 + 17);
+            device.setErrors(low, notResponding, pll);
+        }
+        now = now.addDays(1);
+        now.setTime(QTime(8, 0));
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,6 +81,7 @@ int main(int argc, char *argv[])
     const QString outputPath = QDir(output).absolutePath();
     QDir::setCurrent(scratch.path());
     EventLog::setDefaultBaseDirectory(scratch.path());
+    writePastAlarms(12345);
 
     Sim::SimulatedChassis tarselX(Sim::Model::TarselX);
     Sim::SimulatedChassis tarsel(Sim::Model::Tarsel);
@@ -107,6 +147,9 @@ int main(int argc, char *argv[])
                 = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
                 back->click();
         }
+        page->findChild<QPushButton *>(QStringLiteral("alarmHistoryBtn"))->click();
+        waitFor([] { return false; }, 1500);
+        window.grab().save(outputPath + QStringLiteral("/alarm-history.png"));
     }
     return 0;
 }

@@ -32,14 +32,15 @@ void TestCommandLine::parsing_data()
     QTest::addColumn<QStringList>("excluded");
     QTest::addColumn<bool>("noSystemPorts");
     QTest::addColumn<QStringList>("models");
+    QTest::addColumn<bool>("noNotifications");
 
-    const auto row
-        = [](const char *name, const QStringList &arguments, CommandLine::Outcome outcome,
-             const QStringList &ports = {}, const QStringList &excluded = {},
-             bool noSystemPorts = false, const QStringList &models = {}) {
-              QTest::newRow(name) << arguments << int(outcome) << ports << excluded << noSystemPorts
-                                  << models;
-          };
+    const auto row = [](const char *name, const QStringList &arguments,
+                        CommandLine::Outcome outcome, const QStringList &ports = {},
+                        const QStringList &excluded = {}, bool noSystemPorts = false,
+                        const QStringList &models = {}, bool noNotifications = false) {
+        QTest::newRow(name) << arguments << int(outcome) << ports << excluded << noSystemPorts
+                            << models << noNotifications;
+    };
     row("no options", {}, CommandLine::Run);
     row("help", {"--help"}, CommandLine::ShowHelp);
     row("short help", {"-h"}, CommandLine::ShowHelp);
@@ -59,6 +60,8 @@ void TestCommandLine::parsing_data()
         {}, {}, true, {"tarselx", "tarsel"});
     row("unknown simulated model", {"--simulate", "tarsel,tarsel-z"}, CommandLine::Mistake);
 #endif
+    row("no desktop notifications", {"--no-notifications"}, CommandLine::Run, {}, {}, false, {},
+        true);
     row("unknown option", {"--bogus"}, CommandLine::Mistake);
     row("option without its value", {"--port"}, CommandLine::Mistake);
     row("stray argument", {"/dev/ttyUSB0"}, CommandLine::Mistake);
@@ -78,6 +81,7 @@ void TestCommandLine::parsing()
     QTEST(options.excludedPorts, "excluded");
     QTEST(options.noSystemPorts, "noSystemPorts");
     QTEST(options.simulatedModels, "models");
+    QTEST(options.noNotifications, "noNotifications");
 }
 
 void TestCommandLine::qtOptionsAreLeftToTheApplication()

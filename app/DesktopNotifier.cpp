@@ -1,0 +1,131 @@
+#include "DesktopNotifier.h"
+
+#include <QtCore/QSettings>
+#include <QtGui/QGuiApplication>
+#include <QtWidgets/QSystemTrayIcon>
+
+#ifdef TARSEL_DBUS_NOTIFICATIONS
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
+#endif
+
+const QString DesktopNotifier::EnabledKey = QStringLiteral("notifications/enabled");
+
+namespace {
+
+// Urgency of the freedesktop notification hints: low for a return, critical for an alarm (which
+// the desktop keeps until the operator dismisses it).
+constexpr uchar LowUrgency = 0;
+constexpr uchar CriticalUrgency = 2;
+constexpr int QuietTimeoutMs = 8000;
+
+} // namespace
+
+DesktopNotifier::DesktopNotifier(QObject *parent)
+    : QObject(parent)
+{ }
+
+DesktopNotifier::~DesktopNotifier() = default;
+
+void DesktopNotifier::setEnabled(bool on)
+{
+    enabled = on;
+}
+
+bool DesktopNotifier::enabledIn(const QString &settingsFile)
+{
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    return settings.value(EnabledKey, true).toBool();
+}
+
+QString DesktopNotifier::chassisText(const QString &name, const QString &serial)
+{
+    return tr("«%1» (%2)").arg(name, serial);
+}
+
+void DesktopNotifier::alarm(const QString &chassis, int slot, const QString &type,
+                            const QString &state)
+{
+    send(chassis + QLatin1Char('/') + QString::number(slot), tr("Авария: %1").arg(chassis),
+         tr("Слот %1 (%2): %3").arg(QString::number(slot), type, state), true);
+}
+
+void DesktopNotifier::returned(const QString &chassis, int slot, const QString &type)
+{
+    send(chassis + QLatin1Char('/') + QString::number(slot), tr("Норма: %1").arg(chassis),
+         tr("Слот %1 (%2): вернулся к норме").arg(QString::number(slot), type), false);
+}
+
+void DesktopNotifier::chassisLost(const QString &chassis)
+{
+    send(chassis, tr("Нет связи: %1").arg(chassis), tr("Устройство перестало отвечать"), true);
+}
+
+void DesktopNotifier::send(const QString &key, const QString &summary, const QString &body,
+                           bool urgent)
+{
+    if (!enabled)
+        return;
+    Sent &sent = recent[key];
+    // A notice of the same slot shortly after the last one takes its place on the desktop.
+    const quint32 replaces = sent.since.isValid() && sent.since.elapsed() < FoldMs ? sent.id : 0;
+    sent.since.start();
+#ifdef TARSEL_DBUS_NOTIFICATIONS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        sayUnavailable(tr("нет сеанса D-Bus"));
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("Notify"));
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"),
+                 QVariant::fromValue(uchar(urgent ? CriticalUrgency : LowUrgency)));
+    hints.insert(QStringLiteral("category"),
+                 urgent ? QStringLiteral("device.error") : QStringLiteral("device"));
+    hints.insert(QStringLiteral("desktop-entry"), QStringLiteral("tarsel-control"));
+    call << QGuiApplication::applicationDisplayName() << replaces
+         << QStringLiteral("tarsel-control") << summary << body << QStringList() << hints
+         << (urgent ? -1 : QuietTimeoutMs);
+    // Asynchronous: the GUI thread never waits for the desktop.
+    auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, key] {
+        watcher->deleteLater();
+        const QDBusPendingReply<quint32> reply = *watcher;
+        if (reply.isError()) {
+            sayUnavailable(reply.error().message());
+            return;
+        }
+        if (recent.contains(key))
+            recent[key].id = reply.value();
+    });
+#else
+    Q_UNUSED(replaces)
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+        sayUnavailable(tr("нет области уведомлений"));
+        return;
+    }
+    if (!tray) {
+        tray = new QSystemTrayIcon(QGuiApplication::windowIcon(), this);
+        tray->show();
+    }
+    tray->showMessage(summary, body,
+                      urgent ? QSystemTrayIcon::Critical : QSystemTrayIcon::Information,
+                      urgent ? 0 : QuietTimeoutMs);
+#endif
+}
+
+void DesktopNotifier::sayUnavailable(const QString &why)
+{
+    if (unavailableSaid)
+        return;
+    unavailableSaid = true;
+    qInfo("%s",
+          qUtf8Printable(tr("Уведомления рабочего стола недоступны (%1); программа работает "
+                            "без них")
+                             .arg(why)));
+}

@@ -1,0 +1,198 @@
+#include "AlarmHistoryReader.h"
+
+#include "ModuleStatus.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTextStream>
+#include <algorithm>
+
+namespace {
+
+const QString StampFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
+
+// The log's own texts, as the event log writes them.
+const QRegularExpression &linePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\[(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)\]: (.*)$)"));
+    return pattern;
+}
+
+const QRegularExpression &changePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^Состояние модуля в слоте (\d{1,2}) \((.*)\) изменилось: (.+)$)"));
+    return pattern;
+}
+
+const QRegularExpression &statePattern()
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^Модуль в слоте (\d{1,2}) \((.*)\): (.+)$)"));
+    return pattern;
+}
+
+struct DailyFile
+{
+    QString path;
+    QDate date;
+    qint64 size;
+};
+
+} // namespace
+
+AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const QString &serial,
+                                                 const QString &openFile, qint64 openFileSize,
+                                                 qint64 byteBound)
+{
+    const QString prefix = serial + QLatin1Char('_');
+    const QDir dir(directory);
+    std::vector<DailyFile> files;
+    const QStringList names
+        = dir.entryList({prefix + QStringLiteral("??.??.????.log")}, QDir::Files | QDir::Readable);
+    for (const QString &name : names) {
+        const QDate date
+            = QDate::fromString(name.mid(prefix.size(), 10), QStringLiteral("dd.MM.yyyy"));
+        if (!date.isValid())
+            continue;
+        const QString path = dir.filePath(name);
+        const bool isOpen = !openFile.isEmpty() && QFileInfo(path) == QFileInfo(openFile);
+        files.push_back({path, date, isOpen ? openFileSize : QFileInfo(path).size()});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const DailyFile &a, const DailyFile &b) { return a.date > b.date; });
+
+    // Newest first until the bound; of the file that passes it only the end.
+    std::vector<std::pair<DailyFile, qint64>> chosen;
+    qint64 left = byteBound;
+    for (const DailyFile &file : files) {
+        if (left <= 0)
+            break;
+        const qint64 take = std::min(file.size, left);
+        chosen.emplace_back(file, take);
+        left -= take;
+    }
+
+    AlarmHistoryReader reader;
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+        QFile file(it->first.path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const qint64 from = it->first.size - it->second;
+        if (!file.seek(from))
+            continue;
+        QByteArray bytes = file.read(it->second);
+        // Begun in the middle of a line: that line is not whole.
+        if (from > 0) {
+            const int newline = bytes.indexOf('\n');
+            bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
+        }
+        // The event log writes with the stream's default encoding; read it back the same way.
+        QTextStream stream(&bytes, QIODevice::ReadOnly);
+        QString line;
+        while (stream.readLineInto(&line))
+            reader.addLine(line);
+    }
+    Change ignored;
+    reader.finishStates(&ignored);
+    reader.phase = Phase::Other;
+    if (reader.list.size() > DefaultRecordBound)
+        reader.dropOldest(reader.list.size() - DefaultRecordBound);
+    return reader;
+}
+
+AlarmHistoryReader::Change AlarmHistoryReader::addLine(const QString &line)
+{
+    const QRegularExpressionMatch match = linePattern().match(line);
+    const QDateTime when
+        = match.hasMatch() ? QDateTime::fromString(match.captured(1), StampFormat) : QDateTime();
+    if (!when.isValid()) {
+        ++skipped;
+        return {};
+    }
+    return add(when, match.captured(2));
+}
+
+AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const QString &message)
+{
+    Change change;
+    if (phase == Phase::States) {
+        const QRegularExpressionMatch state = statePattern().match(message);
+        const int slot = state.hasMatch() ? state.captured(1).toInt() : -1;
+        if (slot >= 0 && slot < int(open.size())) {
+            listed.insert(slot);
+            apply(slot, state.captured(2), state.captured(3), when, &change);
+            return change;
+        }
+        finishStates(&change);
+        phase = Phase::Other;
+    }
+    if (message.startsWith(QStringLiteral("Начало работы с устройством"))) {
+        phase = Phase::Heading;
+        return change;
+    }
+    if (message == QStringLiteral("Текущее состояние модулей:")) {
+        phase = Phase::States;
+        statesTime = when;
+        listed.clear();
+        return change;
+    }
+    const QRegularExpressionMatch changed = changePattern().match(message);
+    const int slot = changed.hasMatch() ? changed.captured(1).toInt() : -1;
+    if (slot >= 0 && slot < int(open.size())) {
+        // A change ends the start-up block, whose slots are all listed by then.
+        phase = Phase::Other;
+        apply(slot, changed.captured(2), changed.captured(3), when, &change);
+    } else if (changed.hasMatch()) {
+        ++skipped;
+    }
+    return change;
+}
+
+void AlarmHistoryReader::finishStates(Change *change)
+{
+    if (phase != Phase::States)
+        return;
+    // A slot that is no longer listed was emptied while the chassis was away.
+    for (int slot = 0; slot < int(open.size()); ++slot)
+        if (open[slot] >= 0 && !listed.contains(slot))
+            end(slot, statesTime, QString(), change);
+}
+
+void AlarmHistoryReader::apply(int slot, const QString &type, const QString &state,
+                               const QDateTime &when, Change *change)
+{
+    const bool normal = state == statusName(ModuleStatus());
+    if (open[slot] >= 0) {
+        const AlarmRecord &current = list[open[slot]];
+        if (!normal && current.state == state && current.type == type)
+            return; // the same alarm, written again at a start
+        end(slot, when, normal ? QString() : state, change);
+    }
+    if (normal)
+        return;
+    list.push_back({when, slot, type, state, QDateTime(), QString()});
+    open[slot] = list.size() - 1;
+    change->added = open[slot];
+}
+
+void AlarmHistoryReader::end(int slot, const QDateTime &when, const QString &by, Change *change)
+{
+    AlarmRecord &record = list[open[slot]];
+    record.ended = when;
+    record.endedBy = by;
+    change->ended << open[slot];
+    open[slot] = -1;
+}
+
+void AlarmHistoryReader::dropOldest(int count)
+{
+    count = std::min(count, int(list.size()));
+    if (count <= 0)
+        return;
+    list.erase(list.begin(), list.begin() + count);
+    for (int &index : open)
+        index = index >= count ? index - count : -1;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QtCore/QDateTime>
+#include <QtCore/QSet>
+#include <QtCore/QString>
+#include <QtCore/QVector>
+#include <array>
+
+// One alarm of a slot: from the state that is not "Норма" to the return to normal, or to another
+// alarm that followed it without one.
+struct AlarmRecord
+{
+    QDateTime raised;
+    int slot = -1;
+    QString type;
+    QString state;
+    QDateTime ended; // invalid while the alarm lasts
+    QString endedBy; // the alarm that followed it; empty for a return to normal
+
+    bool isActive() const { return !ended.isValid(); }
+};
+
+// Pairs a chassis' alarms with their returns from the lines of its event log: the changes a poll
+// brings, and the module states written when work with the chassis starts (an alarm that is gone
+// by then ended while the chassis was away). Lines that are not the log's own are skipped. The
+// log files themselves are read only to a bound, newest first, so a huge or damaged file cannot
+// hold the history up.
+class AlarmHistoryReader
+{
+public:
+    static constexpr qint64 DefaultByteBound = 4 * 1024 * 1024;
+    static constexpr int DefaultRecordBound = 20000;
+
+    // What one entry did, as indices into records().
+    struct Change
+    {
+        int added = -1;
+        QVector<int> ended;
+    };
+
+    AlarmHistoryReader() { open.fill(-1); }
+
+    // Reads the daily files "<serial>_dd.MM.yyyy.log" in `directory`, newest first, at most
+    // `byteBound` bytes in all (of the file that passes the bound only its end). The file the
+    // program writes to now is read up to `openFileSize` bytes: the rest comes live.
+    static AlarmHistoryReader fromFiles(const QString &directory, const QString &serial,
+                                        const QString &openFile, qint64 openFileSize,
+                                        qint64 byteBound = DefaultByteBound);
+
+    // One line of a log file, "[dd.MM.yyyy hh:mm:ss]: message".
+    Change addLine(const QString &line);
+    Change add(const QDateTime &when, const QString &message);
+
+    const QVector<AlarmRecord> &records() const { return list; }
+    int skippedLines() const { return skipped; }
+    // Forgets the `count` oldest records (the history keeps a bounded number).
+    void dropOldest(int count);
+
+private:
+    enum class Phase { Other, Heading, States };
+
+    void finishStates(Change *change);
+    void apply(int slot, const QString &type, const QString &state, const QDateTime &when,
+               Change *change);
+    void end(int slot, const QDateTime &when, const QString &by, Change *change);
+
+    QVector<AlarmRecord> list;
+    std::array<int, 16> open;
+    Phase phase = Phase::Other;
+    QDateTime statesTime;
+    QSet<int> listed;
+    int skipped = 0;
+};

@@ -1,0 +1,160 @@
+#include "AlarmHistoryReader.h"
+#include "HistoryLogWriter.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+constexpr quint16 Slot(int n)
+{
+    return quint16(1u << n);
+}
+
+QString describe(const AlarmRecord &r)
+{
+    return QStringLiteral("%1 %2 %3 %4 -> %5 %6")
+        .arg(r.raised.toString(QStringLiteral("dd.MM hh:mm:ss")), QString::number(r.slot), r.type,
+             r.state,
+             r.ended.isValid() ? r.ended.toString(QStringLiteral("dd.MM hh:mm:ss"))
+                               : QStringLiteral("active"),
+             r.endedBy)
+        .trimmed();
+}
+
+QStringList describe(const QVector<AlarmRecord> &records)
+{
+    QStringList out;
+    for (const AlarmRecord &r : records)
+        out << describe(r);
+    return out;
+}
+
+} // namespace
+
+class TestAlarmHistoryReader : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void severalDaysOfLogs();
+    void aHugeFileIsReadOnlyToTheBound();
+    void otherChassisAndOtherFilesAreLeftOut();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestAlarmHistoryReader::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+}
+
+// Three runs of the program on three days, as the event log wrote them, with a damaged line.
+void TestAlarmHistoryReader::severalDaysOfLogs()
+{
+    HistoryLogWriter w(dir->path());
+    w.session(at("10.03.2025 09:00:00"));
+    w.errors(at("10.03.2025 10:00:00"), Slot(2), 0, 0);
+    w.errors(at("10.03.2025 10:05:00"), 0, 0, 0);
+    w.errors(at("10.03.2025 23:00:00"), Slot(2), 0, 0);
+    w.errors(at("10.03.2025 23:59:50"), Slot(2), Slot(5), 0);
+    // Past midnight the same file goes on; the return is stamped with the next day.
+    w.errors(at("11.03.2025 00:00:10"), Slot(2), 0, 0);
+    // Slot 2 recovers while the program is not running: its next start finds it normal.
+    w.log.reset();
+    w.lowSignal = 0;
+    w.session(at("11.03.2025 08:00:00"));
+    // Not-responding turns into a PLL failure without a return to normal in between.
+    w.errors(at("11.03.2025 09:00:00"), 0, Slot(9), 0);
+    w.errors(at("11.03.2025 09:10:00"), 0, 0, Slot(9));
+    w.log.reset();
+    {
+        QFile file(w.logs() + QStringLiteral("/PSN000051170_11.03.2025.log"));
+        QVERIFY(file.open(QIODevice::Append));
+        file.write("\x01\xff garbage\n[11.03.2025 25:61:00]: Состояние модуля в слоте 3 (Vomar-X) "
+                   "изменилось: Не отвечает\n[11.03.20");
+    }
+    w.session(at("12.03.2025 07:30:00"));
+    w.log.reset();
+
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0);
+    QCOMPARE(describe(reader.records()),
+             (QStringList {
+                 "10.03 10:00:00 2 Vomar-X Низкий уровень сигнала -> 10.03 10:05:00",
+                 "10.03 23:00:00 2 Vomar-X Низкий уровень сигнала -> 11.03 08:00:00",
+                 "10.03 23:59:50 5 Vomar-X Не отвечает -> 11.03 00:00:10",
+                 "11.03 09:00:00 9 Vomar-X Не отвечает -> 11.03 09:10:00 Авария ФАПЧ",
+                 "11.03 09:10:00 9 Vomar-X Авария ФАПЧ -> active",
+             }));
+    // The garbage, the impossible time and the line cut short.
+    QCOMPARE(reader.skippedLines(), 3);
+}
+
+// A file far larger than the bound: only its end is read, and older files not at all.
+void TestAlarmHistoryReader::aHugeFileIsReadOnlyToTheBound()
+{
+    HistoryLogWriter w(dir->path());
+    w.session(at("01.04.2025 08:00:00"));
+    w.errors(at("01.04.2025 09:00:00"), Slot(5), 0, 0);
+    w.log.reset();
+    w.session(at("02.04.2025 00:00:00"));
+    QDateTime t = at("02.04.2025 00:00:00");
+    constexpr int Flaps = 20000;
+    for (int i = 0; i < Flaps; ++i) {
+        t = t.addSecs(1);
+        w.errors(t, (i % 2) ? 0 : Slot(2), 0, 0);
+    }
+    w.log.reset();
+    const QString big = w.logs() + QStringLiteral("/PSN000051170_02.04.2025.log");
+    constexpr qint64 Bound = 64 * 1024;
+    QVERIFY(QFileInfo(big).size() > 20 * Bound);
+
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0, Bound);
+    const auto &records = reader.records();
+    QVERIFY(!records.isEmpty());
+    // About one record per two lines of some 100 bytes each.
+    QVERIFY2(records.size() < Bound / 150, qPrintable(QString::number(records.size())));
+    QCOMPARE(records.last().raised, t.addSecs(-1));
+    QCOMPARE(records.last().ended, t);
+    // The line the bound cut through is dropped whole, not counted as damaged.
+    QCOMPARE(reader.skippedLines(), 0);
+    // The older file lies beyond the bound: its still active alarm of slot 5 is not in.
+    for (const AlarmRecord &record : records)
+        QCOMPARE(record.slot, 2);
+
+    // With room for everything both files are read.
+    const AlarmHistoryReader whole
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0, 100 * 1024 * 1024);
+    QCOMPARE(whole.records().size(), Flaps / 2 + 1);
+    QCOMPARE(whole.records().first().slot, 5);
+}
+
+void TestAlarmHistoryReader::otherChassisAndOtherFilesAreLeftOut()
+{
+    HistoryLogWriter w(dir->path());
+    w.session(at("05.05.2025 08:00:00"));
+    w.errors(at("05.05.2025 08:01:00"), 0, Slot(2), 0);
+    // What the program wrote to its open file after the history began to read comes live.
+    const QString open = w.log->openFilePath();
+    const qint64 size = QFileInfo(open).size();
+    w.errors(at("05.05.2025 08:02:00"), 0, 0, 0);
+    QVERIFY(QFile::copy(open, w.logs() + QStringLiteral("/PSN000099999_05.05.2025.log")));
+    QVERIFY(QFile::copy(open, w.logs() + QStringLiteral("/PSN000051170_05.05.2025.log.bak")));
+
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), open, size);
+    QCOMPARE(describe(reader.records()),
+             QStringList {"05.05 08:01:00 2 Vomar-X Не отвечает -> active"});
+}
+
+QTEST_GUILESS_MAIN(TestAlarmHistoryReader)
+#include "tst_alarmhistoryreader.moc"

@@ -1,0 +1,154 @@
+#include "../model/HistoryLogWriter.h"
+#include "AlarmHistoryFilter.h"
+#include "AlarmHistoryModel.h"
+#include "AlarmHistoryView.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QTableView>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+constexpr quint16 Slot(int n)
+{
+    return quint16(1u << n);
+}
+
+// The rows as the table shows them: time, slot, type, event, return.
+QStringList rows(const QTableView *table)
+{
+    QStringList out;
+    const QAbstractItemModel *model = table->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        out << cells.join(QStringLiteral(" | "));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestAlarmHistoryView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void listsAlarmsNewestFirst();
+    void filterAndPeriod_data();
+    void filterAndPeriod();
+    void followsTheLogWhileAndAfterReading();
+
+private:
+    // Two days of alarms; the second run of the program is still running.
+    void writeTwoDays();
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<HistoryLogWriter> writer;
+};
+
+void TestAlarmHistoryView::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    writer = std::make_unique<HistoryLogWriter>(dir->path());
+}
+
+void TestAlarmHistoryView::writeTwoDays()
+{
+    HistoryLogWriter &w = *writer;
+    w.session(at("01.06.2025 08:00:00"));
+    w.errors(at("01.06.2025 09:00:00"), Slot(2), 0, 0);
+    w.errors(at("01.06.2025 09:30:00"), 0, 0, 0);
+    w.errors(at("01.06.2025 10:00:00"), 0, Slot(5), 0);
+    w.log.reset();
+    w.session(at("08.06.2025 08:00:00"));
+    w.errors(at("08.06.2025 08:10:00"), 0, Slot(5), Slot(9));
+}
+
+void TestAlarmHistoryView::listsAlarmsNewestFirst()
+{
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    view.resize(900, 400);
+    view.show();
+    QTRY_VERIFY(!view.model()->isLoading());
+    view.periodBox()->setCurrentIndex(view.periodBox()->findData(0));
+    QCOMPARE(rows(view.table()),
+             (QStringList {
+                 "08.06.2025 08:10:00 | 9 | Vomar-X | Авария ФАПЧ | продолжается",
+                 "01.06.2025 10:00:00 | 5 | Vomar-X | Не отвечает | продолжается",
+                 "01.06.2025 09:00:00 | 2 | Vomar-X | Низкий уровень сигнала | 01.06.2025 09:30:00",
+             }));
+    QCOMPARE(view.table()->model()->headerData(4, Qt::Horizontal).toString(),
+             QStringLiteral("Возврат к норме"));
+}
+
+void TestAlarmHistoryView::filterAndPeriod_data()
+{
+    QTest::addColumn<bool>("activeOnly");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QStringList>("slots");
+    // Slot 2's alarm ended a week ago, slot 5's this morning; slot 9's lasts.
+    QTest::newRow("everything") << false << 0 << QStringList {"9", "5", "2"};
+    QTest::newRow("только активные") << true << 0 << QStringList {"9"};
+    QTest::newRow("the last day") << false << 1 << QStringList {"9", "5"};
+    QTest::newRow("the last month") << false << 31 << QStringList {"9", "5", "2"};
+    QTest::newRow("только активные, the last day") << true << 1 << QStringList {"9"};
+}
+
+void TestAlarmHistoryView::filterAndPeriod()
+{
+    QFETCH(bool, activeOnly);
+    QFETCH(int, days);
+    QFETCH(QStringList, slots);
+    writeTwoDays();
+    writer->errors(at("08.06.2025 09:00:00"), 0, 0, Slot(9));
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    view.filter()->setClock([] { return at("08.06.2025 12:00:00"); });
+    view.show();
+    QTRY_VERIFY(!view.model()->isLoading());
+    view.activeOnlyBox()->setChecked(activeOnly);
+    view.periodBox()->setCurrentIndex(view.periodBox()->findData(days));
+    QStringList shown;
+    for (int row = 0; row < view.table()->model()->rowCount(); ++row)
+        shown << view.table()->model()->index(row, AlarmHistoryModel::SlotColumn).data().toString();
+    QCOMPARE(shown, slots);
+}
+
+// Entries written while the files are read are applied once, after them; later ones at once.
+void TestAlarmHistoryView::followsTheLogWhileAndAfterReading()
+{
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    view.periodBox()->setCurrentIndex(view.periodBox()->findData(0));
+    view.show();
+    writer->errors(at("08.06.2025 11:00:00"), Slot(2), Slot(5), Slot(9));
+    QTRY_VERIFY(!view.model()->isLoading());
+    QCOMPARE(view.table()->model()->rowCount(), 4);
+    QCOMPARE(view.table()->model()->index(0, AlarmHistoryModel::StateColumn).data().toString(),
+             QStringLiteral("Низкий уровень сигнала"));
+
+    writer->errors(at("08.06.2025 11:05:00"), 0, Slot(5), Slot(9));
+    QCOMPARE(view.table()->model()->rowCount(), 4);
+    QCOMPARE(view.table()->model()->index(0, AlarmHistoryModel::EndedColumn).data().toString(),
+             QStringLiteral("08.06.2025 11:05:00"));
+    writer->errors(at("08.06.2025 11:06:00"), Slot(2), Slot(5), Slot(9));
+    QCOMPARE(view.table()->model()->rowCount(), 5);
+    QCOMPARE(view.table()->model()->index(0, AlarmHistoryModel::RaisedColumn).data().toString(),
+             QStringLiteral("08.06.2025 11:06:00"));
+
+    view.activeOnlyBox()->setChecked(true);
+    QCOMPARE(view.table()->model()->rowCount(), 3);
+}
+
+QTEST_MAIN(TestAlarmHistoryView)
+#include "tst_alarmhistoryview.moc"
