@@ -223,5 +223,11 @@ void ConfigTableLayout::update()
     }
     table->horizontalHeader()->setMinimumHeight(headerHeight + HeaderHeightPadding);
 
-    table->verticalHeader()->setMinimumSectionSize(rowHeight + RowPadding);
+    QHeaderView *rows = table->verticalHeader();
+    rows->setMinimumSectionSize(rowHeight + RowPadding);
+    // Stretched rows grow with a larger minimum but do not shrink by themselves when it falls
+    // again: rows made tall once (a status that wrapped while the chassis was read) stayed so,
+    // and the table showed a quarter of its slots.
+    if (rows->count() > 0 && rows->sectionResizeMode(0) == QHeaderView::Stretch)
+        rows->resizeSections(QHeaderView::Stretch);
 }

@@ -41,6 +41,7 @@ class TestConfigTableLayout : public QObject
 private Q_SLOTS:
     void everythingFits_data();
     void everythingFits();
+    void rowsShrinkBackToOneLine();
 };
 
 void TestConfigTableLayout::everythingFits_data()
@@ -107,6 +108,54 @@ void TestConfigTableLayout::everythingFits()
     }
     QCOMPARE(tableModel->index(9, ConfigViewModel::StatusColumn).data().toString(),
              QStringLiteral("Не отвечает"));
+}
+
+// A status that wraps makes every row taller while it lasts; once it is gone the rows are one line
+// again and as many of them are shown as the height allows. Level names never wrap.
+void TestConfigTableLayout::rowsShrinkBackToOneLine()
+{
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::TarselX);
+    QTableView table;
+    QFont form = table.font();
+    form.setPointSize(12);
+    table.setFont(form);
+    auto *tableModel = new ConfigViewModel(&device, &table);
+    connect(&device, &Device::moduleReplaced, tableModel, &ConfigViewModel::watchModule);
+    table.setModel(tableModel);
+    new ConfigTableLayout(&table);
+    table.verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    device.setConfig(fullConfig());
+    device.setErrors(0, 0, 0);
+    table.resize(555, 330);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTRY_VERIFY(table.horizontalHeader()->length() > 0);
+
+    // Rows are one line of text high (less than two).
+    QTest::qWait(50);
+    QFont bold = table.font();
+    bold.setBold(true);
+    const int line = QFontMetrics(bold).lineSpacing();
+    const int before = table.rowHeight(0);
+    QVERIFY2(before < 2 * line + 6, qPrintable(QString::number(before)));
+
+    device.setErrors(0x0001, 0, 0); // "Низкий уровень сигнала" needs more than one line
+    QTRY_VERIFY(table.rowHeight(0) > before);
+    device.setErrors(0, 0, 0);
+    QTRY_COMPARE(table.rowHeight(0), before);
+    QVERIFY(qAbs(table.rowHeight(15) - before) <= 1);
+
+    // Level names are drawn on one line, elided: a cell never asks for a second.
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    option.font = bold;
+    option.features |= QStyleOptionViewItem::WrapText;
+    option.rect = QRect(0, 0, 40, 200);
+    const QModelIndex level = tableModel->index(0, ConfigViewModel::ScaleLevelColumn);
+    QAbstractItemDelegate *delegate
+        = table.itemDelegateForColumn(ConfigViewModel::ScaleLevelColumn);
+    QVERIFY(delegate);
+    QVERIFY(delegate->sizeHint(option, level).height() < 2 * QFontMetrics(bold).lineSpacing());
 }
 
 QTEST_MAIN(TestConfigTableLayout)
