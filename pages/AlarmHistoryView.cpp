@@ -42,12 +42,15 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     auto *top = new QHBoxLayout;
     top->addWidget(title);
     top->addStretch();
-    top->addWidget(activeOnly);
-    top->addWidget(period);
     top->addWidget(backButton);
+    auto *filters = new QHBoxLayout;
+    filters->addWidget(activeOnly);
+    filters->addWidget(period);
+    filters->addStretch();
+    filters->addWidget(state);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(state);
+    layout->addLayout(filters);
     layout->addWidget(view);
 
     filtered->setSourceModel(history);
@@ -57,8 +60,11 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     view->setAlternatingRowColors(true);
     view->setWordWrap(false);
     view->verticalHeader()->hide();
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    view->horizontalHeader()->setStretchLastSection(true);
+    // The texts that vary in length share what the fixed ones leave, elided (tooltips hold them).
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(AlarmHistoryModel::StateColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(AlarmHistoryModel::EndedColumn, QHeaderView::Stretch);
     setStyleSheet(QStringLiteral("#alarmHistory { background-color: rgb(255, 255, 255); }"
                                  "#alarmHistoryHeader { font-size: 14pt; font-weight: 900;"
                                  " color: #3A6AB4; }"));

@@ -5,6 +5,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusConnectionInterface>
+#include <QtDBus/QDBusMessage>
 #include <QtTest/QtTest>
 
 namespace {
@@ -196,9 +197,14 @@ void TestDesktopNotifier::noServiceIsSaidOnce()
     notifier.alarm(Chassis, 5, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
     QTRY_COMPARE(messages.size(), 1);
     notifier.chassisLost(Chassis);
-    // The service comes back: once the marker is answered, the failure before it was too.
-    registerService();
-    settle(notifier);
+    // A call on the same connection after it: its answer comes after the failure's, which is
+    // then waiting in the event queue.
+    const QDBusMessage id = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId"));
+    QCOMPARE(id.type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    registerService(); // for cleanup
     qInstallMessageHandler(nullptr);
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages[0].startsWith(QStringLiteral("Уведомления рабочего стола недоступны")),
