@@ -35,6 +35,11 @@ void InfoCommand::printText(Console &console, Session &session)
     if (tarselX)
         console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
     console.print(tr("Управляющий модуль: %1").arg(device.controlModule()));
+    if (tarselX) {
+        console.print(QString());
+        for (const QString &line : session.latchedErrors().lines())
+            console.print(line);
+    }
     console.print(QString());
 
     QStringList header {tr("Слот"),
@@ -88,5 +93,6 @@ void InfoCommand::printJson(Console &console, Session &session)
     QJsonObject info = session.identityJson();
     info.insert(QStringLiteral("controlModule"), device.controlModule());
     info.insert(QStringLiteral("slots"), slots);
+    info.insert(QStringLiteral("latchedErrors"), session.latchedErrors().json());
     console.printJson(QJsonDocument(info).toJson(QJsonDocument::Compact));
 }
