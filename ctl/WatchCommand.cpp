@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "EmptyModule.h"
 #include "EventLog.h"
+#include "JsonIds.h"
 #include "Module.h"
 #include "Session.h"
 #include "TransactionInvoker.h"
@@ -85,8 +86,10 @@ void WatchCommand::printState(const Module &module)
     printJsonLine(QStringLiteral("state"),
                   {
                       {QStringLiteral("slot"), module.slot()},
-                      {QStringLiteral("type"), module.name()},
-                      {QStringLiteral("state"), statusName(module.status())},
+                      {QStringLiteral("type"), JsonIds::type(module)},
+                      {QStringLiteral("typeText"), module.name()},
+                      {QStringLiteral("state"), JsonIds::state(module)},
+                      {QStringLiteral("stateText"), statusName(module.status())},
                       {QStringLiteral("errors"), module.hasErrors()},
                   });
 }

@@ -347,15 +347,34 @@ void TestCtlRead::infoAsJson()
     const QJsonArray slots = info.value(QStringLiteral("slots")).toArray();
     QCOMPARE(slots.size(), 16);
     const QJsonObject first = slots.at(0).toObject();
-    QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("Vomar-X"));
+    // Stable identifiers for scripts, the display text beside them.
+    QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("VomarX"));
+    QCOMPARE(first.value(QStringLiteral("typeText")).toString(), QStringLiteral("Vomar-X"));
+    QCOMPARE(first.value(QStringLiteral("state")).toString(), QStringLiteral("normal"));
+    QCOMPARE(first.value(QStringLiteral("levelEstimate")).toString(), QStringLiteral("normal"));
+    QCOMPARE(first.value(QStringLiteral("levelEstimateText")).toString(),
+             QStringLiteral("Нормальный уровень (4)"));
     QCOMPARE(first.value(QStringLiteral("frequencyKHz")).toInt(), 175250);
+    // Every value set can change.
+    QCOMPARE(first.value(QStringLiteral("diagnostic")).toBool(), true);
+    QVERIFY(first.value(QStringLiteral("threshold")).isDouble());
+    QCOMPARE(first.value(QStringLiteral("video")).toString(), QStringLiteral("DK"));
+    QCOMPARE(first.value(QStringLiteral("sound")).toString(), QStringLiteral("NICAM"));
+    const QJsonObject radio = slots.at(3).toObject();
+    QCOMPARE(radio.value(QStringLiteral("type")).toString(), QStringLiteral("VomarR"));
+    QCOMPARE(radio.value(QStringLiteral("volume")).toInt(), 8);
+    QVERIFY(radio.value(QStringLiteral("rds")).isBool());
+    QVERIFY(radio.value(QStringLiteral("stereo")).isBool());
+    QVERIFY(info.value(QStringLiteral("latchedErrors")).isArray());
     QCOMPARE(first.value(QStringLiteral("signalLevel")).toInt(), 76);
     QCOMPARE(first.value(QStringLiteral("errors")).toBool(), false);
     const QJsonObject failing = slots.at(4).toObject();
-    QCOMPARE(failing.value(QStringLiteral("state")).toString(), QStringLiteral("Не отвечает"));
+    QCOMPARE(failing.value(QStringLiteral("state")).toString(), QStringLiteral("notResponding"));
+    QCOMPARE(failing.value(QStringLiteral("stateText")).toString(), QStringLiteral("Не отвечает"));
     QCOMPARE(failing.value(QStringLiteral("errors")).toBool(), true);
     const QJsonObject empty = slots.at(5).toObject();
-    QCOMPARE(empty.value(QStringLiteral("type")).toString(), QStringLiteral("-"));
+    QCOMPARE(empty.value(QStringLiteral("type")).toString(), QStringLiteral("EmptyModule"));
+    QCOMPARE(empty.value(QStringLiteral("typeText")).toString(), QStringLiteral("-"));
     QVERIFY(!empty.contains(QStringLiteral("frequencyKHz")));
 }
 
