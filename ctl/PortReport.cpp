@@ -4,6 +4,7 @@
 #include "PortExclusion.h"
 
 #include <QtCore/QFileInfo>
+#include <cerrno>
 
 void PortReport::add(const PortProblem &problem)
 {
@@ -55,10 +56,11 @@ QString PortReport::reason(const PortProblem &problem)
         break;
     }
 #ifndef Q_OS_WIN
-    // A file or a device that is not a terminal opens but takes no line settings.
+    // A device that is not a terminal (/dev/null) refuses the terminal settings; a plain file
+    // is no device at all.
     const QFileInfo device(PortExclusion::locationOf(problem.port));
-    if (device.exists() && !device.fileName().startsWith(QLatin1String("tty"))
-        && !device.canonicalFilePath().startsWith(QLatin1String("/dev/")))
+    if (problem.errorText == qt_error_string(ENOTTY)
+        || (device.exists() && !device.canonicalFilePath().startsWith(QLatin1String("/dev/"))))
         return tr("не последовательный порт (%1)").arg(problem.errorText);
 #endif
     return problem.errorText;

@@ -452,8 +452,10 @@ void TestCtlScripts::eachPortSaysWhy_data()
     QTest::newRow("silent") << QStringLiteral("silent")
                             << QStringLiteral("нет ответа от устройства");
     QTest::newRow("busy") << QStringLiteral("busy") << QStringLiteral("занят другой программой");
-    QTest::newRow("not a terminal")
-        << QStringLiteral("file") << QStringLiteral("не последовательный порт");
+    QTest::newRow("a plain file") << QStringLiteral("file")
+                                  << QStringLiteral("не последовательный порт");
+    QTest::newRow("a device that is not a terminal")
+        << QStringLiteral("/dev/null") << QStringLiteral("не последовательный порт");
 }
 
 // "Not found" alone hides the fix; each port tried says why it gave no chassis, exit code 3.
@@ -473,6 +475,8 @@ void TestCtlScripts::eachPortSaysWhy()
     } else if (kind == QLatin1String("busy")) {
         holder.setPortName(port);
         QVERIFY(holder.open(QIODevice::ReadWrite));
+    } else if (kind.startsWith(QLatin1Char('/'))) {
+        port = kind;
     } else {
         port = dir.filePath(QStringLiteral("notes.txt"));
         QFile file(port);
