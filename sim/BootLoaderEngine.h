@@ -35,9 +35,10 @@ public:
 
     // Entered after a restart; the first request goes out at `at`.
     Answer start(const BootSetup &boot, TimePoint at);
-    // Once a block has been written the old firmware is gone: until a transfer completes, the
-    // loader asks for the block that is due again whenever nothing came in time (and starts
-    // over from block 0 after a power cycle) instead of booting.
+    // Whether a block has been written since the last completed transfer: with
+    // BootSetup::holdsPartialTransfer the old firmware is then gone, and the loader asks for the
+    // block that is due again whenever nothing came in time (and starts over from block 0 after a
+    // power cycle) instead of booting.
     bool holdsPartialFirmware() const { return partial; }
     Answer askAgain(const BootSetup &boot, TimePoint at);
     // One whole block packet that arrived complete at `at`; `record` gets what was received.

@@ -228,7 +228,7 @@ void ChassisEngine::processTimers(TimePoint now)
     if (mode == State::BootLoader && now >= loader.deadline()) {
         // Nobody sends blocks: the boot loader gives up and starts the firmware it has, unless
         // that firmware is half overwritten.
-        if (loader.holdsPartialFirmware())
+        if (setup.boot.holdsPartialTransfer && loader.holdsPartialFirmware())
             deliver(loader.askAgain(setup.boot, now), now);
         else
             startBooting(now, false);
@@ -542,7 +542,7 @@ void ChassisEngine::powerCycle(TimePoint now)
     inputArrival.clear();
     output.clear();
     inputWaitUntil.reset();
-    if (loader.holdsPartialFirmware()) {
+    if (setup.boot.holdsPartialTransfer && loader.holdsPartialFirmware()) {
         mode = State::BootLoader;
         const TimePoint first = now + milliseconds(setup.boot.bootTimeMs);
         deliver(loader.start(setup.boot, first), first);

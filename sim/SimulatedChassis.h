@@ -56,9 +56,10 @@ class ChassisThread;
 // application protocol again with the new firmware version (firmware version takes the greatest of
 // the file's version entries and 0x1000, as the program reads it). When no block arrives within
 // loaderWaitMs of its last packet, it boots the firmware it has: the old one unless the transfer
-// completed. Once a block has been written, though, the old firmware is gone: until a transfer
-// completes the loader asks again for the block that is due every loaderWaitMs, and a power cycle
-// brings it back to the loader (asking for block 0 after bootTimeMs). A restart brings the stored
+// completed. With BootSetup::holdsPartialTransfer, once a block has been written the old firmware
+// is gone: until a transfer completes the loader asks again for the block that is due every
+// loaderWaitMs, and a power cycle brings it back to the loader (asking for block 0 after
+// bootTimeMs). A restart brings the stored
 // configuration back and clears the latched errors.
 class SimulatedChassis
 {

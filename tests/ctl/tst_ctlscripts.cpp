@@ -128,6 +128,7 @@ std::unique_ptr<SimulatedChassis> pacedTarselX(const QString &firmware)
     setup.firmwareVersion = 0x1203;
     setup.boot.bootTimeMs = 100;
     setup.pacing = Sim::Pacing::LineSpeed;
+    setup.boot.holdsPartialTransfer = true;
     auto chassis = std::make_unique<SimulatedChassis>(setup);
     return chassis->expectFirmware(firmware) ? std::move(chassis) : nullptr;
 }
