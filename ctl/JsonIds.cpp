@@ -3,6 +3,8 @@
 #include "Module.h"
 #include "ModuleStatus.h"
 
+#include <iterator>
+
 namespace JsonIds {
 
 QString type(const Module &module)

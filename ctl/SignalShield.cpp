@@ -3,6 +3,7 @@
 #include "Console.h"
 
 #include <csignal>
+#include <iterator>
 
 namespace {
 
