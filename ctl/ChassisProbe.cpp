@@ -1,5 +1,7 @@
 #include "ChassisProbe.h"
 
+#include "LatchedErrors.h"
+#include "PortReport.h"
 #include "ProbePort.h"
 #include "TransactionFabrics.h"
 #include "TransactionInvoker.h"
@@ -8,9 +10,10 @@
 #include <QtCore/QEventLoop>
 #include <optional>
 
-std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
+std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortReport *report)
 {
     std::vector<std::optional<FoundChassis>> results(size_t(ports.size()));
+    std::vector<std::optional<PortProblems>> misses(size_t(ports.size()));
     std::vector<std::shared_ptr<TransactionInvoker>> invokers;
     QEventLoop loop;
     int pending = ports.size();
@@ -26,7 +29,7 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
     for (int i = 0; i < ports.size(); ++i) {
         auto *probe = new ProbePort(ports.at(i));
         QObject::connect(probe, &ProbePort::found, &loop, [&, i](SearchDevice::DeviceType model) {
-            auto *read = transactionFabricFor(model)->createGetAllDeviceInfo();
+            auto *read = readKeepingLatchedErrors(model);
             QObject::connect(read, &Interfaces::GetAllDeviceInfo::success, &loop,
                              [&, i, model](const Interfaces::GetAllDeviceInfo::Response &response) {
                                  results[size_t(i)] = FoundChassis {ports.at(i), model, response,
@@ -36,6 +39,8 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
             QObject::connect(read, &Interfaces::Transaction::failure, &loop, portDone);
             invokers[size_t(i)]->enqueue(read);
         });
+        QObject::connect(probe, &ProbePort::missed, &loop,
+                         [&, i](const PortProblems &problems) { misses[size_t(i)] = problems; });
         QObject::connect(probe, &Interfaces::Transaction::failure, &loop, portDone);
         invokers[size_t(i)]->enqueue(probe);
     }
@@ -43,8 +48,15 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
         loop.exec();
 
     std::vector<FoundChassis> found;
-    for (auto &result : results)
-        if (result)
-            found.push_back(std::move(*result));
+    for (size_t i = 0; i < results.size(); ++i) {
+        if (results[i]) {
+            found.push_back(std::move(*results[i]));
+        } else if (report) {
+            if (misses[i] && !misses[i]->isEmpty())
+                report->add(misses[i]->constFirst());
+            else
+                report->addSilent(ports.at(int(i)));
+        }
+    }
     return found;
 }

@@ -40,7 +40,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption excludePort(QStringLiteral("exclude-port"), QString(),
                                          QStringLiteral("path"));
@@ -52,16 +52,28 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption allowDowngrade(QStringLiteral("allow-downgrade"));
     const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
+    const QCommandLineOption recover(QStringLiteral("recover"));
     parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
-                       dryRun, allowDowngrade, allowReinstall});
+                       dryRun, allowDowngrade, allowReinstall, recover});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
-    if (parser.isSet(help))
+    QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && positional.constFirst() == QLatin1String("help")) {
+        if (positional.size() > 2)
+            return fail(tr("Неверное число аргументов команды help"));
+        topic = positional.value(1);
+        if (!topic.isEmpty() && !findCommand(topic))
+            return fail(tr("Неизвестная команда: %1").arg(topic));
         return Help;
+    }
+    if (parser.isSet(help)) {
+        if (!positional.isEmpty() && findCommand(positional.constFirst()))
+            topic = positional.constFirst();
+        return Help;
+    }
     if (parser.isSet(version))
         return Version;
 
-    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return fail(tr("Не указана команда"));
     parsed.command = positional.takeFirst();
@@ -86,6 +98,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(allowDowngrade.names().constFirst());
     if (parser.isSet(allowReinstall) && !shape->firmwareFlags)
         return refuse(allowReinstall.names().constFirst());
+    if (parser.isSet(recover) && !shape->firmwareFlags)
+        return refuse(recover.names().constFirst());
 
     parsed.extraPorts = parser.values(port);
     parsed.excludedPorts = parser.values(excludePort);
@@ -99,6 +113,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     parsed.dryRun = parser.isSet(dryRun);
     parsed.allowDowngrade = parser.isSet(allowDowngrade);
     parsed.allowReinstall = parser.isSet(allowReinstall);
+    parsed.recover = parser.isSet(recover);
     return Run;
 }
 
@@ -132,7 +147,10 @@ QString CommandLine::helpText()
               "                       и изменения по слотам, ничего не передается\n"
               "  update-firmware ПОРТ ФАЙЛ [--allow-downgrade] [--allow-reinstall]\n"
               "                       обновить прошивку Tarsel-X из файла .bsk и вывести\n"
-              "                       новую версию\n"
+              "                       новую версию; начатое обновление не прерывается\n"
+              "  update-firmware --recover ПОРТ ФАЙЛ\n"
+              "                       завершить прерванную передачу прошивки: загрузчик\n"
+              "                       устройства на ПОРТ ждет блоков\n"
               "\n"
               "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
               "как его выводит list (PSN000051170, 02107).\n"
@@ -149,8 +167,9 @@ QString CommandLine::helpText()
               "  --dry-run            restore: ничего не передавать, показать изменения\n"
               "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
-              "  -h, --help           эта справка\n"
-              "  --version            версия программы\n"
+              "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
+              "                       справка по команде\n"
+              "  -v, --version        версия программы\n"
               "\n"
               "Коды завершения:\n"
               "  0  успешно\n"
@@ -160,5 +179,48 @@ QString CommandLine::helpText()
               "  4  связь с устройством потеряна\n"
               "  5  устройство отказалось выполнить команду (update-firmware: прошивка\n"
               "     не обновлена, устройство отвечает)\n"
-              "  6  файл не принят (не читается, не записывается или не подходит)\n");
+              "  6  файл не принят (не читается, не записывается, не того формата)\n"
+              "  7  restore: отчет называет модули или параметры, которые не\n"
+              "     восстановлены\n");
+}
+
+QString CommandLine::helpText(const QString &command)
+{
+    if (!findCommand(command))
+        return QString();
+    // Sections of the whole help are separated by empty lines; a command's entry and an option's
+    // line go on in lines indented under their description.
+    const QStringList sections = helpText().split(QStringLiteral("\n\n"));
+    const QString continuation(23, QLatin1Char(' '));
+    const auto entries = [&](int section, const auto &belongs) {
+        QStringList lines;
+        bool inside = false;
+        const QStringList sectionLines = sections.value(section).split(QLatin1Char('\n'));
+        for (const QString &line : sectionLines) {
+            if (!line.startsWith(continuation))
+                inside = line.startsWith(QLatin1String("  ")) && belongs(line);
+            if (inside)
+                lines << line;
+        }
+        return lines;
+    };
+    const QString name = QStringLiteral("  ") + command;
+    const QStringList usage = entries(2, [&](const QString &line) {
+        return line == name || line.startsWith(name + QLatin1Char(' '));
+    });
+    const QStringList options = entries(4, [&](const QString &line) {
+        const QString description = line.mid(continuation.size());
+        return description.startsWith(command + QLatin1Char(':'))
+            || description.contains(command + QLatin1Char(','))
+            || description.contains(QLatin1String(", ") + command + QLatin1Char(':'));
+    });
+    QStringList text {tr("Использование: tarselctl [параметры] КОМАНДА [аргументы]"), QString(),
+                      tr("Команда:"), usage.join(QLatin1Char('\n')), QString()};
+    if (command != QLatin1String("list"))
+        text << sections.value(3) << QString();
+    if (!options.isEmpty())
+        text << tr("Параметры команды:") << options.join(QLatin1Char('\n')) << QString();
+    text << tr("Общие параметры (--port, --simulate и другие): tarselctl --help") << QString()
+         << sections.value(5);
+    return text.join(QLatin1Char('\n'));
 }

@@ -17,6 +17,7 @@ struct Invocation
     bool dryRun = false;
     bool allowDowngrade = false;
     bool allowReinstall = false;
+    bool recover = false; // update-firmware: the boot loader already waits for blocks
 };
 
 // Reads the command line: global options, a command and its arguments and options, in any order.
@@ -32,10 +33,16 @@ public:
     QString errorText() const { return error; }
 
     static QString helpText();
+    // One command's part of the help: its lines, the meaning of PORT, its own options and the
+    // exit codes. Empty for an unknown command.
+    static QString helpText(const QString &command);
+    // The command whose help was asked for (`help CMD`, `CMD --help`); empty for the whole help.
+    QString helpTopic() const { return topic; }
 
 private:
     Outcome fail(const QString &text);
 
     Invocation parsed;
     QString error;
+    QString topic;
 };

@@ -6,6 +6,8 @@ ProbePort::ProbePort(const QString &portName)
     static const int registered
         = qRegisterMetaType<SearchDevice::DeviceType>("SearchDevice::DeviceType");
     Q_UNUSED(registered)
+    static const int problemsRegistered = qRegisterMetaType<PortProblems>("PortProblems");
+    Q_UNUSED(problemsRegistered)
 }
 
 void ProbePort::run(QSerialPort *port, CancelFlag cancelled)
@@ -14,8 +16,10 @@ void ProbePort::run(QSerialPort *port, CancelFlag cancelled)
         return;
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
     PortProblems problems;
-    if (SearchDevice::tryPort(port, portName, type, problems))
+    if (SearchDevice::tryPort(port, portName, type, problems)) {
         Q_EMIT found(type);
-    else
-        Q_EMIT failure();
+        return;
+    }
+    Q_EMIT missed(problems);
+    Q_EMIT failure();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PortProblem.h"
 #include "SearchDevice.h"
 #include "interfaces/Transaction.h"
 
@@ -15,6 +16,9 @@ public:
 
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);
+    // Why no chassis answered, just before failure(): a port that did not open (one problem), or
+    // none for a port that opened but stayed silent.
+    void missed(PortProblems problems);
 
 private:
     const QString portName;

@@ -74,6 +74,10 @@ struct BootSetup
     // and starts the firmware it has (unchanged unless the transfer completed). This is how the
     // chassis comes back after the second restart of an update, when nobody sends blocks.
     int loaderWaitMs = 500;
+    // Once a block has been written the old firmware is gone: the loader no longer gives up but
+    // asks again for the block that is due, every loaderWaitMs, and a power cycle brings it back
+    // to the loader, until a transfer completes. Off: it starts the old firmware as above.
+    bool holdsPartialTransfer = false;
 };
 
 // Everything a chassis starts with. demo() fills the sixteen slots with a plausible mix.

@@ -137,6 +137,10 @@ Action chassisKey(const QString &key, const QString &value, Draft &draft)
         const int n = int(parseNumber(value, 0, 600000));
         return [n](ChassisSetup &s) { s.boot.loaderWaitMs = n; };
     }
+    if (key == QLatin1String("loader-holds")) {
+        const bool on = parseSwitch(value);
+        return [on](ChassisSetup &s) { s.boot.holdsPartialTransfer = on; };
+    }
     throw Failure {QStringLiteral("unknown chassis key \"%1\"").arg(key)};
 }
 

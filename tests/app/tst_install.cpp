@@ -36,6 +36,9 @@ void TestInstall::installedProgramRuns()
         QVERIFY(QFile::exists(root.filePath(
             QStringLiteral("share/icons/hicolor/%1x%1/apps/tarsel-control.png").arg(size))));
     QVERIFY(QFile::exists(root.filePath("share/man/man1/tarsel-control.1")));
+    // The command-line twin comes with its own page.
+    QVERIFY(QFileInfo(root.filePath("bin/tarselctl")).isExecutable());
+    QVERIFY(QFile::exists(root.filePath("share/man/man1/tarselctl.1")));
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));

@@ -93,6 +93,7 @@ private Q_SLOTS:
     void damagedBlockIsRequestedAgain();
     void repeatedBlockIsAcknowledgedAgain();
     void noBlockBootsOldFirmware();
+    void partialTransferHoldsTheLoader();
     void abortFault();
     void badCrcFault();
     void wrongAcknowledgementFault();
@@ -190,6 +191,45 @@ void TestSimBootLoader::noBlockBootsOldFirmware()
     QCOMPARE(flash.chassis.rebootCount(), 1);
     QCOMPARE(flash.port.ask(Wire::frame(Wire::Command::Identify), 14).mid(7, 2).toHex(' '),
              QByteArray("03 12"));
+}
+
+// With the old firmware half overwritten the loader keeps asking, through a power cycle, until
+// a transfer completes.
+void TestSimBootLoader::partialTransferHoldsTheLoader()
+{
+    ChassisSetup setup = loaderSetup();
+    setup.boot.holdsPartialTransfer = true;
+    Flash flash(setup);
+    QVERIFY(flash.restart());
+    QVERIFY(is(flash.next(), Kind::Request, 0));
+    QVERIFY(flash.send(0));
+    QVERIFY(is(flash.next(), Kind::Accepted, 0));
+    QVERIFY(is(flash.next(), Kind::Request, 1));
+    // Nothing comes: the same request again after each wait, never the old firmware.
+    QVERIFY(is(flash.next(), Kind::Request, 1));
+    QVERIFY(is(flash.next(), Kind::Request, 1));
+    QCOMPARE(flash.chassis.state(), SimulatedChassis::State::BootLoader);
+
+    flash.chassis.powerCycle();
+    // A request that was on its way before the power went is still read first.
+    Packet packet = flash.next();
+    while (is(packet, Kind::Request, 1))
+        packet = flash.next();
+    QVERIFY(is(packet, Kind::Request, 0));
+    QCOMPARE(flash.chassis.state(), SimulatedChassis::State::BootLoader);
+    for (int i = 0; i < Blocks; ++i) {
+        if (i > 0)
+            QVERIFY(is(flash.next(), Kind::Request, i));
+        QVERIFY(flash.send(i));
+        QVERIFY(is(flash.next(), Kind::Accepted, i));
+    }
+    QTRY_COMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
+    QCOMPARE(flash.chassis.firmwareVersion(), quint16(0x1400));
+
+    // Complete again: a later restart without blocks gives up as before.
+    QVERIFY(flash.restart());
+    QVERIFY(is(flash.next(), Kind::Request, 0));
+    QTRY_COMPARE(flash.chassis.state(), SimulatedChassis::State::Application);
 }
 
 void TestSimBootLoader::abortFault()
