@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DeviceContext.h"
-#include "SearchDevice.h"
+#include "DeviceSearch.h"
 #include "SearchSetup.h"
 
 #include <QtCore/QHash>
@@ -11,7 +11,6 @@
 
 class PortCatalog;
 class SettingsView;
-class TransactionInvoker;
 
 namespace Ui {
 class MainWindow;
@@ -33,8 +32,8 @@ public:
     static const QString SettingsFile;
 
 private:
-    void startSearch();
-    void onDeviceFound(SearchDevice::DeviceType type);
+    void searchForFreeTabs();
+    void onDeviceFound(const FoundPort &chassis);
     void onDeviceDisconnected(SettingsView *page);
     void onCurrentTabChanged(int index);
     void showSearching(bool searching);
@@ -46,8 +45,7 @@ private:
     const SearchSetup setup;
     std::unique_ptr<Ui::MainWindow> ui;
     std::unordered_map<SearchDevice::DeviceType, DeviceContext> contexts;
-    std::unique_ptr<TransactionInvoker> searchInvoker;
-    // The port each tab's chassis was found on; the search names it just before it reports.
+    std::unique_ptr<DeviceSearch> search;
+    // The port each tab's chassis was found on.
     QHash<const QWidget *, QString> tabPorts;
-    QString foundPort;
 };
