@@ -65,6 +65,7 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     search = std::make_unique<DeviceSearch>(this->setup.catalog, this->setup.exclusion);
     connect(search.get(), &DeviceSearch::found, this, &MainWindow::onDeviceFound);
     connect(search.get(), &DeviceSearch::passFinished, this, &MainWindow::showPortProblems);
+    search->setRestPeriod(this->setup.portRestMs);
     searchForFreeTabs();
     search->start();
 }
@@ -79,6 +80,7 @@ MainWindow::~MainWindow()
         page->deleteLater();
     }
     tabPorts.clear();
+    readPages.clear();
     showSearching(true);
     saveGeometryToSettings();
     search.reset();
@@ -108,6 +110,14 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
     showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
+    // A device that answers the identification but never its full read would come and go for
+    // ever; the search rests its port once that has happened twice in a row.
+    connect(&page->device, &Device::infoChanged, this, [this, page, port = chassis.port] {
+        if (!readPages.contains(page)) {
+            readPages.insert(page);
+            search->fullReadSucceeded(port);
+        }
+    });
     searchForFreeTabs();
 }
 
@@ -118,6 +128,8 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
         return;
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
     ui->tabs->removeTab(index);
+    if (!readPages.remove(page))
+        search->fullReadFailed(tabPorts.value(page));
     tabPorts.remove(page);
     overview->deleteLater();
     page->hide();

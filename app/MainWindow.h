@@ -5,6 +5,7 @@
 #include "SearchSetup.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 #include <memory>
 #include <unordered_map>
@@ -48,4 +49,6 @@ private:
     std::unique_ptr<DeviceSearch> search;
     // The port each tab's chassis was found on.
     QHash<const QWidget *, QString> tabPorts;
+    // Pages whose chassis delivered its full read.
+    QSet<const QWidget *> readPages;
 };

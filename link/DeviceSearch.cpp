@@ -56,10 +56,10 @@ void DeviceSearch::setCapacity(int chassis)
 
 void DeviceSearch::fullReadFailed(const QString &port)
 {
-    if (++failedFullReads[port] < FullReadFailuresBeforeRest)
-        return;
-    failedFullReads.remove(port);
-    restingUntil.insert(port, QDeadlineTimer(restMs));
+    // The count goes on through the rests: a device that failed before rests again after its next
+    // failure, so it gets one connection per rest period.
+    if (++failedFullReads[port] >= FullReadFailuresBeforeRest)
+        restingUntil.insert(port, QDeadlineTimer(restMs));
 }
 
 void DeviceSearch::fullReadSucceeded(const QString &port)

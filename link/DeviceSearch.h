@@ -61,7 +61,8 @@ public:
 
     // A device that answers the identification but never delivers its full read would get a
     // connection every pass. After its full read fails twice in a row its port rests for the rest
-    // period: no pass opens it meanwhile, and the passes report it as PortProblem::Resting.
+    // period: no pass opens it meanwhile, and the passes report it as PortProblem::Resting. Until
+    // a full read succeeds, every further failure starts another rest.
     void fullReadFailed(const QString &port);
     void fullReadSucceeded(const QString &port);
     void setRestPeriod(int msecs) { restMs = msecs; }
