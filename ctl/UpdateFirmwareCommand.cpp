@@ -4,6 +4,7 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "FirmwareUpdateTexts.h"
 #include "ProgressPrinter.h"
 #include "Session.h"
 #include "TransactionInvoker.h"
@@ -15,45 +16,6 @@ namespace {
 
 // Every Tarsel-X takes the same firmware files: model 5, revision 1, variant 0.
 constexpr HardwareId TarselXHardware {5, 1, 0};
-
-// The window's texts.
-QString pageText(const char *text)
-{
-    return QCoreApplication::translate("SettingsView", text);
-}
-
-QString stageText(Interfaces::UpdateFirmware::Status status)
-{
-    switch (status) {
-    case Interfaces::UpdateFirmware::Reboot:
-        return pageText("Перезагрузка");
-    case Interfaces::UpdateFirmware::Flash:
-        return pageText("Передача прошивки на устройство");
-    case Interfaces::UpdateFirmware::WaitForBoot:
-        return pageText("Ожидание запуска прошивки");
-    }
-    return QString();
-}
-
-QString failureText(Interfaces::UpdateFirmware::Status stage)
-{
-    QString during;
-    QString advice = pageText("За дополнительной информацией обратитесь к руководству "
-                              "пользователя данной программы.");
-    switch (stage) {
-    case Interfaces::UpdateFirmware::Reboot:
-        during = pageText("попытки перезагрузить устройство");
-        break;
-    case Interfaces::UpdateFirmware::Flash:
-        during = pageText("передачи прошивки на устройство");
-        break;
-    case Interfaces::UpdateFirmware::WaitForBoot:
-        during = pageText("ожидания запуска прошивки");
-        advice = pageText("Перезагрузите устройство вручную и проверьте его работоспособность.");
-        break;
-    }
-    return pageText("Произошла ошибка во время %1.\n\n%2").arg(during, advice);
-}
 
 } // namespace
 
@@ -71,12 +33,11 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
 
     const FirmwareFile file(invocation.arguments.at(1));
     if (file.hasError()) {
-        console.error(
-            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()));
+        console.error(FirmwareUpdateTexts::cannotOpenFile(file.errorString()));
         return ExitCode::FileRejected;
     }
     if (!file.isCompatibleWith(TarselXHardware)) {
-        console.error(pageText("Прошивка в данном файле не предназначена для этого устройства."));
+        console.error(FirmwareUpdateTexts::notForThisDevice());
         return ExitCode::FileRejected;
     }
     // Four 4-bit parts, most significant first: the 16-bit values order the versions.
@@ -102,9 +63,10 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
     ProgressPrinter progress(console);
     TransactionWait wait;
     int failedWhile = -1;
-    QObject::connect(
-        update, &Interfaces::UpdateFirmware::statusChanged, &wait,
-        [&](Interfaces::UpdateFirmware::Status status) { progress.setStage(stageText(status)); });
+    QObject::connect(update, &Interfaces::UpdateFirmware::statusChanged, &wait,
+                     [&](Interfaces::UpdateFirmware::Status status) {
+                         progress.setStage(FirmwareUpdateTexts::stageName(status));
+                     });
     QObject::connect(update, &Interfaces::UpdateFirmware::progressMaxChanged, &wait,
                      [&](int maximum) { progress.setMaximum(maximum); });
     QObject::connect(update, &Interfaces::UpdateFirmware::progressChanged, &wait,
@@ -119,9 +81,10 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
     progress.finish();
 
     if (updated)
-        console.print(pageText("Программное обеспечение устройства успешно обновлено."));
+        console.print(FirmwareUpdateTexts::succeeded());
     else if (failedWhile >= 0)
-        console.error(failureText(Interfaces::UpdateFirmware::Status(failedWhile)));
+        console.error(
+            FirmwareUpdateTexts::failure(Interfaces::UpdateFirmware::Status(failedWhile)));
     else
         console.error(tr("Обновление прошивки не выполнено"));
 
