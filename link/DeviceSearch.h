@@ -74,7 +74,8 @@ public:
                                              PortProblems *problems = nullptr);
 
 Q_SIGNALS:
-    // Connect directly: the receiver takes the invoker over while the signal is delivered.
+    // Connect directly: the receiver takes the invoker over while the signal is delivered. It may
+    // change the capacity or stop the search there, but not destroy it.
     void found(FoundPort chassis);
     // At the end of every pass: the ports that took no part in it, in the order of the catalog.
     void passFinished(PortProblems problems);
