@@ -1,10 +1,11 @@
 #pragma once
 
 #include "DeviceContext.h"
-#include "SearchDevice.h"
+#include "DeviceSearch.h"
 #include "SearchSetup.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 #include <memory>
 #include <unordered_map>
@@ -13,7 +14,6 @@ class AttentionMarks;
 class DesktopNotifier;
 class PortCatalog;
 class SettingsView;
-class TransactionInvoker;
 
 namespace Ui {
 class MainWindow;
@@ -39,8 +39,8 @@ public:
     AttentionMarks *attentionMarks() const { return attention; }
 
 private:
-    void startSearch();
-    void onDeviceFound(SearchDevice::DeviceType type);
+    void searchForFreeTabs();
+    void onDeviceFound(const FoundPort &chassis);
     void onDeviceDisconnected(SettingsView *page);
     void onCurrentTabChanged(int index);
     void followAlarms(SettingsView *page);
@@ -53,10 +53,11 @@ private:
     const SearchSetup setup;
     std::unique_ptr<Ui::MainWindow> ui;
     std::unordered_map<SearchDevice::DeviceType, DeviceContext> contexts;
-    std::unique_ptr<TransactionInvoker> searchInvoker;
-    // The port each tab's chassis was found on; the search names it just before it reports.
+    std::unique_ptr<DeviceSearch> search;
+    // The port each tab's chassis was found on.
     QHash<const QWidget *, QString> tabPorts;
-    QString foundPort;
     DesktopNotifier *notifications;
     AttentionMarks *attention;
+    // Pages whose chassis delivered its full read.
+    QSet<const QWidget *> readPages;
 };

@@ -1,5 +1,6 @@
 #include "BackupCommand.h"
 
+#include "BackupTexts.h"
 #include "CommandLine.h"
 #include "ConfigurationExchanges.h"
 #include "Console.h"
@@ -17,12 +18,6 @@
 #include <memory>
 
 namespace {
-
-// The window's texts.
-QString pageText(const char *text)
-{
-    return QCoreApplication::translate("SettingsView", text);
-}
 
 std::unique_ptr<Interfaces::SettingsSerializer> serializerFor(SearchDevice::DeviceType model)
 {
@@ -142,8 +137,7 @@ ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
     // The old file stays intact until the new one is complete.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        console.error(
-            pageText("Не удалось открыть файл для записи настроек: %1").arg(file.errorString()));
+        console.error(BackupTexts::cannotWrite(file.errorString()));
         return ExitCode::FileRejected;
     }
     // A short write carries no reason; the second flush gets the system's.
@@ -152,7 +146,7 @@ ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
         console.error(file.errorString());
         return ExitCode::FileRejected;
     }
-    console.print(pageText("Настройки успешно сохранены"));
+    console.print(BackupTexts::written());
     return ExitCode::Success;
 }
 
@@ -167,8 +161,7 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
         return ExitCode::FileRejected;
     QFile file(invocation.arguments.at(1));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        console.error(
-            pageText("Не удалось открыть файл для чтения настроек: %1").arg(file.errorString()));
+        console.error(BackupTexts::cannotRead(file.errorString()));
         return ExitCode::FileRejected;
     }
     const Snapshot before = snapshot(device);
@@ -176,7 +169,7 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     const bool restored = serializerFor(device.model())->restore(file, device, report);
     file.close();
     if (!restored) {
-        console.error(pageText("Во время чтения файла настроек произошла ошибка: %1").arg(report));
+        console.error(BackupTexts::readFailed(report));
         return ExitCode::FileRejected;
     }
 

@@ -15,7 +15,6 @@
 #include "WatchCommand.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QSettings>
 
 namespace {
 
@@ -28,10 +27,7 @@ QString tr(const char *text)
 // ports excluded on the command line.
 PortExclusion excludedPorts(const Invocation &invocation)
 {
-    const QSettings settings(QStringLiteral("settings.ini"), QSettings::IniFormat);
-    QStringList excluded = settings.value(QStringLiteral("ports/exclude")).toStringList();
-    excluded.removeAll(QString());
-    return PortExclusion(excluded + invocation.excludedPorts);
+    return PortExclusion::fromSettings(QStringLiteral("settings.ini"), invocation.excludedPorts);
 }
 
 ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)

@@ -6,6 +6,7 @@
 #include "FirmwareFile.h"
 #include "LatchedErrors.h"
 #include "OpenPort.h"
+#include "FirmwareUpdateTexts.h"
 #include "ProgressPrinter.h"
 #include "Session.h"
 #include "SignalShield.h"
@@ -20,55 +21,15 @@ namespace {
 // Every Tarsel-X takes the same firmware files: model 5, revision 1, variant 0.
 constexpr HardwareId TarselXHardware {5, 1, 0};
 
-// The window's texts.
-QString pageText(const char *text)
-{
-    return QCoreApplication::translate("SettingsView", text);
-}
-
-QString stageText(Interfaces::UpdateFirmware::Status status)
-{
-    switch (status) {
-    case Interfaces::UpdateFirmware::Reboot:
-        return pageText("Перезагрузка");
-    case Interfaces::UpdateFirmware::Flash:
-        return pageText("Передача прошивки на устройство");
-    case Interfaces::UpdateFirmware::WaitForBoot:
-        return pageText("Ожидание запуска прошивки");
-    }
-    return QString();
-}
-
-QString failureText(Interfaces::UpdateFirmware::Status stage)
-{
-    QString during;
-    QString advice = pageText("За дополнительной информацией обратитесь к руководству "
-                              "пользователя данной программы.");
-    switch (stage) {
-    case Interfaces::UpdateFirmware::Reboot:
-        during = pageText("попытки перезагрузить устройство");
-        break;
-    case Interfaces::UpdateFirmware::Flash:
-        during = pageText("передачи прошивки на устройство");
-        break;
-    case Interfaces::UpdateFirmware::WaitForBoot:
-        during = pageText("ожидания запуска прошивки");
-        advice = pageText("Перезагрузите устройство вручную и проверьте его работоспособность.");
-        break;
-    }
-    return pageText("Произошла ошибка во время %1.\n\n%2").arg(during, advice);
-}
-
 // The window's checks of a firmware file: readable, made for a Tarsel-X.
 ExitCode checkFile(Console &console, const FirmwareFile &file)
 {
     if (file.hasError()) {
-        console.error(
-            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()));
+        console.error(FirmwareUpdateTexts::cannotOpenFile(file.errorString()));
         return ExitCode::FileRejected;
     }
     if (!file.isCompatibleWith(TarselXHardware)) {
-        console.error(pageText("Прошивка в данном файле не предназначена для этого устройства."));
+        console.error(FirmwareUpdateTexts::notForThisDevice());
         return ExitCode::FileRejected;
     }
     return ExitCode::Success;
@@ -137,9 +98,10 @@ bool UpdateFirmwareCommand::runUpdate(Console &console, TransactionInvoker &invo
     ProgressPrinter progress(console);
     TransactionWait wait;
     int failedWhile = -1;
-    QObject::connect(
-        update, &Interfaces::UpdateFirmware::statusChanged, &wait,
-        [&](Interfaces::UpdateFirmware::Status status) { progress.setStage(stageText(status)); });
+    QObject::connect(update, &Interfaces::UpdateFirmware::statusChanged, &wait,
+                     [&](Interfaces::UpdateFirmware::Status status) {
+                         progress.setStage(FirmwareUpdateTexts::stageName(status));
+                     });
     QObject::connect(update, &Interfaces::UpdateFirmware::progressMaxChanged, &wait,
                      [&](int maximum) { progress.setMaximum(maximum); });
     QObject::connect(update, &Interfaces::UpdateFirmware::progressChanged, &wait,
@@ -154,9 +116,10 @@ bool UpdateFirmwareCommand::runUpdate(Console &console, TransactionInvoker &invo
     progress.finish();
 
     if (updated)
-        console.print(pageText("Программное обеспечение устройства успешно обновлено."));
+        console.print(FirmwareUpdateTexts::succeeded());
     else if (failedWhile >= 0)
-        console.error(failureText(Interfaces::UpdateFirmware::Status(failedWhile)));
+        console.error(
+            FirmwareUpdateTexts::failure(Interfaces::UpdateFirmware::Status(failedWhile)));
     else
         console.error(tr("Обновление прошивки не выполнено"));
     return updated;

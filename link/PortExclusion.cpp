@@ -2,6 +2,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 
 namespace {
 
@@ -54,4 +55,12 @@ bool PortExclusion::excludes(const QString &port) const
         }
     }
     return false;
+}
+
+PortExclusion PortExclusion::fromSettings(const QString &settingsFile, const QStringList &more)
+{
+    const QSettings settings(settingsFile, QSettings::IniFormat);
+    QStringList excluded = settings.value(QLatin1String(SettingsKey)).toStringList();
+    excluded.removeAll(QString());
+    return PortExclusion(excluded + more);
 }

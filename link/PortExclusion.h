@@ -16,6 +16,13 @@ public:
     bool isEmpty() const { return entries.isEmpty(); }
     QStringList ports() const { return entries; }
 
+    // The key of the settings file ("settings.ini" of the working directory for both programs)
+    // that lists ports never to open.
+    // A plain constant: other constants are built from it during static initialisation.
+    static constexpr const char *SettingsKey = "ports/exclude";
+    // The ports listed in `settingsFile`, and `more`.
+    static PortExclusion fromSettings(const QString &settingsFile, const QStringList &more);
+
     // The device path QSerialPort opens for a port name: "ttyS0" is /dev/ttyS0 on Unix.
     static QString locationOf(const QString &port);
 

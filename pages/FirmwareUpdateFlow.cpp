@@ -3,6 +3,7 @@
 #include "Device.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "FirmwareUpdateTexts.h"
 #include "TransactionInvoker.h"
 #include "interfaces/TransactionFabric.h"
 
@@ -65,15 +66,13 @@ void FirmwareUpdateFlow::chooseAndStart()
         return;
     const FirmwareFile file(path);
     if (file.hasError()) {
-        showBox(
-            QMessageBox::Warning, pageText("Ошибка"),
-            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()),
-            QMessageBox::Ok, QMessageBox::Ok);
+        showBox(QMessageBox::Warning, pageText("Ошибка"),
+                FirmwareUpdateTexts::cannotOpenFile(file.errorString()), QMessageBox::Ok,
+                QMessageBox::Ok);
         return;
     }
     if (!file.isCompatibleWith(TarselXHardware)) {
-        showBox(QMessageBox::Warning, pageText("Ошибка"),
-                pageText("Прошивка в данном файле не предназначена для этого устройства."),
+        showBox(QMessageBox::Warning, pageText("Ошибка"), FirmwareUpdateTexts::notForThisDevice(),
                 QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
@@ -119,17 +118,7 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     connect(update, &Interfaces::UpdateFirmware::statusChanged, this, [this](Status status) {
         if (!dialog)
             return;
-        switch (status) {
-        case Interfaces::UpdateFirmware::Reboot:
-            dialog->setLabelText(pageText("Перезагрузка"));
-            break;
-        case Interfaces::UpdateFirmware::Flash:
-            dialog->setLabelText(pageText("Передача прошивки на устройство"));
-            break;
-        case Interfaces::UpdateFirmware::WaitForBoot:
-            dialog->setLabelText(pageText("Ожидание запуска прошивки"));
-            break;
-        }
+        dialog->setLabelText(FirmwareUpdateTexts::stageName(status));
     });
     connect(update, &Interfaces::UpdateFirmware::progressMaxChanged, this, [this](int max) {
         if (dialog)
@@ -175,30 +164,12 @@ void FirmwareUpdateFlow::finish()
     const QPointer<FirmwareUpdateFlow> alive(this);
     if (succeeded) {
         showBox(QMessageBox::Information, pageText("Обновление программного обеспечения"),
-                pageText("Программное обеспечение устройства успешно обновлено."), QMessageBox::Ok,
-                QMessageBox::Ok);
+                FirmwareUpdateTexts::succeeded(), QMessageBox::Ok, QMessageBox::Ok);
     } else if (failedWhile >= 0) {
-        const QString manual = pageText("За дополнительной информацией обратитесь к руководству "
-                                        "пользователя данной программы.");
-        QString stage;
-        QString advice = manual;
-        switch (failedWhile) {
-        case Interfaces::UpdateFirmware::Reboot:
-            stage = pageText("попытки перезагрузить устройство");
-            break;
-        case Interfaces::UpdateFirmware::Flash:
-            stage = pageText("передачи прошивки на устройство");
-            break;
-        case Interfaces::UpdateFirmware::WaitForBoot:
-            stage = pageText("ожидания запуска прошивки");
-            advice
-                = pageText("Перезагрузите устройство вручную и проверьте его работоспособность.");
-            break;
-        }
-        if (!stage.isEmpty())
+        const QString text = FirmwareUpdateTexts::failure(failedWhile);
+        if (!text.isEmpty())
             showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
-                    pageText("Произошла ошибка во время %1.\n\n%2").arg(stage, advice),
-                    QMessageBox::Ok, QMessageBox::Ok);
+                    text, QMessageBox::Ok, QMessageBox::Ok);
     }
     if (alive)
         Q_EMIT finished();

@@ -1,6 +1,7 @@
 #include "SettingsView.h"
 
 #include "AlarmHistoryView.h"
+#include "BackupTexts.h"
 #include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
@@ -309,9 +310,7 @@ void SettingsView::on_createBackupBtn_clicked()
     // disk whole (full disk, lost network drive) is never reported as saved.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        QMessageBox::warning(
-            this, title,
-            tr("Не удалось открыть файл для записи настроек: %1").arg(file.errorString()));
+        QMessageBox::warning(this, title, BackupTexts::cannotWrite(file.errorString()));
         return;
     }
     // QSaveFile keeps a small file in its buffer until commit, and commit does not see a failure
@@ -321,7 +320,7 @@ void SettingsView::on_createBackupBtn_clicked()
         QMessageBox::warning(this, title, file.errorString());
         return;
     }
-    QMessageBox::information(this, QString(), tr("Настройки успешно сохранены"));
+    QMessageBox::information(this, QString(), BackupTexts::written());
 }
 
 void SettingsView::on_restoreBackupBtn_clicked()
@@ -332,17 +331,14 @@ void SettingsView::on_restoreBackupBtn_clicked()
     const QString title = tr("Ошибка восстановления резервной копии настроек");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(
-            this, title,
-            tr("Не удалось открыть файл для чтения настроек: %1").arg(file.errorString()));
+        QMessageBox::warning(this, title, BackupTexts::cannotRead(file.errorString()));
         return;
     }
     QString result;
     const bool restored = serializer->restore(file, device, result);
     file.close();
     if (!restored) {
-        QMessageBox::warning(this, title,
-                             tr("Во время чтения файла настроек произошла ошибка: %1").arg(result));
+        QMessageBox::warning(this, title, BackupTexts::readFailed(result));
         return;
     }
     storeRestoredConfiguration();
