@@ -52,6 +52,8 @@ QString PortReport::reason(const PortProblem &problem)
     case PortProblem::Missing:
         return tr("устройство не найдено");
 #endif
+    case PortProblem::Resting:
+        return tr("отвечает, но не передает конфигурацию");
     case PortProblem::OtherError:
         break;
     }
