@@ -12,8 +12,10 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 
@@ -147,6 +149,32 @@ void MainWindow::onCurrentTabChanged(int index)
         ui->title->setText(title);
         setWindowTitle(QString());
     }
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (firmwareUpdateRuns()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool MainWindow::firmwareUpdateRuns()
+{
+    QStringList names;
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
+        if (page && page->isUpdatingFirmware())
+            names << QStringLiteral("\"%1\"").arg(page->device.name());
+    }
+    if (names.isEmpty())
+        return false;
+    QMessageBox::warning(this, tr("Обновление прошивки"),
+                         tr("Идет обновление прошивки устройства %1. Программу можно закрыть "
+                            "после его окончания.")
+                             .arg(names.join(QStringLiteral(", "))));
+    return true;
 }
 
 bool MainWindow::isSimulated(const QWidget *page) const

@@ -32,6 +32,9 @@ public:
     // Kept in the working directory: the window geometry and the ports never to open.
     static const QString SettingsFile;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void startSearch();
     void onDeviceFound(SearchDevice::DeviceType type);
@@ -40,6 +43,8 @@ private:
     void showSearching(bool searching);
     void showPortProblems(const PortProblems &problems);
     bool isSimulated(const QWidget *page) const;
+    // A firmware update runs to its end: the window stays while one is chosen, queued or running.
+    bool firmwareUpdateRuns();
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 

@@ -4,12 +4,12 @@
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
 #include "TransactionInvoker.h"
+#include "UpdateProgressDialog.h"
 #include "interfaces/TransactionFabric.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QProgressDialog>
 
 namespace {
 
@@ -59,6 +59,20 @@ QString FirmwareUpdateFlow::pageText(const char *text)
 
 void FirmwareUpdateFlow::chooseAndStart()
 {
+    // A slow poll can hold the link for seconds between the click and the update's start; the
+    // chassis must not be flashed twice.
+    if (busy)
+        return;
+    busy = true;
+    const QPointer<FirmwareUpdateFlow> alive(this);
+    chooseAndQueue();
+    // Stays busy only with an update on its way; finish() ends it.
+    if (alive && !dialog)
+        busy = false;
+}
+
+void FirmwareUpdateFlow::chooseAndQueue()
+{
     const QPointer<FirmwareUpdateFlow> alive(this);
     const QString path = chooseFile(page);
     if (!alive || path.isEmpty())
@@ -100,7 +114,7 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     auto *update = transactionFabric->createUpdateFirmware(file);
     if (!update)
         return;
-    dialog = new QProgressDialog(page, Qt::Window | Qt::WindowTitleHint);
+    dialog = new UpdateProgressDialog(page);
     dialog->setMinimum(0);
     dialog->setCancelButton(nullptr);
     dialog->setModal(true);
@@ -200,8 +214,10 @@ void FirmwareUpdateFlow::finish()
                     pageText("Произошла ошибка во время %1.\n\n%2").arg(stage, advice),
                     QMessageBox::Ok, QMessageBox::Ok);
     }
-    if (alive)
-        Q_EMIT finished();
+    if (!alive)
+        return;
+    busy = false;
+    Q_EMIT finished();
 }
 
 QMessageBox::StandardButton FirmwareUpdateFlow::showBox(QMessageBox::Icon icon,

@@ -10,7 +10,7 @@
 
 class Device;
 class FirmwareFile;
-class QProgressDialog;
+class UpdateProgressDialog;
 class TransactionInvoker;
 
 namespace Interfaces {
@@ -38,8 +38,11 @@ public:
     // Tests answer the file dialog with a path.
     void setFileChooser(FileChooser chooser);
 
-    // The "(обновить)" link: file dialog, checks and questions, then the update.
+    // The "(обновить)" link: file dialog, checks and questions, then the update. While an update
+    // of this chassis is being chosen, queued or run, a further click does nothing.
     void chooseAndStart();
+    // From the click until the update's end message has been answered.
+    bool isBusy() const { return busy; }
 
 Q_SIGNALS:
     // The update is queued: the page stops polling until its next full read.
@@ -50,6 +53,7 @@ Q_SIGNALS:
 private:
     using Status = Interfaces::UpdateFirmware::Status;
 
+    void chooseAndQueue();
     void startFirmwareUpdate(const FirmwareFile &file);
     void showProgress(int value);
     void finish();
@@ -65,10 +69,11 @@ private:
     std::shared_ptr<TransactionInvoker> invoker;
     FileChooser chooseFile;
 
-    QPointer<QProgressDialog> dialog;
+    QPointer<UpdateProgressDialog> dialog;
     // A modal progress dialog processes events inside setValue(); the end of the update waits
     // until no setValue() is on the stack, so the dialog is never deleted under itself.
     int progressDepth = 0;
+    bool busy = false;
     bool ended = false;
     bool succeeded = false;
     int failedWhile = -1;

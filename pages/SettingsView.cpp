@@ -342,6 +342,11 @@ void SettingsView::on_updateFirmwareBtn_clicked()
     firmwareUpdate->chooseAndStart();
 }
 
+bool SettingsView::isUpdatingFirmware() const
+{
+    return firmwareUpdate->isBusy();
+}
+
 void SettingsView::mousePressEvent(QMouseEvent *event)
 {
     // A click on the page background commits a name being edited.

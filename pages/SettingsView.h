@@ -40,6 +40,8 @@ public:
     // Stores the device's configuration in the chassis' non-volatile memory; "Сохранить" stays
     // disabled until the chassis has answered.
     void storeConfiguration();
+    // From the click on "(обновить)" until the update's end: the window may not close meanwhile.
+    bool isUpdatingFirmware() const;
 
     // Asks the operator for a backup file to write (saving) or to read. The page asks through
     // QFileDialog unless a test answers in its place.
