@@ -45,6 +45,10 @@ private:
     bool isSimulated(const QWidget *page) const;
     // A firmware update runs to its end: the window stays while one is chosen, queued or running.
     bool firmwareUpdateRuns();
+    // The operator's answer about chassis with unsaved changes: true when the window may close.
+    bool mayCloseWithUnsavedChanges();
+    // Everything the tab's title says beyond the chassis' name (its overview's marker).
+    void decorateTab(SettingsView *page);
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 
@@ -55,4 +59,6 @@ private:
     // The port each tab's chassis was found on; the search names it just before it reports.
     QHash<const QWidget *, QString> tabPorts;
     QString foundPort;
+    // Set while the window waits for the stores the operator asked for when closing it.
+    bool storingBeforeClose = false;
 };

@@ -202,6 +202,12 @@ bool EventLog::open()
     return false;
 }
 
+void EventLog::note(const QString &message)
+{
+    if (stream.device())
+        write(message);
+}
+
 void EventLog::write(const QString &message)
 {
     const QString stamp
