@@ -79,7 +79,6 @@ SettingsView::SettingsView(const DeviceContext &context)
 
     // Said next to "Сохранить", which it concerns.
     unsavedLabel->setObjectName(QStringLiteral("unsavedChangesLbl"));
-    unsavedLabel->setWordWrap(true);
     unsavedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     unsavedLabel->hide();
     ui->horizontalLayout_14->insertWidget(ui->horizontalLayout_14->indexOf(ui->saveChangesBtn),
@@ -405,10 +404,13 @@ void SettingsView::logLostChanges(const QString &what)
 
 void SettingsView::showUnsavedChanges(bool on)
 {
-    const QString text = device.model() == SearchDevice::TarselX
-        ? tr("Не сохранено в памяти устройства: %1")
-        : tr("Не передано на устройство: %1");
-    unsavedLabel->setText(on ? text.arg(unsaved->describe()) : QString());
+    // The line stays short beside the button; its tooltip says it whole.
+    const bool tarselX = device.model() == SearchDevice::TarselX;
+    const QString line = tarselX ? tr("Не сохранено: %1") : tr("Не передано: %1");
+    const QString whole = tarselX ? tr("Не сохранено в памяти устройства: %1")
+                                  : tr("Не передано на устройство: %1");
+    unsavedLabel->setText(on ? line.arg(unsaved->summary()) : QString());
+    unsavedLabel->setToolTip(on ? whole.arg(unsaved->describe()) : QString());
     unsavedLabel->setVisible(on);
     QPushButton *button = ui->saveChangesBtn;
     button->setText(on ? tr("Сохранить") + QStringLiteral(" *") : tr("Сохранить"));

@@ -55,6 +55,22 @@ QString UnsavedChanges::describe() const
     return items.join(QStringLiteral(", "));
 }
 
+QString UnsavedChanges::summary() const
+{
+    QStringList items;
+    if (!slots.isEmpty()) {
+        QStringList numbers;
+        for (auto it = slots.cbegin(); it != slots.cend(); ++it)
+            numbers << QString::number(it.key());
+        items << (numbers.size() == 1 ? QCoreApplication::translate("UnsavedChanges", "слот %1")
+                                      : QCoreApplication::translate("UnsavedChanges", "слоты %1"))
+                     .arg(numbers.join(QStringLiteral(", ")));
+    }
+    if (controlModuleEdit != 0)
+        items << QCoreApplication::translate("UnsavedChanges", "контрольный модуль");
+    return items.join(QStringLiteral(", "));
+}
+
 // Every change is announced, also one that leaves the page unsaved: the description changed.
 void UnsavedChanges::update(bool before)
 {

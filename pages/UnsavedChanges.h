@@ -27,6 +27,8 @@ public:
     bool isEmpty() const { return slots.isEmpty() && controlModuleEdit == 0; }
     // "слот 0 (Vomar-X), слот 3 (Vomar-R), контрольный модуль"
     QString describe() const;
+    // "слоты 0, 3, контрольный модуль": short enough for one line on the page.
+    QString summary() const;
 
 Q_SIGNALS:
     void changed(bool unsaved);

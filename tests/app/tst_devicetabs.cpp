@@ -372,9 +372,10 @@ void TestDeviceTabs::unsavedChangesAreMarked_data()
 {
     QTest::addColumn<Sim::Model>("model");
     QTest::addColumn<QString>("lineText");
-    QTest::newRow("Tarsel-X") << Sim::Model::TarselX
+    QTest::addColumn<QString>("tooltipText");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << QStringLiteral("Не сохранено: %1")
                               << QStringLiteral("Не сохранено в памяти устройства: %1");
-    QTest::newRow("Tarsel") << Sim::Model::Tarsel
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel << QStringLiteral("Не передано: %1")
                             << QStringLiteral("Не передано на устройство: %1");
 }
 
@@ -383,6 +384,7 @@ void TestDeviceTabs::unsavedChangesAreMarked()
 {
     QFETCH(Sim::Model, model);
     QFETCH(QString, lineText);
+    QFETCH(QString, tooltipText);
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(model, 11));
     window = openWindow(chassis);
@@ -399,10 +401,13 @@ void TestDeviceTabs::unsavedChangesAreMarked()
     const QString slot0 = QStringLiteral("слот 0 (%1)").arg(page->device.module(0)->name());
     QCOMPARE(unsavedMarks(tabs(), page),
              QStringList({QStringLiteral("* ") + name, QStringLiteral("Сохранить *"),
-                          lineText.arg(slot0)}));
+                          lineText.arg(QStringLiteral("слот 0"))}));
     page->changeControlModule(page->device.controlModule() == 1 ? 2 : 1);
     QCOMPARE(unsavedMarks(tabs(), page).at(2),
-             lineText.arg(slot0 + QStringLiteral(", контрольный модуль")));
+             lineText.arg(QStringLiteral("слот 0, контрольный модуль")));
+    // The whole description: in the line's tooltip, the close question and the event log.
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("unsavedChangesLbl"))->toolTip(),
+             tooltipText.arg(slot0 + QStringLiteral(", контрольный модуль")));
     QVERIFY(page->hasUnsavedChanges());
 
     QTest::mouseClick(save, Qt::LeftButton);
