@@ -8,14 +8,19 @@
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "SettingsView.h"
+#include "StoreBeforeClose.h"
 #include "WindowGeometry.h"
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QPointer>
 #include <QtCore/QSettings>
+#include <QtGui/QCloseEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <algorithm>
@@ -124,6 +129,7 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
             search->fullReadSucceeded(port);
         }
     });
+    connect(page, &SettingsView::unsavedChangesChanged, this, [this, page] { decorateTab(page); });
     searchForFreeTabs();
 }
 
@@ -186,6 +192,100 @@ void MainWindow::followAlarms(SettingsView *page)
         notifications->returned(
             DesktopNotifier::chassisText(device->name(), device->serialNumberText()), slot, type);
     });
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (storingBeforeClose || firmwareUpdateRuns() || !mayCloseWithUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+bool MainWindow::mayCloseWithUnsavedChanges()
+{
+    QList<SettingsView *> pages;
+    QStringList lines;
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
+        if (page && page->hasUnsavedChanges()) {
+            pages << page;
+            lines << QStringLiteral("\"%1\": %2").arg(page->device.name(), page->unsavedChanges());
+        }
+    }
+    if (pages.isEmpty())
+        return true;
+    // One question for every chassis, as a box on the heap: a chassis lost meanwhile takes its
+    // page, never the box.
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, tr("Несохраненные изменения"),
+        tr("Изменения конфигурации не сохранены в памяти устройств:\n\n%1\n\nСохранить их "
+           "перед закрытием программы?")
+            .arg(lines.join(QLatin1Char('\n'))),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box->button(QMessageBox::Save)->setText(tr("Сохранить все"));
+    box->button(QMessageBox::Discard)->setText(tr("Закрыть без сохранения"));
+    box->button(QMessageBox::Cancel)->setText(tr("Отмена"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = box->exec();
+    delete box;
+    // Pages lost while the question was open have said so in their event logs.
+    pages.erase(std::remove_if(pages.begin(), pages.end(),
+                               [this](SettingsView *page) {
+                                   return ui->tabs->indexOf(page) == -1
+                                       || !page->hasUnsavedChanges();
+                               }),
+                pages.end());
+    if (answer == QMessageBox::Discard) {
+        for (SettingsView *page : qAsConst(pages))
+            page->dropUnsavedChanges();
+        return true;
+    }
+    if (answer != QMessageBox::Save)
+        return false;
+    if (pages.isEmpty())
+        return true;
+    storingBeforeClose = true;
+    auto *store = new StoreBeforeClose(pages, this);
+    connect(store, &StoreBeforeClose::done, this, [this](bool allStored) {
+        storingBeforeClose = false;
+        if (allStored)
+            close();
+    });
+    return false;
+}
+
+void MainWindow::decorateTab(SettingsView *page)
+{
+    const int index = ui->tabs->indexOf(page);
+    auto *overview
+        = qobject_cast<MiniView *>(ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide));
+    if (index == -1 || !overview)
+        return;
+    if (page->hasUnsavedChanges())
+        overview->setTitleMarker(QStringLiteral("*"),
+                                 tr("Не сохранено: %1").arg(page->unsavedChanges()));
+    else
+        overview->setTitleMarker(QString(), QString());
+}
+
+bool MainWindow::firmwareUpdateRuns()
+{
+    QStringList names;
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
+        if (page && page->isUpdatingFirmware())
+            names << QStringLiteral("\"%1\"").arg(page->device.name());
+    }
+    if (names.isEmpty())
+        return false;
+    QMessageBox::warning(this, tr("Обновление прошивки"),
+                         tr("Идет обновление прошивки устройства %1. Программу можно закрыть "
+                            "после его окончания.")
+                             .arg(names.join(QStringLiteral(", "))));
+    return true;
 }
 
 bool MainWindow::isSimulated(const QWidget *page) const

@@ -38,6 +38,9 @@ public:
     DesktopNotifier *notifier() const { return notifications; }
     AttentionMarks *attentionMarks() const { return attention; }
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void searchForFreeTabs();
     void onDeviceFound(const FoundPort &chassis);
@@ -47,6 +50,12 @@ private:
     void showSearching(bool searching);
     void showPortProblems(const PortProblems &problems);
     bool isSimulated(const QWidget *page) const;
+    // A firmware update runs to its end: the window stays while one is chosen, queued or running.
+    bool firmwareUpdateRuns();
+    // The operator's answer about chassis with unsaved changes: true when the window may close.
+    bool mayCloseWithUnsavedChanges();
+    // Everything the tab's title says beyond the chassis' name (its overview's marker).
+    void decorateTab(SettingsView *page);
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 
@@ -60,4 +69,6 @@ private:
     AttentionMarks *attention;
     // Pages whose chassis delivered its full read.
     QSet<const QWidget *> readPages;
+    // Set while the window waits for the stores the operator asked for when closing it.
+    bool storingBeforeClose = false;
 };

@@ -217,6 +217,12 @@ bool EventLog::open()
     return false;
 }
 
+void EventLog::note(const QString &message)
+{
+    if (stream.device())
+        write(message);
+}
+
 void EventLog::write(const QString &message)
 {
     // Whole seconds, as the file keeps them, so the history reads the same from both.

@@ -54,6 +54,9 @@ public:
     // low-signal, not-responding and PLL-failure errors; bit i belongs to slot i.
     void start(quint16 latchedLowSignal, quint16 latchedNotResponding, quint16 latchedPllFailure);
 
+    // One entry of the page's own, written once the log is open (after the first start).
+    void note(const QString &message);
+
 Q_SIGNALS:
     // Every entry once it is in the file, with the time stamped on it: the alarm history follows
     // the log without reading it again.

@@ -5,12 +5,12 @@
 #include "FirmwareFile.h"
 #include "FirmwareUpdateTexts.h"
 #include "TransactionInvoker.h"
+#include "UpdateProgressDialog.h"
 #include "interfaces/TransactionFabric.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QProgressDialog>
 
 namespace {
 
@@ -60,6 +60,20 @@ QString FirmwareUpdateFlow::pageText(const char *text)
 
 void FirmwareUpdateFlow::chooseAndStart()
 {
+    // A slow poll can hold the link for seconds between the click and the update's start; the
+    // chassis must not be flashed twice.
+    if (busy)
+        return;
+    busy = true;
+    const QPointer<FirmwareUpdateFlow> alive(this);
+    chooseAndQueue();
+    // Stays busy only with an update on its way; finish() ends it.
+    if (alive && !dialog)
+        busy = false;
+}
+
+void FirmwareUpdateFlow::chooseAndQueue()
+{
     const QPointer<FirmwareUpdateFlow> alive(this);
     const QString path = chooseFile(page);
     if (!alive || path.isEmpty())
@@ -99,7 +113,7 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     auto *update = transactionFabric->createUpdateFirmware(file);
     if (!update)
         return;
-    dialog = new QProgressDialog(page, Qt::Window | Qt::WindowTitleHint);
+    dialog = new UpdateProgressDialog(page);
     dialog->setMinimum(0);
     dialog->setCancelButton(nullptr);
     dialog->setModal(true);
@@ -109,6 +123,7 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     progressDepth = 0;
     ended = false;
     succeeded = false;
+    pastRestart = false;
     failedWhile = -1;
 
     connect(update, &Interfaces::UpdateFirmware::started, this, [this] {
@@ -116,6 +131,8 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
             dialog->show();
     });
     connect(update, &Interfaces::UpdateFirmware::statusChanged, this, [this](Status status) {
+        if (status != Interfaces::UpdateFirmware::Reboot)
+            pastRestart = true;
         if (!dialog)
             return;
         dialog->setLabelText(FirmwareUpdateTexts::stageName(status));
@@ -171,8 +188,10 @@ void FirmwareUpdateFlow::finish()
             showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
                     text, QMessageBox::Ok, QMessageBox::Ok);
     }
-    if (alive)
-        Q_EMIT finished();
+    if (!alive)
+        return;
+    busy = false;
+    Q_EMIT finished(succeeded || pastRestart);
 }
 
 QMessageBox::StandardButton FirmwareUpdateFlow::showBox(QMessageBox::Icon icon,

@@ -10,7 +10,7 @@
 
 class Device;
 class FirmwareFile;
-class QProgressDialog;
+class UpdateProgressDialog;
 class TransactionInvoker;
 
 namespace Interfaces {
@@ -38,18 +38,23 @@ public:
     // Tests answer the file dialog with a path.
     void setFileChooser(FileChooser chooser);
 
-    // The "(обновить)" link: file dialog, checks and questions, then the update.
+    // The "(обновить)" link: file dialog, checks and questions, then the update. While an update
+    // of this chassis is being chosen, queued or run, a further click does nothing.
     void chooseAndStart();
+    // From the click until the update's end message has been answered.
+    bool isBusy() const { return busy; }
 
 Q_SIGNALS:
     // The update is queued: the page stops polling until its next full read.
     void updateQueued();
-    // The update ended, successfully or not: the page reads the chassis again.
-    void finished();
+    // The update ended, successfully or not: the page reads the chassis again. `restarted` when the
+    // chassis went at least as far as its boot loader, which leaves its stored configuration running.
+    void finished(bool restarted);
 
 private:
     using Status = Interfaces::UpdateFirmware::Status;
 
+    void chooseAndQueue();
     void startFirmwareUpdate(const FirmwareFile &file);
     void showProgress(int value);
     void finish();
@@ -65,11 +70,13 @@ private:
     std::shared_ptr<TransactionInvoker> invoker;
     FileChooser chooseFile;
 
-    QPointer<QProgressDialog> dialog;
+    QPointer<UpdateProgressDialog> dialog;
     // A modal progress dialog processes events inside setValue(); the end of the update waits
     // until no setValue() is on the stack, so the dialog is never deleted under itself.
     int progressDepth = 0;
+    bool busy = false;
     bool ended = false;
     bool succeeded = false;
+    bool pastRestart = false;
     int failedWhile = -1;
 };

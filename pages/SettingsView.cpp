@@ -11,6 +11,7 @@
 #include "ModuleView.h"
 #include "NameRepository.h"
 #include "TransactionInvoker.h"
+#include "UnsavedChanges.h"
 #include "interfaces/GetAllDeviceInfo.h"
 #include "interfaces/ModuleViewFabric.h"
 #include "interfaces/SaveConfigToEprom.h"
@@ -28,8 +29,10 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
 
 namespace {
 
@@ -56,14 +59,21 @@ SettingsView::SettingsView(const DeviceContext &context)
     , pollTimer(new QTimer(this))
     , fileQuestion(askWithFileDialog)
     , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
+    , unsaved(new UnsavedChanges(this))
+    , unsavedLabel(new QLabel)
 {
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
     // Polling rests during a firmware update and comes back with the full read after it.
     connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
-    connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this,
-            &SettingsView::requestAllDeviceInfo);
+    connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this, [this](bool restarted) {
+        // A chassis that restarted runs its stored configuration: what was not stored is gone. One
+        // that refused the restart still holds the edits, which stay marked.
+        if (restarted)
+            logLostChanges(tr("Устройство перезапущено, несохраненные изменения утеряны: %1"));
+        requestAllDeviceInfo();
+    });
 
     eventLog->setWarningHandler([](const QString &title, const QString &text) {
         QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
@@ -81,6 +91,22 @@ SettingsView::SettingsView(const DeviceContext &context)
     connect(historyButton, &QPushButton::clicked, this, &SettingsView::showAlarmHistory);
     alarmHistoryButton = historyButton;
     setControlsEnabled(false);
+
+    // Said next to "Сохранить", which it concerns.
+    unsavedLabel->setObjectName(QStringLiteral("unsavedChangesLbl"));
+    unsavedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unsavedLabel->hide();
+    ui->horizontalLayout_14->insertWidget(ui->horizontalLayout_14->indexOf(ui->saveChangesBtn),
+                                          unsavedLabel, 1);
+    setStyleSheet(styleSheet()
+                  + QStringLiteral("\n#unsavedChangesLbl { color: #B35900; }"
+                                   "\n#saveChangesBtn[unsaved=\"true\"] { font-weight: bold; "
+                                   "color: #B35900; }"));
+    connect(unsaved, &UnsavedChanges::changed, this, &SettingsView::showUnsavedChanges);
+    // Written once: the page forgets the edits it has reported.
+    connect(this, &SettingsView::disconnected, this, [this] {
+        logLostChanges(tr("Связь с устройством потеряна, несохраненные изменения утеряны: %1"));
+    });
 
     auto *model = new ConfigViewModel(&device, ui->configTable);
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
@@ -170,6 +196,7 @@ void SettingsView::changeControlModule(int slot)
 {
     auto *transaction = transactionFabric->createSetControlModule(quint8(slot));
     device.setControlModule(slot);
+    unsaved->controlModuleEdited();
     // A Tarsel takes no control module from the program: only the model changes.
     if (!transaction)
         return;
@@ -187,12 +214,17 @@ void SettingsView::storeConfiguration()
     ui->saveChangesBtn->setEnabled(false);
     auto *transaction = transactionFabric->createSaveConfigToEprom(device.config());
     QPushButton *button = ui->saveChangesBtn;
-    connect(transaction, &Interfaces::SaveConfigToEprom::success, button,
-            [button] { button->setEnabled(true); });
+    const int mark = unsaved->mark();
+    connect(transaction, &Interfaces::SaveConfigToEprom::success, this, [this, button, mark] {
+        button->setEnabled(true);
+        unsaved->stored(mark);
+        Q_EMIT storeFinished(true);
+    });
     connect(transaction, &Interfaces::SaveConfigToEprom::wrongParametersDetected, this,
             [this, button] {
                 showRejectedParameters();
                 button->setEnabled(true);
+                Q_EMIT storeFinished(false);
             });
     connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected, this,
             [this, button] {
@@ -200,6 +232,7 @@ void SettingsView::storeConfiguration()
                                       ChassisAnswerTexts::memoryCorrupted() + QStringLiteral("\n\n")
                                           + ChassisAnswerTexts::seeTheManual());
                 button->setEnabled(true);
+                Q_EMIT storeFinished(false);
             });
     // The chassis answered, but with a status that is neither stored nor refused.
     connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, this,
@@ -207,8 +240,12 @@ void SettingsView::storeConfiguration()
                 QMessageBox::warning(this, ChassisAnswerTexts::title(),
                                      ChassisAnswerTexts::unexpectedStoreStatus(status));
                 button->setEnabled(true);
+                Q_EMIT storeFinished(false);
             });
-    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
+    connect(transaction, &Interfaces::Transaction::failure, this, [this] {
+        Q_EMIT storeFinished(false);
+        Q_EMIT disconnected();
+    });
     invoker->enqueue(transaction);
 }
 
@@ -241,6 +278,8 @@ void SettingsView::openModulePage(int slot)
                 if (replacement->slot() == slot && replacement != module)
                     closeModulePage();
             });
+    connect(modulePage, &ModuleView::settingsChanged, unsaved,
+            [this, slot, module] { unsaved->slotEdited(slot, module->name()); });
     // A Tarsel takes module settings only with the whole configuration ("Сохранить").
     if (device.model() == SearchDevice::TarselX) {
         connect(modulePage, &ModuleView::settingsChanged, this,
@@ -358,6 +397,52 @@ void SettingsView::storeRestoredConfiguration()
 void SettingsView::on_updateFirmwareBtn_clicked()
 {
     firmwareUpdate->chooseAndStart();
+}
+
+bool SettingsView::hasUnsavedChanges() const
+{
+    return !unsaved->isEmpty();
+}
+
+QString SettingsView::unsavedChanges() const
+{
+    return unsaved->describe();
+}
+
+void SettingsView::dropUnsavedChanges()
+{
+    logLostChanges(tr("Программа закрыта без сохранения изменений: %1"));
+}
+
+void SettingsView::logLostChanges(const QString &what)
+{
+    if (unsaved->isEmpty())
+        return;
+    eventLog->note(what.arg(unsaved->describe()));
+    unsaved->clear();
+}
+
+void SettingsView::showUnsavedChanges(bool on)
+{
+    // The line stays short beside the button; its tooltip says it whole.
+    const bool tarselX = device.model() == SearchDevice::TarselX;
+    const QString line = tarselX ? tr("Не сохранено: %1") : tr("Не передано: %1");
+    const QString whole = tarselX ? tr("Не сохранено в памяти устройства: %1")
+                                  : tr("Не передано на устройство: %1");
+    unsavedLabel->setText(on ? line.arg(unsaved->summary()) : QString());
+    unsavedLabel->setToolTip(on ? whole.arg(unsaved->describe()) : QString());
+    unsavedLabel->setVisible(on);
+    QPushButton *button = ui->saveChangesBtn;
+    button->setText(on ? tr("Сохранить") + QStringLiteral(" *") : tr("Сохранить"));
+    button->setProperty("unsaved", on);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    Q_EMIT unsavedChangesChanged(on);
+}
+
+bool SettingsView::isUpdatingFirmware() const
+{
+    return firmwareUpdate->isBusy();
 }
 
 void SettingsView::mousePressEvent(QMouseEvent *event)

@@ -12,7 +12,9 @@ class AlarmHistoryView;
 class EventLog;
 class FirmwareUpdateFlow;
 class QTimer;
+class UnsavedChanges;
 class ModuleView;
+class QLabel;
 
 namespace Interfaces {
 class SettingsSerializer;
@@ -41,6 +43,15 @@ public:
     // Stores the device's configuration in the chassis' non-volatile memory; "Сохранить" stays
     // disabled until the chassis has answered.
     void storeConfiguration();
+    // From the click on "(обновить)" until the update's end: the window may not close meanwhile.
+    bool isUpdatingFirmware() const;
+
+    // Edits since the last successful store that are not yet in the chassis' non-volatile memory
+    // (on a Tarsel: not yet in the chassis at all).
+    bool hasUnsavedChanges() const;
+    QString unsavedChanges() const;
+    // The operator closes the program without storing them: the event log says so.
+    void dropUnsavedChanges();
 
     // Asks the operator for a backup file to write (saving) or to read. The page asks through
     // QFileDialog unless a test answers in its place.
@@ -55,6 +66,9 @@ public:
 
 Q_SIGNALS:
     void disconnected();
+    void unsavedChangesChanged(bool unsaved);
+    // The answer to a store: true once the chassis has stored the configuration.
+    void storeFinished(bool stored);
 
 private Q_SLOTS:
     void on_saveChangesBtn_clicked();
@@ -78,6 +92,8 @@ private:
     void sendThresholdLevels();
     QString askForBackupFile(const QString &caption, bool saving);
     void storeRestoredConfiguration();
+    void showUnsavedChanges(bool unsaved);
+    void logLostChanges(const QString &what);
 
     std::shared_ptr<Interfaces::ModuleViewFabric> moduleViewFabric;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
@@ -92,4 +108,6 @@ private:
     QWidget *alarmHistoryButton = nullptr;
     FileQuestion fileQuestion;
     FirmwareUpdateFlow *firmwareUpdate;
+    UnsavedChanges *unsaved;
+    QLabel *unsavedLabel;
 };

@@ -1,6 +1,7 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
 // selected in turn, at the default 1280 x 600 and at a roomier size, then the Tarsel-X's module
-// pages and its alarm history (with two earlier days of its event log). Offscreen or on a display.
+// pages, its alarm history (with two earlier days of its event log) and the Tarsel-X with edits not
+// yet stored. Offscreen or on a display.
 // Usage: tarsel-screenshots <output folder>
 #include "Device.h"
 #include "EventLog.h"
@@ -8,6 +9,7 @@
 #include "ModuleFabric.h"
 #include "ModuleType.h"
 #include "PortCatalog.h"
+#include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
 
@@ -15,6 +17,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
@@ -150,6 +153,27 @@ int main(int argc, char *argv[])
         page->findChild<QPushButton *>(QStringLiteral("alarmHistoryBtn"))->click();
         waitFor([] { return false; }, 1500);
         window.grab().save(outputPath + QStringLiteral("/alarm-history.png"));
+    }
+
+    // Edits not yet stored: the diagnostics of slot 0 and the control module.
+    window.resize(1600, 1000);
+    for (int i = 0; i < tabs->count(); ++i) {
+        auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
+        if (!page || page->property("type").toString() != QLatin1String("Tarsel-X"))
+            continue;
+        tabs->setCurrentIndex(i);
+        auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+        auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+        Q_EMIT table->clicked(table->model()->index(0, 0));
+        if (auto *diagnostic
+            = stack->currentWidget()->findChild<QComboBox *>(QStringLiteral("diagnostic")))
+            diagnostic->setCurrentIndex(1 - diagnostic->currentIndex());
+        if (auto *back
+            = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
+            back->click();
+        page->changeControlModule(1);
+        waitFor([] { return false; }, 1500);
+        window.grab().save(outputPath + QStringLiteral("/unsaved.png"));
     }
     return 0;
 }

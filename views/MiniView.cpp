@@ -50,10 +50,18 @@ void MiniView::setSimulated(bool on)
     showName(name);
 }
 
+void MiniView::setTitleMarker(const QString &newMarker, const QString &explanation)
+{
+    marker = newMarker;
+    ui->deviceNameLbl->setToolTip(explanation);
+    showName(name);
+}
+
 void MiniView::showName(const QString &deviceName)
 {
     name = deviceName;
-    ui->deviceNameLbl->setText(simulated ? name + QLatin1Char(' ') + tr("(симуляция)") : name);
+    const QString shown = simulated ? name + QLatin1Char(' ') + tr("(симуляция)") : name;
+    ui->deviceNameLbl->setText(marker.isEmpty() ? shown : marker + QLatin1Char(' ') + shown);
 }
 
 void MiniView::onCurrentButtonChanged(int id)

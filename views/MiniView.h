@@ -24,6 +24,9 @@ public:
 
     // Marks the title of a simulated chassis, so a demo is never mistaken for a real plant.
     void setSimulated(bool simulated);
+    // Marks put before the name by the main window (unsaved changes), with their explanation as
+    // the name's tooltip.
+    void setTitleMarker(const QString &marker, const QString &explanation);
 
 Q_SIGNALS:
     void controlModuleChanged(int slot);
@@ -40,6 +43,7 @@ private:
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
     bool simulated = false;
+    QString marker;
     std::unique_ptr<Ui::MiniView> ui;
     QButtonGroup *group;
     // The device re-reports every module on each configuration; one level connection per slot

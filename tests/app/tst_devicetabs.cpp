@@ -1,6 +1,7 @@
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "MiniView.h"
+#include "Module.h"
 #include "ModuleView.h"
 #include "PortCatalog.h"
 #include "SettingsView.h"
@@ -10,6 +11,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -24,6 +26,44 @@ namespace {
 
 using Chassis = std::unique_ptr<Sim::SimulatedChassis>;
 
+// The lines of every event log file under `directory`/logs.
+QStringList logLines(const QString &directory)
+{
+    QStringList lines;
+    const QDir logs(directory + QStringLiteral("/logs"));
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            lines << QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+    }
+    return lines;
+}
+
+// Switches the diagnostics of the module in slot 0 on its module page, then goes back.
+void switchDiagnostics(SettingsView *page)
+{
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+    auto *module = qobject_cast<ModuleView *>(stack->currentWidget());
+    QVERIFY(module);
+    auto *diagnostic = module->findChild<QComboBox *>(QStringLiteral("diagnostic"));
+    QVERIFY(diagnostic);
+    diagnostic->setCurrentIndex(1 - diagnostic->currentIndex());
+    Q_EMIT module->back();
+}
+
+// What the page and its tab show of unsaved changes: tab title, button text, the line.
+QStringList unsavedMarks(QTabWidget *tabs, SettingsView *page)
+{
+    auto *overview = tabs->tabBar()->tabButton(tabs->indexOf(page), QTabBar::LeftSide);
+    auto *line = page->findChild<QLabel *>(QStringLiteral("unsavedChangesLbl"));
+    return {overview->findChild<QLabel *>(QStringLiteral("deviceNameLbl"))->text(),
+            page->findChild<QPushButton *>(QStringLiteral("saveChangesBtn"))->text(),
+            line->isVisibleTo(page) ? line->text() : QString()};
+}
+
 Chassis makeChassis(Sim::Model model, quint32 serial)
 {
     auto chassis = std::make_unique<Sim::SimulatedChassis>(Sim::ChassisSetup::demo(model));
@@ -33,6 +73,9 @@ Chassis makeChassis(Sim::Model model, quint32 serial)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Sim::Model)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 // The whole window against simulated chassis: the search, the tabs and their removal.
 class TestDeviceTabs : public QObject
@@ -50,6 +93,10 @@ private Q_SLOTS:
     void backupFormatFollowsModel();
     void simulatedChassisIsMarked();
     void searchingPageExplainsPorts();
+    void unsavedChangesAreMarked_data();
+    void unsavedChangesAreMarked();
+    void closingAsksOnceForUnsavedChassis_data();
+    void closingAsksOnceForUnsavedChassis();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -319,6 +366,119 @@ void TestDeviceTabs::searchingPageExplainsPorts()
     QTRY_COMPARE_WITH_TIMEOUT(portProblems()->text(),
                               excluded + QStringLiteral(": исключён из поиска"), 4000);
     QCOMPARE(tabs()->count(), 0);
+}
+
+void TestDeviceTabs::unsavedChangesAreMarked_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<QString>("lineText");
+    QTest::addColumn<QString>("tooltipText");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << QStringLiteral("Не сохранено: %1")
+                              << QStringLiteral("Не сохранено в памяти устройства: %1");
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel << QStringLiteral("Не передано: %1")
+                            << QStringLiteral("Не передано на устройство: %1");
+}
+
+// A module setting and the control module are marked until "Сохранить" has stored them.
+void TestDeviceTabs::unsavedChangesAreMarked()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(QString, lineText);
+    QFETCH(QString, tooltipText);
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(model, 11));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(0));
+    auto *save = page->findChild<QPushButton *>(QStringLiteral("saveChangesBtn"));
+    QTRY_VERIFY_WITH_TIMEOUT(save->isEnabled(), 3000);
+    const QString name = page->device.name();
+    QCOMPARE(unsavedMarks(tabs(), page),
+             QStringList({name, QStringLiteral("Сохранить"), QString()}));
+
+    const bool diagnosticOff = chassis.front()->storedSlot(0).diagnosticOff;
+    switchDiagnostics(page);
+    const QString slot0 = QStringLiteral("слот 0 (%1)").arg(page->device.module(0)->name());
+    QCOMPARE(unsavedMarks(tabs(), page),
+             QStringList({QStringLiteral("* ") + name, QStringLiteral("Сохранить *"),
+                          lineText.arg(QStringLiteral("слот 0"))}));
+    page->changeControlModule(page->device.controlModule() == 1 ? 2 : 1);
+    QCOMPARE(unsavedMarks(tabs(), page).at(2),
+             lineText.arg(QStringLiteral("слот 0, контрольный модуль")));
+    // The whole description: in the line's tooltip, the close question and the event log.
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("unsavedChangesLbl"))->toolTip(),
+             tooltipText.arg(slot0 + QStringLiteral(", контрольный модуль")));
+    QVERIFY(page->hasUnsavedChanges());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->hasUnsavedChanges(), 5000);
+    QCOMPARE(unsavedMarks(tabs(), page),
+             QStringList({name, QStringLiteral("Сохранить"), QString()}));
+    QCOMPARE(chassis.front()->storedSlot(0).diagnosticOff, !diagnosticOff);
+    QCOMPARE(chassis.front()->storedControlModule(), page->device.controlModule());
+}
+
+void TestDeviceTabs::closingAsksOnceForUnsavedChassis_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("store all") << QMessageBox::Save;
+    QTest::newRow("close without storing") << QMessageBox::Discard;
+    QTest::newRow("cancel") << QMessageBox::Cancel;
+}
+
+void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QList<bool> diagnosticsOff;
+    QStringList names;
+    for (int i = 0; i < 2; ++i) {
+        auto *page = qobject_cast<SettingsView *>(tabs()->widget(i));
+        QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QTableView *>()->isEnabled(), 3000);
+        switchDiagnostics(page);
+        QVERIFY(page->hasUnsavedChanges());
+        names << page->device.name();
+    }
+    for (const auto &one : chassis)
+        diagnosticsOff << one->storedSlot(0).diagnosticOff;
+
+    QStringList questions;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Save));
+        QCOMPARE(box->button(QMessageBox::Save)->text(), QStringLiteral("Сохранить все"));
+        box->button(answer)->click();
+    });
+    answerer.start(10);
+    const bool closed = window->close();
+    QCOMPARE(questions.size(), 1);
+    for (const QString &name : names)
+        QVERIFY2(questions.front().contains(QStringLiteral("\"%1\": слот 0").arg(name)),
+                 qPrintable(questions.front()));
+    QCOMPARE(closed, answer == QMessageBox::Discard);
+    if (answer == QMessageBox::Save)
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 8000);
+    else
+        QCOMPARE(window->isVisible(), answer == QMessageBox::Cancel);
+    QCOMPARE(questions.size(), 1);
+    for (std::size_t i = 0; i < chassis.size(); ++i)
+        QCOMPARE(chassis[i]->storedSlot(0).diagnosticOff,
+                 answer == QMessageBox::Save ? !diagnosticsOff[int(i)] : diagnosticsOff[int(i)]);
+    const QStringList dropped
+        = logLines(workDir->path()).filter(QStringLiteral("Программа закрыта без сохранения"));
+    QCOMPARE(dropped.size(), answer == QMessageBox::Discard ? 2 : 0);
+    if (answer == QMessageBox::Cancel) {
+        for (int i = 0; i < 2; ++i)
+            QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i))->hasUnsavedChanges());
+    }
 }
 
 QTEST_MAIN(TestDeviceTabs)

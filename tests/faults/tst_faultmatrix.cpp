@@ -25,6 +25,7 @@
 #include <QtWidgets/QProgressDialog>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
 #include <algorithm>
@@ -218,6 +219,12 @@ private Q_SLOTS:
     void portWithoutChassis_data();
     void portWithoutChassis();
     void identificationOnlyPortRests();
+    // The operator presses keys and buttons while a firmware update runs.
+    void updateWhileOperatorPresses_data();
+    void updateWhileOperatorPresses();
+    // A chassis lost with edits not yet stored in it.
+    void lostWithUnsavedChanges_data();
+    void lostWithUnsavedChanges();
 
 private:
     void checkPassingFault();
@@ -859,6 +866,121 @@ void TestFaultMatrix::identificationOnlyPortRests()
     QTest::qWait(DeadWindowMs);
     QCOMPARE(pages.size(), 3);
     closeWindow();
+}
+
+// ---- A firmware update, once asked for, runs once -------------------------------------------
+
+using WindowAction = std::function<void(MainWindow *window, QProgressDialog *dialog)>;
+Q_DECLARE_METATYPE(WindowAction)
+
+void TestFaultMatrix::updateWhileOperatorPresses_data()
+{
+    // Done once the progress dialog is shown (none: at once, while the update is still queued),
+    // then "(обновить)" is clicked again.
+    QTest::addColumn<WindowAction>("action");
+    // The text of the message it gets, if any.
+    QTest::addColumn<QString>("message");
+    QTest::newRow("second click before the update starts") << WindowAction() << QString();
+    QTest::newRow("Escape on the progress dialog") << WindowAction(
+        [](MainWindow *, QProgressDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); })
+                                                   << QString();
+    QTest::newRow("progress dialog closed")
+        << WindowAction([](MainWindow *, QProgressDialog *dialog) { dialog->close(); })
+        << QString();
+    QTest::newRow("main window closed")
+        << WindowAction([](MainWindow *window, QProgressDialog *) { window->close(); })
+        << QStringLiteral("Идет обновление прошивки устройства \"%1\". Программу можно закрыть "
+                          "после его окончания.")
+               .arg(GivenName);
+}
+
+void TestFaultMatrix::updateWhileOperatorPresses()
+{
+    QFETCH(WindowAction, action);
+    QFETCH(QString, message);
+
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(Sim::Model::TarselX, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    const QPointer<SettingsView> watched(page);
+    ModalDialogs boxes;
+    updateFirmware(page);
+    if (action) {
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()),
+                                 5000);
+        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        action(window.get(), dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), message.isEmpty() ? 0 : 1, 2000);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(window->isVisible());
+    }
+    updateFirmware(page);
+    const QString done = QStringLiteral("Программное обеспечение устройства успешно обновлено.");
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.contains(done), 30000);
+    // The full read after the update, then polling: nothing else was queued behind it.
+    QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(Sim::Model::TarselX)), 8000);
+    const int asked = chassis.front()->receivedCount();
+    QTRY_VERIFY_WITH_TIMEOUT(chassis.front()->receivedCount() > asked + 2, 5000);
+    QCOMPARE(chassis.front()->flashCount(), 1);
+    QCOMPARE(boxes.texts, message.isEmpty() ? QStringList({done}) : QStringList({message, done}));
+    QVERIFY(window->findChildren<QProgressDialog *>().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(watched);
+    QCOMPARE(tabs()->count(), 1);
+    QVERIFY(window->isVisible());
+
+    closeWindow();
+    checkRecords(Sim::Model::TarselX, logSoFar, 2);
+}
+
+// ---- Edits not yet stored in a chassis that goes away ------------------------------------------
+
+void TestFaultMatrix::lostWithUnsavedChanges_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX;
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel;
+}
+
+void TestFaultMatrix::lostWithUnsavedChanges()
+{
+    QFETCH(Sim::Model, model);
+
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(model, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    const QPointer<SettingsView> dropped(page);
+    changeModuleSetting(page);
+    QVERIFY(page->hasUnsavedChanges());
+    const QString what = page->unsavedChanges();
+    QVERIFY2(what.startsWith(QStringLiteral("слот 0 (")), qPrintable(what));
+    auto *overview = tabs()->tabBar()->tabButton(0, QTabBar::LeftSide);
+    QVERIFY(overview->findChild<QLabel *>(QStringLiteral("deviceNameLbl"))
+                ->text()
+                .startsWith(QStringLiteral("* ")));
+    // Answered before it goes (a Tarsel-X takes the setting at once).
+    QTest::qWait(300);
+
+    unplugKeepingPath(*chassis.front());
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
+    const QString lost
+        = QStringLiteral("Связь с устройством потеряна, несохраненные изменения утеряны: ") + what;
+    QStringList lines = logLines(workDir->path());
+    QCOMPARE(lines.filter(lost).size(), 1);
+    QVERIFY(lines.last().endsWith(lost));
+
+    Sim::SimulatedChassis *again = plugChassis(model);
+    QVERIFY(again);
+    catalog->add(again->slavePath());
+    QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(model)), FindTimeoutMs);
+    QVERIFY(!chassisPage(serialText(model))->hasUnsavedChanges());
+    // Nothing to ask when the window closes.
+    QVERIFY(window->close());
+
+    closeWindow();
+    lines = logLines(workDir->path());
+    QCOMPARE(lines.filter(lost).size(), 1);
+    checkRecords(model, logSoFar, 2);
 }
 
 QTEST_MAIN(TestFaultMatrix)

@@ -151,13 +151,18 @@ struct Rig
                                                                                       : QString();
     }
 
-    // Clicks "(обновить)" with the file dialog answered by `path`.
-    void update(const QString &path)
+    // Clicks "(обновить)" with the file dialog answered by `path`; with the mouse, the click is
+    // refused while a modal dialog blocks the page.
+    void update(const QString &path, bool withMouse = false)
     {
         auto *flow = page->findChild<FirmwareUpdateFlow *>();
         QVERIFY(flow);
         flow->setFileChooser([path](QWidget *) { return path; });
-        page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"))->click();
+        auto *button = page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"));
+        if (withMouse)
+            QTest::mouseClick(button, Qt::LeftButton);
+        else
+            button->click();
     }
 
     bool isLive() const
@@ -194,6 +199,8 @@ private Q_SLOTS:
     void failureNamesItsStage_data();
     void failureNamesItsStage();
     void chassisGoneWhileAsking();
+    void oneUpdateWhateverTheOperatorDoes_data();
+    void oneUpdateWhateverTheOperatorDoes();
 };
 
 void TestFirmwareUpdateFlow::refusedFile_data()
@@ -367,6 +374,65 @@ void TestFirmwareUpdateFlow::chassisGoneWhileAsking()
     QVERIFY(asked);
     QVERIFY(page.isNull());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void TestFirmwareUpdateFlow::oneUpdateWhateverTheOperatorDoes_data()
+{
+    // What the operator does once the update has been asked for, before clicking "(обновить)"
+    // again: nothing (a slow poll still holds the link), Escape or a close of the dialog.
+    QTest::addColumn<QString>("action");
+    QTest::newRow("second click while a slow poll holds the link") << QStringLiteral("click");
+    QTest::newRow("Escape on the progress dialog") << QStringLiteral("escape");
+    QTest::newRow("close of the progress dialog") << QStringLiteral("close");
+}
+
+void TestFirmwareUpdateFlow::oneUpdateWhateverTheOperatorDoes()
+{
+    QFETCH(QString, action);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    // The success, then the question before the next update of the same version.
+    Operator op({QMessageBox::Ok, QMessageBox::Yes});
+    if (action == QLatin1String("click")) {
+        // A poll on its way, answered late: the update waits behind it.
+        rig.chassis.setReplyDelay(1500);
+        const int asked = rig.chassis.receivedCount();
+        QTRY_VERIFY_WITH_TIMEOUT(rig.chassis.receivedCount() > asked, 3000);
+        rig.update(path, true);
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        rig.update(path, true);
+        rig.chassis.setReplyDelay(0);
+    } else {
+        rig.update(path, true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()),
+                                 5000);
+        auto *dialog = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+        if (action == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QVERIFY(!dialog->close());
+        QVERIFY(dialog->isVisible());
+        rig.update(path, true);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 30000);
+    QCOMPARE(op.boxes.at(0).text,
+             QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    // Back to live polling after the full read: no second update was waiting behind the first.
+    QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 6000);
+    QCOMPARE(rig.chassis.flashCount(), 1);
+    QCOMPARE(rig.chassis.rebootCount(), 2);
+    QCOMPARE(op.boxes.size(), 1);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(!rig.page->isUpdatingFirmware());
+    // Free again for the next update.
+    rig.update(path, true);
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 3, 30000);
+    QCOMPARE(op.boxes.at(2).text, op.boxes.at(0).text);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.flashCount(), 2, 5000);
 }
 
 QTEST_MAIN(TestFirmwareUpdateFlow)
