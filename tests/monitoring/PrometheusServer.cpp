@@ -98,15 +98,25 @@ QJsonArray PrometheusServer::query(const QString &expression)
 {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("query"), expression);
-    const QByteArray body = get(QStringLiteral("/api/v1/query?")
-                                + query.toString(QUrl::FullyEncoded));
-    return QJsonDocument::fromJson(body).object().value("data").toObject().value("result").toArray();
+    const QByteArray body
+        = get(QStringLiteral("/api/v1/query?") + query.toString(QUrl::FullyEncoded));
+    return QJsonDocument::fromJson(body)
+        .object()
+        .value("data")
+        .toObject()
+        .value("result")
+        .toArray();
 }
 
 QJsonArray PrometheusServer::alerts()
 {
     const QByteArray body = get(QStringLiteral("/api/v1/alerts"));
-    return QJsonDocument::fromJson(body).object().value("data").toObject().value("alerts").toArray();
+    return QJsonDocument::fromJson(body)
+        .object()
+        .value("data")
+        .toObject()
+        .value("alerts")
+        .toArray();
 }
 
 bool PrometheusServer::isFiring(const QString &alertName, const QMap<QString, QString> &labels)

@@ -99,20 +99,21 @@ void TestMonitorPrometheus::alertsReachPrometheus()
     // A module that stops responding fires its alert, with the chassis and the slot named.
     QVERIFY(!prometheus.isFiring(QStringLiteral("TarselSlotNotResponding"), {}));
     chassis->setNotResponding(4, true);
-    QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(QStringLiteral("TarselSlotNotResponding"),
-                                                 {{QStringLiteral("serial"), Serial},
-                                                  {QStringLiteral("slot"), QStringLiteral("4")},
-                                                  {QStringLiteral("type"), QStringLiteral("Vomar-R")}}),
-                             AlertWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        prometheus.isFiring(QStringLiteral("TarselSlotNotResponding"),
+                            {{QStringLiteral("serial"), Serial},
+                             {QStringLiteral("slot"), QStringLiteral("4")},
+                             {QStringLiteral("type"), QStringLiteral("Vomar-R")}}),
+        AlertWaitMs);
 
     // Unplugged: the chassis goes down and fires.
     chassis->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(firstValue(prometheus.query(up)), 0.0, AlertWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(QStringLiteral("TarselChassisDown"),
-                                                 {{QStringLiteral("serial"), Serial},
-                                                  {QStringLiteral("model"),
-                                                   QStringLiteral("Tarsel-X")}}),
-                             AlertWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        prometheus.isFiring(QStringLiteral("TarselChassisDown"),
+                            {{QStringLiteral("serial"), Serial},
+                             {QStringLiteral("model"), QStringLiteral("Tarsel-X")}}),
+        AlertWaitMs);
 
     // Plugged in again (another pseudo-terminal behind the same path): taken back, the alert ends.
     chassis = std::make_unique<SimulatedChassis>(rack());
