@@ -16,6 +16,7 @@ public:
     // tarselctl --no-system-ports monitor --log-dir <working directory> plus `arguments`.
     void start(const QStringList &arguments);
     bool isRunning() const;
+    qint64 processId() const { return process.processId(); }
     // Standard error so far, one event per line.
     QStringList events();
     int countEvents(const QString &containing);

@@ -97,30 +97,27 @@ void TestMonitorPrometheus::alertsReachPrometheus()
                               double(levelDbuv(*chassis, 0, 85)), AlertWaitMs);
 
     // A module that stops responding fires its alert, with the chassis and the slot named.
-    QVERIFY(!prometheus.isFiring(QStringLiteral("TarselSlotNotResponding"), {}));
+    const QString notResponding = QStringLiteral("TarselSlotNotResponding");
+    const QMap<QString, QString> slot4 {{QStringLiteral("serial"), Serial},
+                                        {QStringLiteral("slot"), QStringLiteral("4")},
+                                        {QStringLiteral("type"), QStringLiteral("Vomar-R")}};
+    QVERIFY(!prometheus.isFiring(notResponding, {}));
     chassis->setNotResponding(4, true);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        prometheus.isFiring(QStringLiteral("TarselSlotNotResponding"),
-                            {{QStringLiteral("serial"), Serial},
-                             {QStringLiteral("slot"), QStringLiteral("4")},
-                             {QStringLiteral("type"), QStringLiteral("Vomar-R")}}),
-        AlertWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(notResponding, slot4), AlertWaitMs);
 
     // Unplugged: the chassis goes down and fires.
     chassis->unplug();
     QTRY_COMPARE_WITH_TIMEOUT(firstValue(prometheus.query(up)), 0.0, AlertWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        prometheus.isFiring(QStringLiteral("TarselChassisDown"),
-                            {{QStringLiteral("serial"), Serial},
-                             {QStringLiteral("model"), QStringLiteral("Tarsel-X")}}),
-        AlertWaitMs);
+    const QString chassisDown = QStringLiteral("TarselChassisDown");
+    const QMap<QString, QString> rack1 {{QStringLiteral("serial"), Serial},
+                                        {QStringLiteral("model"), QStringLiteral("Tarsel-X")}};
+    QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(chassisDown, rack1), AlertWaitMs);
 
     // Plugged in again (another pseudo-terminal behind the same path): taken back, the alert ends.
     chassis = std::make_unique<SimulatedChassis>(rack());
     QVERIFY(pointLink(link, chassis->slavePath()));
     QTRY_COMPARE_WITH_TIMEOUT(firstValue(prometheus.query(up)), 1.0, AlertWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!prometheus.isFiring(QStringLiteral("TarselChassisDown"), {}),
-                             AlertWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!prometheus.isFiring(chassisDown, {}), AlertWaitMs);
 
     QCOMPARE(monitor.terminate(), 0);
     QCOMPARE(monitor.countEvents(QStringLiteral("Найдено устройство Tarsel-X %1").arg(Serial)), 2);
