@@ -5,7 +5,6 @@
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "SettingsView.h"
-#include "TransactionInvoker.h"
 #include "WindowGeometry.h"
 #include "ui_MainWindow.h"
 
@@ -16,6 +15,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
+#include <algorithm>
 
 const QString MainWindow::SettingsFile = QStringLiteral("settings.ini");
 
@@ -62,7 +62,12 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     contexts = DeviceContext::forEachModel(
         std::make_shared<NameRepository>(new QFile(QStringLiteral("devices.xml"))));
 
-    startSearch();
+    search = std::make_unique<DeviceSearch>(this->setup.catalog, this->setup.exclusion);
+    connect(search.get(), &DeviceSearch::found, this, &MainWindow::onDeviceFound);
+    connect(search.get(), &DeviceSearch::passFinished, this, &MainWindow::showPortProblems);
+    search->setRestPeriod(this->setup.portRestMs);
+    searchForFreeTabs();
+    search->start();
 }
 
 MainWindow::~MainWindow()
@@ -75,42 +80,45 @@ MainWindow::~MainWindow()
         page->deleteLater();
     }
     tabPorts.clear();
+    readPages.clear();
     showSearching(true);
     saveGeometryToSettings();
-    searchInvoker.reset();
+    search.reset();
     ui.reset();
     contexts.clear();
 }
 
-void MainWindow::startSearch()
+// The search hands over no more chassis than there are free tabs; with all four tabs taken it
+// rests until one goes.
+void MainWindow::searchForFreeTabs()
 {
-    searchInvoker.reset();
-    searchInvoker = std::make_unique<TransactionInvoker>();
-    auto *search = new SearchDevice(setup.catalog, setup.exclusion);
-    connect(search, &SearchDevice::foundOn, this,
-            [this](const QString &port) { foundPort = port; });
-    connect(search, &SearchDevice::found, this, &MainWindow::onDeviceFound);
-    connect(search, &SearchDevice::passFinished, this, &MainWindow::showPortProblems);
-    searchInvoker->enqueue(search);
+    search->setCapacity(std::max(0, MaxTabs - ui->tabs->count()));
 }
 
-void MainWindow::onDeviceFound(SearchDevice::DeviceType type)
+void MainWindow::onDeviceFound(const FoundPort &chassis)
 {
-    DeviceContext context = contexts.at(type);
+    DeviceContext context = contexts.at(chassis.type);
     // From now on the invoker that found the chassis, with its open port, serves that chassis.
-    context.invoker = std::move(searchInvoker);
+    context.invoker = chassis.invoker;
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
-    tabPorts.insert(page, foundPort);
+    tabPorts.insert(page, chassis.port);
     overview->setSimulated(isSimulated(page));
 
     const int index = ui->tabs->addTab(page, QString());
     ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
     showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
-    if (ui->tabs->count() < MaxTabs)
-        startSearch();
+    // A device that answers the identification but never its full read would come and go for
+    // ever; the search rests its port once that has happened twice in a row.
+    connect(&page->device, &Device::infoChanged, this, [this, page, port = chassis.port] {
+        if (!readPages.contains(page)) {
+            readPages.insert(page);
+            search->fullReadSucceeded(port);
+        }
+    });
+    searchForFreeTabs();
 }
 
 void MainWindow::onDeviceDisconnected(SettingsView *page)
@@ -118,15 +126,16 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     const int index = ui->tabs->indexOf(page);
     if (index == -1)
         return;
-    if (ui->tabs->count() == MaxTabs)
-        startSearch();
     QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
     ui->tabs->removeTab(index);
+    if (!readPages.remove(page))
+        search->fullReadFailed(tabPorts.value(page));
     tabPorts.remove(page);
     overview->deleteLater();
     page->hide();
     deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
+    searchForFreeTabs();
 }
 
 void MainWindow::onCurrentTabChanged(int index)

@@ -1,17 +1,17 @@
 #pragma once
 
 #include "DeviceContext.h"
-#include "SearchDevice.h"
+#include "DeviceSearch.h"
 #include "SearchSetup.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QSet>
 #include <QtWidgets/QWidget>
 #include <memory>
 #include <unordered_map>
 
 class PortCatalog;
 class SettingsView;
-class TransactionInvoker;
 
 namespace Ui {
 class MainWindow;
@@ -33,8 +33,8 @@ public:
     static const QString SettingsFile;
 
 private:
-    void startSearch();
-    void onDeviceFound(SearchDevice::DeviceType type);
+    void searchForFreeTabs();
+    void onDeviceFound(const FoundPort &chassis);
     void onDeviceDisconnected(SettingsView *page);
     void onCurrentTabChanged(int index);
     void showSearching(bool searching);
@@ -46,8 +46,9 @@ private:
     const SearchSetup setup;
     std::unique_ptr<Ui::MainWindow> ui;
     std::unordered_map<SearchDevice::DeviceType, DeviceContext> contexts;
-    std::unique_ptr<TransactionInvoker> searchInvoker;
-    // The port each tab's chassis was found on; the search names it just before it reports.
+    std::unique_ptr<DeviceSearch> search;
+    // The port each tab's chassis was found on.
     QHash<const QWidget *, QString> tabPorts;
-    QString foundPort;
+    // Pages whose chassis delivered its full read.
+    QSet<const QWidget *> readPages;
 };

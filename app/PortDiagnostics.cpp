@@ -56,6 +56,9 @@ QString PortDiagnostics::line(const PortProblem &problem)
     case PortProblem::OtherError:
         reason = problem.errorText;
         break;
+    case PortProblem::Resting:
+        reason = tr("отвечает, но не передает конфигурацию");
+        break;
     }
     return QStringLiteral("%1: %2").arg(port, reason);
 }

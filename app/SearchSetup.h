@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DeviceSearch.h"
 #include "PortExclusion.h"
 
 #include <QtCore/QStringList>
@@ -15,6 +16,9 @@ struct SearchSetup
     PortExclusion exclusion;
     // Ports of the chassis simulated inside the program; their tabs are marked as such.
     QStringList simulatedPorts;
+    // How long a port that answers the identification but twice failed its full read is left
+    // alone (tests shorten it).
+    int portRestMs = DeviceSearch::DefaultRestMs;
 
     // The key of "settings.ini" that lists ports never to open.
     static const QString ExcludeKey;

@@ -1,17 +1,18 @@
-// tarselctl list over eight simulated chassis at line speed, against the window's device search
-// going over the same ports one after another. The goal: the whole list within 1.2 identification
-// windows (1000 ms each), however many ports.
+// tarselctl list over eight simulated chassis at line speed, and the window's device search over
+// the same ports (all at once, as both programs search), from its start to the last chassis handed
+// over. The goal: both within 1.2 identification windows (1000 ms each), however many ports.
 //
 //   build/bench/bench_ctl_list [runs]
 
-#include "SearchDevice.h"
+#include "DeviceSearch.h"
+#include "PortCatalog.h"
 #include "SimulatedChassis.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QProcess>
 #include <QtCore/QTextStream>
-#include <QtSerialPort/QSerialPort>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -67,25 +68,34 @@ int main(int argc, char *argv[])
         const int answering
             = scenario.silentEvery ? PortCount - PortCount / scenario.silentEvery : PortCount;
 
-        // The window's search: one port after another, as one search pass goes over them.
-        std::vector<double> sequential;
+        // The window's search, as the window runs it: from its start to the last chassis handed
+        // over, each with its port open in an invoker of its own.
+        QStringList paths;
+        for (const auto &one : chassis)
+            paths << one->slavePath();
+        std::vector<double> searched;
         for (int run = 0; run < runs; ++run) {
-            std::vector<std::unique_ptr<QSerialPort>> held;
-            int found = 0;
+            std::vector<FoundPort> held;
+            DeviceSearch search(PortCatalog::fixed(paths));
+            QEventLoop loop;
             QElapsedTimer timer;
-            timer.start();
-            for (const auto &one : chassis) {
-                auto port = std::make_unique<QSerialPort>();
-                SearchDevice::DeviceType type = SearchDevice::Tarsel;
-                PortProblems problems;
-                if (SearchDevice::tryPort(port.get(), one->slavePath(), type, problems)) {
-                    ++found;
-                    held.push_back(std::move(port));
+            QObject::connect(&search, &DeviceSearch::found, &loop, [&](const FoundPort &found) {
+                held.push_back(found);
+                if (int(held.size()) == answering) {
+                    searched.push_back(double(timer.nsecsElapsed()) / 1e6);
+                    loop.quit();
                 }
-            }
-            sequential.push_back(double(timer.nsecsElapsed()) / 1e6);
-            if (found != answering)
-                out << "  search pass found " << found << " of " << answering << "\n";
+            });
+            QObject::connect(&search, &DeviceSearch::passFinished, &loop, [&] {
+                if (int(held.size()) != answering) {
+                    out << "  search pass found " << held.size() << " of " << answering << "\n";
+                    searched.push_back(double(timer.nsecsElapsed()) / 1e6);
+                    loop.quit();
+                }
+            });
+            timer.start();
+            search.start();
+            loop.exec();
         }
 
         // tarselctl list, the whole process as a script runs it.
@@ -107,8 +117,11 @@ int main(int argc, char *argv[])
 
         const double list = median(listed);
         out << scenario.name << ", " << runs << " runs at 19200 baud:\n";
-        out << "  window's search, port after port: median " << qRound(median(sequential))
-            << " ms\n";
+        const double search = median(searched);
+        out << "  window's search, all ports at once, start to last chassis handed over: median "
+            << qRound(search)
+            << " ms = " << QString::number(search / IdentificationWindowMs, 'f', 2)
+            << " identification windows\n";
         out << "  tarselctl list (process start to exit): median " << qRound(list) << " ms (min "
             << qRound(*std::min_element(listed.begin(), listed.end())) << ", max "
             << qRound(*std::max_element(listed.begin(), listed.end()))

@@ -12,7 +12,11 @@
 //                                 first tab is timed from the launch of the process, `runs` times
 //                                 (default 5); the X server's own CPU time is shown beside the
 //                                 program's.
-// The first two modes take the platform from QT_QPA_PLATFORM like any Qt program.
+//   bench_window all-tabs [runs]  eight simulated chassis ports at line speed, four of them silent:
+//                                 time from the window's start to all four tabs, and the time a
+//                                 chassis that went silent and answers again takes back to its tab
+//                                 (medians of `runs`, default 5)
+// The first modes take the platform from QT_QPA_PLATFORM like any Qt program.
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -33,8 +37,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -251,6 +257,65 @@ int firstTab(qint64 launchedNs)
     return 0;
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+int allTabs(int runs)
+{
+    std::vector<double> toAllTabs, backOnItsTab;
+    for (int run = 0; run < runs; ++run) {
+        std::vector<std::unique_ptr<Sim::SimulatedChassis>> chassis;
+        QStringList paths;
+        for (int i = 0; i < 8; ++i) {
+            Sim::ChassisSetup setup
+                = Sim::ChassisSetup::demo(i % 4 < 2 ? Sim::Model::TarselX : Sim::Model::Tarsel);
+            setup.pacing = Sim::Pacing::LineSpeed;
+            setup.serialNumber = quint32(2000 + i);
+            chassis.push_back(std::make_unique<Sim::SimulatedChassis>(setup));
+            // The silent ones come first, so the last chassis waits for them in a search pass.
+            chassis.back()->setSilent(i % 2 == 0);
+            paths << chassis.back()->slavePath();
+        }
+        QElapsedTimer timer;
+        timer.start();
+        MainWindow window(PortCatalog::fixed(paths));
+        window.show();
+        if (!waitFor([&window] { return tabCount(window) == 4; }, 20000)) {
+            std::fprintf(stderr, "the four chassis did not get their tabs\n");
+            return 1;
+        }
+        toAllTabs.push_back(double(timer.nsecsElapsed()) / 1e6);
+
+        // The last chassis goes silent until its tab is gone, then answers again.
+        chassis.back()->setSilent(true);
+        if (!waitFor([&window] { return tabCount(window) == 3; }, 20000)) {
+            std::fprintf(stderr, "the silent chassis kept its tab\n");
+            return 1;
+        }
+        timer.restart();
+        chassis.back()->setSilent(false);
+        if (!waitFor([&window] { return tabCount(window) == 4; }, 20000)) {
+            std::fprintf(stderr, "the chassis did not come back\n");
+            return 1;
+        }
+        backOnItsTab.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::printf("eight ports, four silent, %d runs at 19200 baud:\n", runs);
+    std::printf("  window start to all four tabs: median %.0f ms = %.2f identification windows "
+                "(min %.0f, max %.0f; goal <= 1.2)\n",
+                medianOf(toAllTabs), medianOf(toAllTabs) / 1000.0,
+                *std::min_element(toAllTabs.begin(), toAllTabs.end()),
+                *std::max_element(toAllTabs.begin(), toAllTabs.end()));
+    std::printf("  a chassis answering again, back on its tab: median %.0f ms (min %.0f, max %.0f; "
+                "one pass and its pause: about 2000 ms)\n",
+                medianOf(backOnItsTab), *std::min_element(backOnItsTab.begin(), backOnItsTab.end()),
+                *std::max_element(backOnItsTab.begin(), backOnItsTab.end()));
+    return 0;
+}
+
 // Runs this benchmark again in another mode and environment; returns its standard output.
 QString runChild(const QProcessEnvironment &environment, const QStringList &arguments,
                  int timeoutMs)
@@ -384,5 +449,7 @@ int main(int argc, char *argv[])
 
     if (mode == QLatin1String("first-tab"))
         return firstTab(argument(2, 0));
+    if (mode == QLatin1String("all-tabs"))
+        return allTabs(int(std::max<qint64>(1, argument(2, 5))));
     return poll(int(argument(2, 60)), argument(3, 0));
 }

@@ -1,6 +1,7 @@
 #include "ChassisProbe.h"
 
-#include "ProbePort.h"
+#include "DeviceSearch.h"
+#include "PortCatalog.h"
 #include "TransactionFabrics.h"
 #include "TransactionInvoker.h"
 #include "interfaces/TransactionFabric.h"
@@ -10,34 +11,29 @@
 
 std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
 {
-    std::vector<std::optional<FoundChassis>> results(size_t(ports.size()));
-    std::vector<std::shared_ptr<TransactionInvoker>> invokers;
+    const std::vector<FoundPort> answered = DeviceSearch::searchOnce(PortCatalog::fixed(ports));
+    std::vector<std::optional<FoundChassis>> results(answered.size());
     QEventLoop loop;
-    int pending = ports.size();
+    size_t pending = answered.size();
     const auto portDone = [&pending, &loop] {
         if (--pending == 0)
             loop.quit();
     };
 
-    // The reactions reach the invokers through the vector: a copy captured in a connection could be
-    // the last share, released on the invoker's own worker when the transaction is deleted there.
-    for (int i = 0; i < ports.size(); ++i)
-        invokers.push_back(std::make_shared<TransactionInvoker>());
-    for (int i = 0; i < ports.size(); ++i) {
-        auto *probe = new ProbePort(ports.at(i));
-        QObject::connect(probe, &ProbePort::found, &loop, [&, i](SearchDevice::DeviceType model) {
-            auto *read = transactionFabricFor(model)->createGetAllDeviceInfo();
-            QObject::connect(read, &Interfaces::GetAllDeviceInfo::success, &loop,
-                             [&, i, model](const Interfaces::GetAllDeviceInfo::Response &response) {
-                                 results[size_t(i)] = FoundChassis {ports.at(i), model, response,
-                                                                    invokers[size_t(i)]};
-                                 portDone();
-                             });
-            QObject::connect(read, &Interfaces::Transaction::failure, &loop, portDone);
-            invokers[size_t(i)]->enqueue(read);
-        });
-        QObject::connect(probe, &Interfaces::Transaction::failure, &loop, portDone);
-        invokers[size_t(i)]->enqueue(probe);
+    // Every chassis is read whole on its own invoker, all at once. The reactions reach the invokers
+    // through `answered`: a copy captured in a connection could be the last share, released on the
+    // invoker's own worker when the transaction is deleted there.
+    for (size_t i = 0; i < answered.size(); ++i) {
+        const SearchDevice::DeviceType model = answered[i].type;
+        auto *read = transactionFabricFor(model)->createGetAllDeviceInfo();
+        QObject::connect(
+            read, &Interfaces::GetAllDeviceInfo::success, &loop,
+            [&, i, model](const Interfaces::GetAllDeviceInfo::Response &response) {
+                results[i] = FoundChassis {answered[i].port, model, response, answered[i].invoker};
+                portDone();
+            });
+        QObject::connect(read, &Interfaces::Transaction::failure, &loop, portDone);
+        answered[i].invoker->enqueue(read);
     }
     if (pending > 0)
         loop.exec();

@@ -18,9 +18,9 @@ struct FoundChassis
     std::shared_ptr<TransactionInvoker> invoker;
 };
 
-// Probes ports in parallel, one worker per port: each is tried once, as one pass of the device
-// search tries it, and a chassis that answers is read whole on the same worker. The whole probe
-// takes about one identification window however many ports there are.
+// One pass of the device search over `ports` (all at once, one worker per port), then every chassis
+// that answered read whole on its own worker. The whole probe takes about one identification window
+// however many ports there are.
 class ChassisProbe
 {
 public:

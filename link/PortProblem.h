@@ -16,6 +16,7 @@ struct PortProblem
         Busy, // the user may, but another program or connection holds it
         Missing, // no such device
         OtherError,
+        Resting, // answered the identification but twice failed the full read; left alone a while
     };
 
     QString port;

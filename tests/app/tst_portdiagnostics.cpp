@@ -38,6 +38,8 @@ void TestPortDiagnostics::line_data()
                           << "/dev/ttyACM0: занят другой программой";
     QTest::newRow("excluded") << "ttyS0" << PortProblem::Excluded
                               << "/dev/ttyS0: исключён из поиска";
+    QTest::newRow("resting") << "/dev/ttyUSB2" << PortProblem::Resting
+                             << "/dev/ttyUSB2: отвечает, но не передает конфигурацию";
 #endif
     QTest::newRow("other error: the system's words") << "ttyUSB1" << PortProblem::OtherError
                                                      << QStringLiteral("%1: %2").arg(

@@ -27,6 +27,7 @@
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableView>
+#include <algorithm>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
@@ -216,12 +217,13 @@ private Q_SLOTS:
     void vanishingDevice();
     void portWithoutChassis_data();
     void portWithoutChassis();
+    void identificationOnlyPortRests();
 
 private:
     void checkPassingFault();
     void checkLastingFault();
     Sim::SimulatedChassis *plugChassis(Sim::Model model);
-    void openWindow(const QStringList &paths);
+    void openWindow(const QStringList &paths, int portRestMs = DeviceSearch::DefaultRestMs);
     void closeWindow() { window.reset(); }
     QTabWidget *tabs() const { return window->findChild<QTabWidget *>(QStringLiteral("tabs")); }
     bool searching() const
@@ -287,10 +289,11 @@ Sim::SimulatedChassis *TestFaultMatrix::plugChassis(Sim::Model model)
     return chassis.back().get();
 }
 
-void TestFaultMatrix::openWindow(const QStringList &paths)
+void TestFaultMatrix::openWindow(const QStringList &paths, int portRestMs)
 {
     catalog = std::make_shared<ChangingCatalog>(paths);
-    window = std::make_unique<MainWindow>(catalog);
+    window = std::make_unique<MainWindow>(
+        SearchSetup {catalog, PortExclusion(), QStringList(), portRestMs});
     window->show();
 }
 
@@ -805,6 +808,57 @@ void TestFaultMatrix::portWithoutChassis()
                                  .entryList({QStringLiteral("*.log")}, QDir::Files);
     QCOMPARE(logs.size(), 1);
     QVERIFY(logs.front().startsWith(serial));
+}
+
+// A device that answers the identification but never the full read: after two failed reads in a
+// row its port rests, the searching page says why, and it gets at most one tab per rest period.
+void TestFaultMatrix::identificationOnlyPortRests()
+{
+    constexpr int RestMs = 6000;
+    const QString path = peer([](const QByteArray &request) {
+        return identifyReply(request, QByteArray::fromHex("3930"));
+    })(workDir->path(), foreign);
+    openWindow({path}, RestMs);
+
+    // Every page the port gets, with the time it appeared.
+    QElapsedTimer clock;
+    clock.start();
+    QList<QPointer<QWidget>> pages;
+    QList<qint64> shownAt;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        for (int i = 0; i < tabs()->count(); ++i) {
+            QWidget *page = tabs()->widget(i);
+            if (!pages.contains(page)) {
+                pages << page;
+                shownAt << clock.elapsed();
+            }
+        }
+    });
+    watch.start(20);
+    const auto allGone = [&pages] {
+        return std::all_of(pages.begin(), pages.end(),
+                           [](const QPointer<QWidget> &p) { return !p; });
+    };
+    const auto portLines
+        = [this] { return window->findChild<QLabel *>(QStringLiteral("portProblemsLbl"))->text(); };
+    const QString restingLine = path + QStringLiteral(": отвечает, но не передает конфигурацию");
+
+    QTRY_VERIFY_WITH_TIMEOUT(pages.size() == 2 && allGone(), 2 * (FindTimeoutMs + DropTimeoutMs));
+    QTRY_COMPARE_WITH_TIMEOUT(portLines(), restingLine, FindTimeoutMs);
+    QVERIFY(searching());
+    const qint64 restSeenAt = clock.elapsed();
+
+    // Tried again only after the rest; one failed read then sends it back to rest.
+    QTRY_VERIFY_WITH_TIMEOUT(pages.size() == 3, RestMs + FindTimeoutMs);
+    QVERIFY2(shownAt.at(2) - restSeenAt >= RestMs - 500,
+             qPrintable(
+                 QStringLiteral("third tab %1 ms into the rest").arg(shownAt.at(2) - restSeenAt)));
+    QTRY_VERIFY_WITH_TIMEOUT(allGone(), DropTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(portLines(), restingLine, FindTimeoutMs);
+    QTest::qWait(DeadWindowMs);
+    QCOMPARE(pages.size(), 3);
+    closeWindow();
 }
 
 QTEST_MAIN(TestFaultMatrix)

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "PortExclusion.h"
+#include "PortProblem.h"
+#include "SearchDevice.h"
+
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QHash>
+#include <QtCore/QObject>
+#include <QtCore/QTimer>
+#include <memory>
+#include <vector>
+
+class PortCatalog;
+class TransactionInvoker;
+
+// A chassis that answered the identification. Its invoker holds the open port, in application
+// mode, and from now on belongs to whoever takes the chassis.
+struct FoundPort
+{
+    QString port;
+    SearchDevice::DeviceType type = SearchDevice::Tarsel;
+    std::shared_ptr<TransactionInvoker> invoker;
+};
+
+// The device search of both the window and tarselctl. Every pass probes all ports of the catalog at
+// the same time, each on an invoker of its own and each exactly as one port is tried
+// (SearchDevice::tryPort: opened, RTS and DTR, one identification request), so a pass takes about
+// one identification window however many ports are silent, and a busy or missing port costs
+// nothing. The chassis that answer are handed over in the order of the catalog, each as soon as
+// every port listed before it has answered or given up. Passes follow each other a pause apart.
+//
+// Lives in the GUI thread (or any thread with an event loop); its signals are emitted there.
+class DeviceSearch : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int DefaultPassPauseMs = 1000;
+    static constexpr int DefaultRestMs = 60000;
+    static constexpr int NoLimit = -1;
+
+    explicit DeviceSearch(std::shared_ptr<const PortCatalog> catalog,
+                          PortExclusion exclusion = PortExclusion(), QObject *parent = nullptr);
+    // Waits for the probes still running (at most one identification attempt).
+    ~DeviceSearch() override;
+
+    // Passes run while the search is started and may still hand over a chassis.
+    void start();
+    // No further pass; chassis that answer in a pass still running are let go (their ports closed).
+    void stop();
+    bool isStarted() const { return started; }
+    bool isPassRunning() const { return passRunning; }
+
+    // How many more chassis the search may hand over (NoLimit by default). Each hand-over counts
+    // down; at zero no pass starts and further answers are let go. Raising it resumes the passes
+    // at once.
+    void setCapacity(int chassis);
+    int capacity() const { return remaining; }
+
+    void setPassPause(int msecs) { passPauseMs = msecs; }
+
+    // A device that answers the identification but never delivers its full read would get a
+    // connection every pass. After its full read fails twice in a row its port rests for the rest
+    // period: no pass opens it meanwhile, and the passes report it as PortProblem::Resting. Until
+    // a full read succeeds, every further failure starts another rest.
+    void fullReadFailed(const QString &port);
+    void fullReadSucceeded(const QString &port);
+    void setRestPeriod(int msecs) { restMs = msecs; }
+
+    // One pass over `catalog`, waiting for it in a local event loop: every chassis that answered,
+    // in the order of the catalog, and the ports that could not take part.
+    static std::vector<FoundPort> searchOnce(std::shared_ptr<const PortCatalog> catalog,
+                                             PortExclusion exclusion = PortExclusion(),
+                                             PortProblems *problems = nullptr);
+
+Q_SIGNALS:
+    // Connect directly: the receiver takes the invoker over while the signal is delivered.
+    void found(FoundPort chassis);
+    // At the end of every pass: the ports that took no part in it, in the order of the catalog.
+    void passFinished(PortProblems problems);
+
+private:
+    struct Probe
+    {
+        enum State { Pending, Answered, Silent };
+        QString port;
+        State state = Pending;
+        SearchDevice::DeviceType type = SearchDevice::Tarsel;
+        std::shared_ptr<TransactionInvoker> invoker;
+        PortProblems problems; // in the catalog's order, also for ports that are never probed
+    };
+
+    void resume();
+    void startPass();
+    void onListed(quint64 pass, const QStringList &ports);
+    void onAttempted(quint64 pass, size_t index, bool answered, SearchDevice::DeviceType type,
+                     const PortProblems &problems);
+    void handOverInOrder();
+    void finishPass();
+    std::shared_ptr<TransactionInvoker> idleInvoker();
+    bool isResting(const QString &port);
+
+    const std::shared_ptr<const PortCatalog> catalog;
+    const PortExclusion exclusion;
+    bool started = false;
+    bool passRunning = false;
+    int remaining = NoLimit;
+    int passPauseMs = DefaultPassPauseMs;
+    int restMs = DefaultRestMs;
+    quint64 passNumber = 0;
+    std::vector<Probe> probes;
+    size_t nextHandOver = 0;
+    QTimer pause;
+    QHash<QString, int> failedFullReads;
+    QHash<QString, QDeadlineTimer> restingUntil;
+    // Ports that gave no answer leave their invokers (port closed) for the next pass.
+    std::vector<std::shared_ptr<TransactionInvoker>> idle;
+    std::unique_ptr<TransactionInvoker> lister;
+};
+
+Q_DECLARE_METATYPE(FoundPort)

@@ -1,0 +1,20 @@
+#include "IdentifyPort.h"
+
+IdentifyPort::IdentifyPort(const QString &portName)
+    : portName(portName)
+{
+    static const int registered
+        = qRegisterMetaType<SearchDevice::DeviceType>("SearchDevice::DeviceType")
+        + qRegisterMetaType<PortProblems>("PortProblems");
+    Q_UNUSED(registered)
+}
+
+void IdentifyPort::run(QSerialPort *port, CancelFlag cancelled)
+{
+    if (*cancelled)
+        return;
+    SearchDevice::DeviceType type = SearchDevice::Tarsel;
+    PortProblems problems;
+    const bool answered = SearchDevice::tryPort(port, portName, type, problems);
+    Q_EMIT attempted(answered, type, problems);
+}

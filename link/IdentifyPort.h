@@ -1,0 +1,23 @@
+#pragma once
+
+#include "PortProblem.h"
+#include "SearchDevice.h"
+#include "interfaces/Transaction.h"
+
+// One identification attempt on one port, as every search pass makes it: on success the port stays
+// open, in application mode, in the invoker's worker for the exchanges that follow.
+class IdentifyPort : public Interfaces::Transaction
+{
+    Q_OBJECT
+public:
+    explicit IdentifyPort(const QString &portName);
+
+    void run(QSerialPort *port, CancelFlag cancelled) override;
+
+Q_SIGNALS:
+    // Once per run, unless cancelled first. `problems` names the port when it could not be opened.
+    void attempted(bool answered, SearchDevice::DeviceType type, PortProblems problems);
+
+private:
+    const QString portName;
+};

@@ -1,0 +1,217 @@
+#include "Commands.h"
+#include "DeviceSearch.h"
+#include "ExchangeHarness.h"
+#include "PortCatalog.h"
+#include "TransactionInvoker.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QtTest>
+#include <memory>
+#include <vector>
+
+using namespace ExchangeHarness;
+using Replies = QList<ScriptedPeer::Reply>;
+
+namespace {
+
+const QByteArray TarselXReply = ScriptedPeer::frame(
+    CmdIdentify, bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x05, 0x00, 0x01, 0x00}));
+const QByteArray TarselReply = ScriptedPeer::frame(CmdIdentify, bytes({0x39, 0x30}));
+
+ScriptedPeer::Script identifyingWith(const Replies &replies)
+{
+    return [replies](const QByteArray &request) {
+        return quint8(request.at(2)) == CmdIdentify ? replies : Replies {};
+    };
+}
+
+bool canOpen(const QString &path)
+{
+    QSerialPort port;
+    port.setPortName(path);
+    return port.open(QIODevice::ReadWrite);
+}
+
+// Peers on pseudo-terminals; a null script stands for a port that stays silent.
+struct Peers
+{
+    explicit Peers(const QList<Replies> &answers)
+    {
+        for (const Replies &replies : answers)
+            peers.push_back(std::make_unique<ScriptedPeer>(identifyingWith(replies)));
+    }
+    QStringList paths() const
+    {
+        QStringList paths;
+        for (const auto &peer : peers)
+            paths << peer->portPath();
+        return paths;
+    }
+    ScriptedPeer &at(int i) { return *peers[size_t(i)]; }
+
+    std::vector<std::unique_ptr<ScriptedPeer>> peers;
+};
+
+// A running search as the window keeps it, with what it handed over and reported.
+struct Recorder
+{
+    explicit Recorder(DeviceSearch &search)
+    {
+        QObject::connect(&search, &DeviceSearch::found, &context,
+                         [this](const FoundPort &chassis) { found.push_back(chassis); });
+        QObject::connect(&search, &DeviceSearch::passFinished, &context,
+                         [this](const PortProblems &problems) { passes << problems; });
+    }
+    QStringList foundPorts() const
+    {
+        QStringList ports;
+        for (const FoundPort &chassis : found)
+            ports << chassis.port;
+        return ports;
+    }
+
+    QObject context;
+    std::vector<FoundPort> found;
+    QList<PortProblems> passes;
+};
+
+QList<PortProblem::Kind> kindsFor(const PortProblems &problems, const QString &port)
+{
+    QList<PortProblem::Kind> kinds;
+    for (const PortProblem &problem : problems)
+        if (problem.port == port)
+            kinds << problem.kind;
+    return kinds;
+}
+
+} // namespace
+
+class TestDeviceSearch : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void silentPortsAreWaitedForTogether();
+    void chassisAreHandedOverInTheOrderOfTheCatalog();
+    void capacityLimitsTheHandOvers();
+    void portThatFailsItsFullReadTwiceRests();
+    void destroyingTheSearchEndsItsProbes();
+};
+
+// Four silent ports cost one identification window, not four; every port gets one request.
+void TestDeviceSearch::silentPortsAreWaitedForTogether()
+{
+    Peers peers(
+        {{}, {{TarselXReply}}, {}, {{TarselReply}}, {}, {{TarselXReply}}, {}, {{TarselReply}}});
+    QElapsedTimer timer;
+    timer.start();
+    PortProblems problems;
+    const std::vector<FoundPort> found
+        = DeviceSearch::searchOnce(PortCatalog::fixed(peers.paths()), PortExclusion(), &problems);
+    const qint64 elapsed = timer.elapsed();
+
+    QCOMPARE(int(found.size()), 4);
+    const QStringList paths = peers.paths();
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(found[size_t(i)].port, paths.at(2 * i + 1));
+        QCOMPARE(found[size_t(i)].type, i % 2 ? SearchDevice::Tarsel : SearchDevice::TarselX);
+        QVERIFY(found[size_t(i)].invoker);
+        // The chassis' port stays open in its own invoker.
+        QVERIFY(!canOpen(paths.at(2 * i + 1)));
+    }
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(peers.at(i).requests().size(), 1);
+    QVERIFY(problems.isEmpty());
+    // One port after another, the four silent windows alone would take 4000 ms.
+    QVERIFY2(elapsed < 3500, qPrintable(QString::number(elapsed)));
+}
+
+// A chassis listed first is handed over first, even when one listed later answers sooner.
+void TestDeviceSearch::chassisAreHandedOverInTheOrderOfTheCatalog()
+{
+    Peers peers({{{TarselXReply, 400}}, {{TarselReply}}, {}});
+    DeviceSearch search(PortCatalog::fixed(peers.paths()));
+    Recorder recorder(search);
+    search.start();
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 2, 5000);
+    QCOMPARE(recorder.foundPorts(), peers.paths().mid(0, 2));
+    QCOMPARE(recorder.found[0].type, SearchDevice::TarselX);
+    QCOMPARE(recorder.found[1].type, SearchDevice::Tarsel);
+}
+
+// A window with one free tab takes one chassis; the others are let go (their ports closed) and no
+// pass runs until a tab is free again.
+void TestDeviceSearch::capacityLimitsTheHandOvers()
+{
+    Peers peers({{{TarselXReply}}, {{TarselReply}}});
+    DeviceSearch search(PortCatalog::fixed(peers.paths()));
+    search.setPassPause(100);
+    Recorder recorder(search);
+    search.setCapacity(1);
+    search.start();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.passes.size(), 1, 5000);
+    QCOMPARE(recorder.foundPorts(), QStringList {peers.paths().at(0)});
+    QCOMPARE(search.capacity(), 0);
+    QVERIFY(canOpen(peers.paths().at(1)));
+    QTest::qWait(400);
+    QCOMPARE(recorder.passes.size(), 1);
+    QCOMPARE(peers.at(1).requests().size(), 1);
+
+    search.setCapacity(1);
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 2, 5000);
+    QCOMPARE(recorder.found[1].port, peers.paths().at(1));
+    QCOMPARE(peers.at(0).requests().size(), 1); // held by the first chassis' invoker
+}
+
+void TestDeviceSearch::portThatFailsItsFullReadTwiceRests()
+{
+    Peers peers({{{TarselReply}}});
+    const QString port = peers.paths().at(0);
+    DeviceSearch search(PortCatalog::fixed({port}));
+    search.setPassPause(50);
+    search.setRestPeriod(1500);
+    Recorder recorder(search);
+    search.start();
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 1, 5000);
+    recorder.found.clear(); // its full read failed: the chassis is let go
+    search.fullReadFailed(port);
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 1, 5000);
+    recorder.found.clear();
+    search.fullReadFailed(port);
+    const int requests = peers.at(0).requests().size();
+    QCOMPARE(requests, 2);
+    recorder.passes.clear();
+
+    // Resting: passes go on without opening it and say why.
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.passes.size() >= 2, 5000);
+    QCOMPARE(kindsFor(recorder.passes.first(), port),
+             QList<PortProblem::Kind> {PortProblem::Resting});
+    QCOMPARE(peers.at(0).requests().size(), requests);
+    QVERIFY(recorder.found.empty());
+    // After the rest it is tried again.
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 1, 5000);
+    QCOMPARE(peers.at(0).requests().size(), requests + 1);
+}
+
+void TestDeviceSearch::destroyingTheSearchEndsItsProbes()
+{
+    Peers peers({{}, {}, {}, {{TarselReply, 700}}});
+    auto search = std::make_unique<DeviceSearch>(PortCatalog::fixed(peers.paths()));
+    Recorder recorder(*search);
+    search->start();
+    QTRY_COMPARE(peers.at(0).requests().size(), 1);
+    QTRY_COMPARE(peers.at(3).requests().size(), 1);
+
+    QElapsedTimer timer;
+    timer.start();
+    search.reset();
+    const qint64 elapsed = timer.elapsed();
+    QCoreApplication::sendPostedEvents();
+    // The probes ran side by side: one window, not four.
+    QVERIFY2(elapsed < 1800, qPrintable(QString::number(elapsed)));
+    QVERIFY(recorder.found.empty());
+    for (const QString &path : peers.paths())
+        QVERIFY(canOpen(path));
+}
+
+QTEST_GUILESS_MAIN(TestDeviceSearch)
+#include "tst_devicesearch.moc"
