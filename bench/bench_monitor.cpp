@@ -80,8 +80,9 @@ Load measure(int count, int seconds, std::vector<std::unique_ptr<SimulatedChassi
     monitor.start(arguments);
     if (!waitFor([&] { return monitor.countEvents(QStringLiteral("Найдено устройство")) == count; },
                  120000))
-        std::fprintf(stderr, "only %d of %d chassis found\n",
-                     monitor.countEvents(QStringLiteral("Найдено устройство")), count);
+        std::fprintf(stderr, "only %d of %d chassis found:\n%s\n",
+                     monitor.countEvents(QStringLiteral("Найдено устройство")), count,
+                     qPrintable(monitor.events().join(QLatin1Char('\n'))));
     std::printf("  %d chassis found in %.1f s\n", count, found.elapsed() / 1000.0);
     QThread::sleep(2); // the first full reads are over
     const double cpuBefore = cpuSeconds(monitor.processId());

@@ -1,5 +1,6 @@
 #include "MonitorProcess.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtNetwork/QTcpServer>
@@ -8,8 +9,12 @@
 #include <limits>
 
 MonitorProcess::MonitorProcess(const QString &workingDirectory)
+    : errorFile(QDir(workingDirectory).filePath(QStringLiteral("monitor-events.txt")))
 {
     process.setWorkingDirectory(workingDirectory);
+    // A file rather than a pipe: a caller that does not run an event loop for a while (a
+    // benchmark measuring) never leaves the monitor blocked on a full pipe.
+    process.setStandardErrorFile(errorFile);
 }
 
 MonitorProcess::~MonitorProcess()
@@ -36,8 +41,10 @@ bool MonitorProcess::isRunning() const
 
 QStringList MonitorProcess::events()
 {
-    errorText += QString::fromUtf8(process.readAllStandardError());
-    return errorText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QFile file(errorFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 int MonitorProcess::countEvents(const QString &containing)
@@ -54,7 +61,6 @@ int MonitorProcess::terminate(int timeoutMs)
     ::kill(pid_t(process.processId()), SIGTERM);
     if (!process.waitForFinished(timeoutMs))
         return -1;
-    events();
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 

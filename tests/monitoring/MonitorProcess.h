@@ -6,7 +6,7 @@
 #include <QtCore/QStringList>
 
 // The real tarselctl monitor as a service manager runs it: started with the test's ports only,
-// its standard error collected line by line, stopped with SIGTERM.
+// its standard error kept in a file of its working directory, stopped with SIGTERM.
 class MonitorProcess
 {
 public:
@@ -24,8 +24,8 @@ public:
     int terminate(int timeoutMs = 15000);
 
 private:
+    const QString errorFile;
     QProcess process;
-    QString errorText;
 };
 
 // A stable path for a chassis' port that the test can point at another pseudo-terminal, as a
