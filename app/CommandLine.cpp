@@ -75,7 +75,32 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
 
 QString CommandLine::helpText() const
 {
-    return parser->helpText();
+    // Russian, as the window and tarselctl --help; option names stay as they are typed.
+    return QCoreApplication::translate(
+        "CommandLine",
+        "Использование: tarsel-control [параметры]\n"
+        "\n"
+        "Управление шасси демодуляторов Tarsel и Tarsel-X на последовательных портах\n"
+        "компьютера. Без параметров ищет шасси на всех портах системы, кроме портов\n"
+        "из [ports] exclude= в settings.ini рабочей папки.\n"
+        "\n"
+        "Параметры:\n"
+        "  --port ПУТЬ          опрашивать и этот порт, после портов системы\n"
+        "                       (можно повторять)\n"
+        "  --exclude-port ПУТЬ  никогда не открывать этот порт, по имени или любому пути\n"
+        "                       того же устройства (можно повторять; добавляется к\n"
+        "                       списку settings.ini)\n"
+        "  --no-system-ports    не опрашивать порты системы, только заданные --port и\n"
+        "                       имитацию\n"
+        "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
+        "                       (Linux и macOS)\n"
+        "  -h, --help           эта справка\n"
+        "  -v, --version        версия программы\n"
+        "\n"
+        "Коды завершения:\n"
+        "  0  окно закрыто (или --help, --version)\n"
+        "  1  имитация не запустилась\n"
+        "  2  неверная командная строка\n");
 }
 
 QString CommandLine::versionText() const
@@ -85,7 +110,9 @@ QString CommandLine::versionText() const
 
 QString CommandLine::errorText() const
 {
-    return error + QStringLiteral("\nSee tarsel-control --help.\n");
+    return error + QLatin1Char('\n')
+        + QCoreApplication::translate("CommandLine", "Справка: tarsel-control --help")
+        + QLatin1Char('\n');
 }
 
 QStringList CommandLine::withoutQtOptions(const QStringList &arguments)

@@ -58,8 +58,9 @@ int main(int argc, char *argv[])
             print(stdout, options.versionText());
             return 0;
         case CommandLine::Mistake:
+            // The usage-error code of tarselctl as well: 2, with 1 for any other failure.
             print(stderr, options.errorText());
-            return 1;
+            return 2;
         case CommandLine::Run:
             break;
         }
@@ -76,7 +77,7 @@ int main(int argc, char *argv[])
         simulation = Simulation::start(options.simulatedModels, &error);
         if (!simulation) {
             print(stderr, error + QLatin1Char('\n'));
-            return 2;
+            return 1;
         }
         simulatedPorts = simulation->portPaths();
     }

@@ -9,7 +9,9 @@
 #include "Session.h"
 #include "XmlSerializer.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
 #include <array>
 #include <memory>
@@ -74,6 +76,50 @@ QStringList differences(const Snapshot &before, const Snapshot &after)
     return lines;
 }
 
+// A chassis' backups are XML (Tarsel-X) or CSV (Tarsel); a name with the other format's extension,
+// or with none of the two, is refused with the right one named. "-" (standard output) is taken.
+bool formatFits(Console &console, const QString &path, SearchDevice::DeviceType model)
+{
+    if (path == QLatin1String("-"))
+        return true;
+    const bool tarselX = model == SearchDevice::TarselX;
+    const QString wanted = tarselX ? QStringLiteral("xml") : QStringLiteral("csv");
+    const QString other = tarselX ? QStringLiteral("csv") : QStringLiteral("xml");
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == wanted)
+        return true;
+    const QString modelName = tarselX ? QStringLiteral("Tarsel-X") : QStringLiteral("Tarsel");
+    if (suffix == other)
+        console.error(BackupCommand::tr("%1: файл %2 — резервная копия %3, а копии %4 хранятся "
+                                        "в %5 (.%6)")
+                          .arg(path, other.toUpper(),
+                               tarselX ? QStringLiteral("Tarsel") : QStringLiteral("Tarsel-X"),
+                               modelName, wanted.toUpper(), wanted));
+    else
+        console.error(BackupCommand::tr("%1: резервная копия %2 — файл %3 с расширением .%4")
+                          .arg(path, modelName, wanted.toUpper(), wanted));
+    return false;
+}
+
+// Whether the report holds anything but its heading and completion lines: a module of another
+// type, a setting missing or refused, a skipped element.
+bool fullyRestored(const QString &report, int slotCount)
+{
+    QStringList lines = report.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (!lines.isEmpty())
+        lines.removeFirst(); // the heading
+    for (const QString &line : lines) {
+        bool completion = false;
+        for (int slot = 0; slot < slotCount && !completion; ++slot)
+            completion = line.trimmed()
+                == QCoreApplication::translate("Set", "Модуль %1: восстановление завершено")
+                       .arg(slot);
+        if (!completion)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
@@ -83,8 +129,18 @@ ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
     if (!session)
         return ExitCode::NotFound;
     const auto serializer = serializerFor(session->device().model());
+    const QString &path = invocation.arguments.at(1);
+    if (!formatFits(console, path, session->device().model()))
+        return ExitCode::FileRejected;
+    if (path == QLatin1String("-")) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly | QIODevice::Text);
+        serializer->write(buffer, session->device());
+        console.write(buffer.data());
+        return ExitCode::Success;
+    }
     // The old file stays intact until the new one is complete.
-    QSaveFile file(invocation.arguments.at(1));
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         console.error(
             pageText("Не удалось открыть файл для записи настроек: %1").arg(file.errorString()));
@@ -107,6 +163,8 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     if (!session)
         return ExitCode::NotFound;
     Device &device = session->device();
+    if (!formatFits(console, invocation.arguments.at(1), device.model()))
+        return ExitCode::FileRejected;
     QFile file(invocation.arguments.at(1));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         console.error(
@@ -130,7 +188,8 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
             console.print(tr("Изменений нет"));
         for (const QString &line : changes)
             console.print(line);
-        return ExitCode::Success;
+        return fullyRestored(report, device.moduleCount()) ? ExitCode::Success
+                                                           : ExitCode::Incomplete;
     }
 
     // The store carries no thresholds: a Tarsel-X takes them through their own exchange first
@@ -142,5 +201,7 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     if (code == ExitCode::Success)
         code = exchanges.store();
     console.print(report.trimmed());
+    if (code == ExitCode::Success && !fullyRestored(report, device.moduleCount()))
+        code = ExitCode::Incomplete;
     return code;
 }

@@ -1,17 +1,21 @@
 #include "ChassisProbe.h"
 
 #include "DeviceSearch.h"
+#include "LatchedErrors.h"
 #include "PortCatalog.h"
-#include "TransactionFabrics.h"
+#include "PortReport.h"
 #include "TransactionInvoker.h"
-#include "interfaces/TransactionFabric.h"
+#include "interfaces/GetAllDeviceInfo.h"
 
 #include <QtCore/QEventLoop>
+#include <algorithm>
 #include <optional>
 
-std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
+std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortReport *report)
 {
-    const std::vector<FoundPort> answered = DeviceSearch::searchOnce(PortCatalog::fixed(ports));
+    PortProblems problems;
+    const std::vector<FoundPort> answered
+        = DeviceSearch::searchOnce(PortCatalog::fixed(ports), PortExclusion(), &problems);
     std::vector<std::optional<FoundChassis>> results(answered.size());
     QEventLoop loop;
     size_t pending = answered.size();
@@ -25,7 +29,7 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
     // invoker's own worker when the transaction is deleted there.
     for (size_t i = 0; i < answered.size(); ++i) {
         const SearchDevice::DeviceType model = answered[i].type;
-        auto *read = transactionFabricFor(model)->createGetAllDeviceInfo();
+        auto *read = readKeepingLatchedErrors(model);
         QObject::connect(
             read, &Interfaces::GetAllDeviceInfo::success, &loop,
             [&, i, model](const Interfaces::GetAllDeviceInfo::Response &response) {
@@ -42,5 +46,20 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports)
     for (auto &result : results)
         if (result)
             found.push_back(std::move(*result));
+    if (report) {
+        // In the order of `ports`: why each port without a chassis gave none.
+        for (const QString &port : ports) {
+            const bool served = std::any_of(found.begin(), found.end(),
+                                            [&](const FoundChassis &c) { return c.port == port; });
+            if (served)
+                continue;
+            const auto problem = std::find_if(problems.begin(), problems.end(),
+                                              [&](const PortProblem &p) { return p.port == port; });
+            if (problem != problems.end())
+                report->add(*problem);
+            else
+                report->addSilent(port);
+        }
+    }
     return found;
 }

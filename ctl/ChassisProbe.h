@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+class PortReport;
 class TransactionInvoker;
 
 // A chassis that answered on a port and was read whole. Its invoker holds the open port.
@@ -26,5 +27,6 @@ class ChassisProbe
 public:
     // Chassis in the order of `ports`; ports without one are left out. Runs a local event loop
     // until every port has answered or given up.
-    static std::vector<FoundChassis> probe(const QStringList &ports);
+    // `report`, when given, learns why each of the other ports gave no chassis.
+    static std::vector<FoundChassis> probe(const QStringList &ports, PortReport *report = nullptr);
 };

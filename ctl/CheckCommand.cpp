@@ -55,13 +55,11 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
     });
     QObject::connect(
         check, &CheckRead::read, &loop,
-        [&](SearchDevice::DeviceType type, const Interfaces::GetAllDeviceInfo::Response &response,
-            const CheckRead::Errors &errors) {
+        [&](SearchDevice::DeviceType type, const Interfaces::GetAllDeviceInfo::Response &response) {
             Device device(std::make_shared<ModuleFabric>(), type);
             device.setInfo(response.info);
             device.setConfig(response.config());
             device.setThresholdLevels(response.thresholdLevels);
-            device.setErrors(errors.lowSignal, errors.notResponding, errors.pllFailure);
             device.setSignalLevels(response.signalLevels);
             QStringList problems;
             QStringList performance;

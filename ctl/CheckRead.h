@@ -6,7 +6,8 @@
 
 // The read behind tarselctl check: one identification attempt on the port (the search's own, so a
 // silent chassis costs one identification window), then the chassis read whole without clearing
-// its latched errors: a check must leave them for the window and the monitor to report.
+// its latched errors: a check must leave them for the window and the monitor to report. The
+// current errors come with the configuration, as the chassis reports them there.
 class CheckRead : public Interfaces::Transaction
 {
     Q_OBJECT
@@ -15,19 +16,9 @@ public:
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
-    // The current error masks of a Tarsel-X (a Tarsel reports none; its low signal follows from
-    // its levels).
-    struct Errors
-    {
-        quint16 lowSignal = 0;
-        quint16 notResponding = 0;
-        quint16 pllFailure = 0;
-    };
-
 Q_SIGNALS:
     void read(SearchDevice::DeviceType model,
-              const Interfaces::GetAllDeviceInfo::Response &response,
-              const CheckRead::Errors &errors);
+              const Interfaces::GetAllDeviceInfo::Response &response);
     // The port could not be opened; the reason in the operator's words.
     void unusable(const QString &reason);
     // The port opened but no chassis answered the identification.
@@ -36,5 +27,3 @@ Q_SIGNALS:
 private:
     const QString portName;
 };
-
-Q_DECLARE_METATYPE(CheckRead::Errors)

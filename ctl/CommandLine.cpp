@@ -44,7 +44,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
     const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
     const QCommandLineOption excludePort(QStringLiteral("exclude-port"), QString(),
                                          QStringLiteral("path"));
@@ -63,17 +63,29 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption noMetricsListen(QStringLiteral("no-metrics-listen"));
     const QCommandLineOption logDir(QStringLiteral("log-dir"), QString(), QStringLiteral("path"));
     const QCommandLineOption slots(QStringLiteral("slots"), QString(), QStringLiteral("list"));
+    const QCommandLineOption recover(QStringLiteral("recover"));
     parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
-                       dryRun, allowDowngrade, allowReinstall, metricsListen, metricsTextfile,
-                       noMetricsListen, logDir, slots});
+                       dryRun, allowDowngrade, allowReinstall, recover, metricsListen,
+                       metricsTextfile, noMetricsListen, logDir, slots});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
-    if (parser.isSet(help))
+    QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty() && positional.constFirst() == QLatin1String("help")) {
+        if (positional.size() > 2)
+            return fail(tr("Неверное число аргументов команды help"));
+        topic = positional.value(1);
+        if (!topic.isEmpty() && !findCommand(topic))
+            return fail(tr("Неизвестная команда: %1").arg(topic));
         return Help;
+    }
+    if (parser.isSet(help)) {
+        if (!positional.isEmpty() && findCommand(positional.constFirst()))
+            topic = positional.constFirst();
+        return Help;
+    }
     if (parser.isSet(version))
         return Version;
 
-    QStringList positional = parser.positionalArguments();
     if (positional.isEmpty())
         return fail(tr("Не указана команда"));
     parsed.command = positional.takeFirst();
@@ -98,6 +110,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(allowDowngrade.names().constFirst());
     if (parser.isSet(allowReinstall) && !shape->firmwareFlags)
         return refuse(allowReinstall.names().constFirst());
+    if (parser.isSet(recover) && !shape->firmwareFlags)
+        return refuse(recover.names().constFirst());
 
     const bool monitor = parsed.command == QLatin1String("monitor");
     for (const QCommandLineOption *option :
@@ -139,6 +153,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     parsed.dryRun = parser.isSet(dryRun);
     parsed.allowDowngrade = parser.isSet(allowDowngrade);
     parsed.allowReinstall = parser.isSet(allowReinstall);
+    parsed.recover = parser.isSet(recover);
     return Run;
 }
 
@@ -172,7 +187,10 @@ QString CommandLine::helpText()
               "                       и изменения по слотам, ничего не передается\n"
               "  update-firmware ПОРТ ФАЙЛ [--allow-downgrade] [--allow-reinstall]\n"
               "                       обновить прошивку Tarsel-X из файла .bsk и вывести\n"
-              "                       новую версию\n"
+              "                       новую версию; начатое обновление не прерывается\n"
+              "  update-firmware --recover ПОРТ ФАЙЛ\n"
+              "                       завершить прерванную передачу прошивки: загрузчик\n"
+              "                       устройства на ПОРТ ждет блоков\n"
               "  monitor              следить за всеми устройствами без ограничения их числа:\n"
               "                       журналы событий, метрики Prometheus; до SIGTERM\n"
               "  check ПОРТ [--slots СПИСОК]\n"
@@ -194,17 +212,16 @@ QString CommandLine::helpText()
               "  --dry-run            restore: ничего не передавать, показать изменения\n"
               "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
-              "  --metrics-listen АДРЕС:ПОРТ\n"
-              "                       monitor: отдавать /metrics по HTTP (по умолчанию\n"
-              "                       127.0.0.1:9738, только этот компьютер)\n"
+              "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (адрес:порт; по\n"
+              "                       умолчанию 127.0.0.1:9738, только этот компьютер)\n"
               "  --no-metrics-listen  monitor: без HTTP-сервера метрик\n"
-              "  --metrics-textfile ПУТЬ\n"
-              "                       monitor: записывать метрики в файл для textfile\n"
-              "                       collector узла node_exporter\n"
+              "  --metrics-textfile Ф monitor: метрики в файл Ф для textfile collector\n"
+              "                       узла node_exporter\n"
               "  --log-dir ПАПКА      monitor: журналы событий в ПАПКА/logs\n"
               "  --slots СПИСОК       check: только эти слоты, например 0,3,7\n"
-              "  -h, --help           эта справка\n"
-              "  --version            версия программы\n"
+              "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
+              "                       справка по команде\n"
+              "  -v, --version        версия программы\n"
               "\n"
               "Коды завершения:\n"
               "  0  успешно\n"
@@ -214,7 +231,50 @@ QString CommandLine::helpText()
               "  4  связь с устройством потеряна\n"
               "  5  устройство отказалось выполнить команду (update-firmware: прошивка\n"
               "     не обновлена, устройство отвечает)\n"
-              "  6  файл не принят (не читается, не записывается или не подходит)\n"
+              "  6  файл не принят (не читается, не записывается, не того формата)\n"
+              "  7  restore: отчет называет модули или параметры, которые не\n"
+              "     восстановлены\n"
               "check: 0 норма, 1 предупреждение (низкий уровень сигнала), 2 авария (модуль\n"
               "  не отвечает, авария ФАПЧ, устройство молчит), 3 неизвестно (порт, параметры)\n");
+}
+
+QString CommandLine::helpText(const QString &command)
+{
+    if (!findCommand(command))
+        return QString();
+    // Sections of the whole help are separated by empty lines; a command's entry and an option's
+    // line go on in lines indented under their description.
+    const QStringList sections = helpText().split(QStringLiteral("\n\n"));
+    const QString continuation(23, QLatin1Char(' '));
+    const auto entries = [&](int section, const auto &belongs) {
+        QStringList lines;
+        bool inside = false;
+        const QStringList sectionLines = sections.value(section).split(QLatin1Char('\n'));
+        for (const QString &line : sectionLines) {
+            if (!line.startsWith(continuation))
+                inside = line.startsWith(QLatin1String("  ")) && belongs(line);
+            if (inside)
+                lines << line;
+        }
+        return lines;
+    };
+    const QString name = QStringLiteral("  ") + command;
+    const QStringList usage = entries(2, [&](const QString &line) {
+        return line == name || line.startsWith(name + QLatin1Char(' '));
+    });
+    const QStringList options = entries(4, [&](const QString &line) {
+        const QString description = line.mid(continuation.size());
+        return description.startsWith(command + QLatin1Char(':'))
+            || description.contains(command + QLatin1Char(','))
+            || description.contains(QLatin1String(", ") + command + QLatin1Char(':'));
+    });
+    QStringList text {tr("Использование: tarselctl [параметры] КОМАНДА [аргументы]"), QString(),
+                      tr("Команда:"), usage.join(QLatin1Char('\n')), QString()};
+    if (command != QLatin1String("list"))
+        text << sections.value(3) << QString();
+    if (!options.isEmpty())
+        text << tr("Параметры команды:") << options.join(QLatin1Char('\n')) << QString();
+    text << tr("Общие параметры (--port, --simulate и другие): tarselctl --help") << QString()
+         << sections.value(5);
+    return text.join(QLatin1Char('\n'));
 }

@@ -23,6 +23,7 @@ struct Invocation
     QString logDirectory; // where "logs" goes; empty: as the window chooses
     // check: the slots looked at (bit i = slot i)
     quint16 slotMask = 0xFFFF;
+    bool recover = false; // update-firmware: the boot loader already waits for blocks
 };
 
 // Reads the command line: global options, a command and its arguments and options, in any order.
@@ -38,10 +39,16 @@ public:
     QString errorText() const { return error; }
 
     static QString helpText();
+    // One command's part of the help: its lines, the meaning of PORT, its own options and the
+    // exit codes. Empty for an unknown command.
+    static QString helpText(const QString &command);
+    // The command whose help was asked for (`help CMD`, `CMD --help`); empty for the whole help.
+    QString helpTopic() const { return topic; }
 
 private:
     Outcome fail(const QString &text);
 
     Invocation parsed;
     QString error;
+    QString topic;
 };

@@ -6,6 +6,8 @@
 #define isatty _isatty
 #define fileno _fileno
 #else
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 #endif
 
@@ -15,6 +17,29 @@ Console::Console()
     errFile.open(stderr, QIODevice::WriteOnly);
     out.setDevice(&outFile);
     err.setDevice(&errFile);
+#ifdef Q_OS_UNIX
+    // A reader that went away must show as a failed write, which the command answers with its
+    // exit code, not as a signal that ends the process halfway through a chassis exchange.
+    ::signal(SIGPIPE, SIG_IGN);
+#endif
+}
+
+void Console::flushOutput()
+{
+    out.flush();
+    if (out.status() != QTextStream::Ok || !outFile.flush() || outFile.error() != QFile::NoError)
+        failed = true;
+}
+
+bool Console::outputFailed()
+{
+#ifdef Q_OS_UNIX
+    // A pipe whose reader has gone reports an error before anything is written to it.
+    pollfd output {fileno(stdout), 0, 0};
+    if (!failed && ::poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)))
+        failed = true;
+#endif
+    return failed;
 }
 
 void Console::print(const QString &line)
@@ -23,14 +48,14 @@ void Console::print(const QString &line)
         out << '\n';
     lineOpen = false;
     out << line << '\n';
-    out.flush();
+    flushOutput();
 }
 
 void Console::printInPlace(const QString &text)
 {
     // Spaces wipe what a longer text before left on the line.
     out << '\r' << text.leftJustified(79);
-    out.flush();
+    flushOutput();
     lineOpen = true;
 }
 
@@ -38,7 +63,7 @@ void Console::endLine()
 {
     if (lineOpen)
         out << '\n';
-    out.flush();
+    flushOutput();
     lineOpen = false;
 }
 
@@ -49,10 +74,18 @@ bool Console::isTerminal() const
 
 void Console::printJson(const QByteArray &compactJson)
 {
-    out.flush();
-    outFile.write(compactJson);
-    outFile.write("\n", 1);
-    outFile.flush();
+    flushOutput();
+    if (outFile.write(compactJson) != compactJson.size() || outFile.write("\n", 1) != 1)
+        failed = true;
+    flushOutput();
+}
+
+void Console::write(const QByteArray &bytes)
+{
+    flushOutput();
+    if (outFile.write(bytes) != bytes.size())
+        failed = true;
+    flushOutput();
 }
 
 void Console::error(const QString &line)

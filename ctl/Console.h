@@ -22,7 +22,12 @@ public:
     // Whether standard output is a terminal rather than a file or a pipe.
     bool isTerminal() const;
     void printJson(const QByteArray &compactJson);
+    // Bytes as they are (a backup written to standard output).
+    void write(const QByteArray &bytes);
     void error(const QString &line);
+    // True once standard output could not take a line (a full disk, a closed pipe) or its reader
+    // has gone away; the command then ends with ExitCode::Failure.
+    bool outputFailed();
     // Standard output as a device, for writers of their own (the event log).
     QIODevice *outputDevice() { return &outFile; }
 
@@ -32,4 +37,7 @@ private:
     QTextStream out;
     QTextStream err;
     bool lineOpen = false;
+    bool failed = false;
+
+    void flushOutput();
 };

@@ -9,6 +9,7 @@ enum class ExitCode : int {
     Lost = 4, // the chassis stopped answering
     Refused = 5, // the chassis refused a setting or the store
     FileRejected = 6, // a file that cannot be read, written or used
+    Incomplete = 7, // restore: the report names modules or settings that were not restored
 };
 
 inline int exitStatus(ExitCode code)

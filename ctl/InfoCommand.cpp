@@ -1,14 +1,28 @@
 #include "InfoCommand.h"
 
 #include "Console.h"
+#include "JsonIds.h"
 #include "Module.h"
 #include "Session.h"
 #include "SlotTexts.h"
 #include "TextTable.h"
+#include "VomarR.h"
+#include "VomarX.h"
 
 #include <QtCore/QJsonArray>
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
+#include <QtCore/QMetaEnum>
+
+namespace {
+
+template<typename Enum>
+QString enumKey(Enum value)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<Enum>().valueToKey(int(value)));
+}
+
+} // namespace
 
 ExitCode InfoCommand::run(Console &console, const QString &target, const QStringList &catalog,
                           bool json)
@@ -35,6 +49,11 @@ void InfoCommand::printText(Console &console, Session &session)
     if (tarselX)
         console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
     console.print(tr("Управляющий модуль: %1").arg(device.controlModule()));
+    if (tarselX) {
+        console.print(QString());
+        for (const QString &line : session.latchedErrors().lines())
+            console.print(line);
+    }
     console.print(QString());
 
     QStringList header {tr("Слот"),
@@ -70,8 +89,10 @@ void InfoCommand::printJson(Console &console, Session &session)
         const Module &module = *device.module(slot);
         QJsonObject entry {
             {QStringLiteral("slot"), slot},
-            {QStringLiteral("type"), module.name()},
-            {QStringLiteral("state"), SlotTexts::state(module)},
+            {QStringLiteral("type"), JsonIds::type(module)},
+            {QStringLiteral("typeText"), module.name()},
+            {QStringLiteral("state"), JsonIds::state(module)},
+            {QStringLiteral("stateText"), SlotTexts::state(module)},
             {QStringLiteral("errors"), module.hasErrors()},
         };
         if (!module.isStub()) {
@@ -79,7 +100,19 @@ void InfoCommand::printJson(Console &console, Session &session)
             entry.insert(QStringLiteral("channel"), module.channel());
             entry.insert(QStringLiteral("diagnostic"), module.diagnostic());
             entry.insert(QStringLiteral("scaleLevel"), module.scaleLevel());
-            entry.insert(QStringLiteral("levelEstimate"), SlotTexts::levelEstimate(module));
+            entry.insert(QStringLiteral("levelEstimate"), JsonIds::level(module.scaleLevel()));
+            entry.insert(QStringLiteral("levelEstimateText"), SlotTexts::levelEstimate(module));
+            entry.insert(QStringLiteral("threshold"), module.thresholdLevel());
+            // Every value `set` can change, under the name `set` takes.
+            if (const auto *vomarX = qobject_cast<const VomarX *>(&module)) {
+                entry.insert(QStringLiteral("video"), enumKey(vomarX->videoStandart()));
+                entry.insert(QStringLiteral("sound"), enumKey(vomarX->soundStandart()));
+            }
+            if (const auto *vomarR = qobject_cast<const VomarR *>(&module)) {
+                entry.insert(QStringLiteral("volume"), vomarR->volume());
+                entry.insert(QStringLiteral("rds"), vomarR->rds());
+                entry.insert(QStringLiteral("stereo"), vomarR->stereo());
+            }
             if (module.hasSignalLevel())
                 entry.insert(QStringLiteral("signalLevel"), module.signalLevel());
         }
@@ -88,5 +121,6 @@ void InfoCommand::printJson(Console &console, Session &session)
     QJsonObject info = session.identityJson();
     info.insert(QStringLiteral("controlModule"), device.controlModule());
     info.insert(QStringLiteral("slots"), slots);
+    info.insert(QStringLiteral("latchedErrors"), session.latchedErrors().json());
     console.printJson(QJsonDocument(info).toJson(QJsonDocument::Compact));
 }

@@ -3,6 +3,7 @@
 #include "ChassisMetrics.h"
 #include "CommandLine.h"
 #include "Console.h"
+#include "DeviceSearch.h"
 #include "EventLog.h"
 #include "MetricsHttpServer.h"
 #include "MetricsTextfile.h"
@@ -10,7 +11,6 @@
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "TerminationSignal.h"
-#include "TransactionInvoker.h"
 
 #include <QtCore/QDir>
 
@@ -28,8 +28,6 @@ MonitorCommand::MonitorCommand(Console &console, std::shared_ptr<const PortCatal
     , exclusion(std::move(exclusion))
     , metrics(std::make_unique<ChassisMetrics>())
 {
-    static const int registered = qRegisterMetaType<PortProblems>("PortProblems");
-    Q_UNUSED(registered)
     textfileTimer.setInterval(TextfileIntervalMs);
     connect(&textfileTimer, &QTimer::timeout, this, &MonitorCommand::writeTextfile);
 }
@@ -38,7 +36,7 @@ MonitorCommand::~MonitorCommand()
 {
     // Nothing may scrape a half-dismantled monitor; then the workers end with their chassis.
     httpServer.reset();
-    searchInvoker.reset();
+    search.reset();
     qDeleteAll(chassis);
     chassis.clear();
 }
@@ -80,41 +78,38 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
-    startSearch();
+    search = std::make_unique<DeviceSearch>(catalog, exclusion);
+    // Directly: the chassis takes the invoker over while the signal is delivered.
+    connect(search.get(), &DeviceSearch::found, this, &MonitorCommand::onFound,
+            Qt::DirectConnection);
+    connect(search.get(), &DeviceSearch::passFinished, this, &MonitorCommand::reportPortProblems);
+    search->start();
     const ExitCode code = ExitCode(loop.exec());
     if (textfile)
         writeTextfile();
     return code;
 }
 
-void MonitorCommand::startSearch()
+void MonitorCommand::onFound(const FoundPort &found)
 {
-    searchInvoker.reset();
-    searchInvoker = std::make_unique<TransactionInvoker>();
-    auto *search = new SearchDevice(catalog, exclusion);
-    connect(search, &SearchDevice::foundOn, this,
-            [this](const QString &port) { foundPort = port; });
-    connect(search, &SearchDevice::found, this, &MonitorCommand::onFound);
-    connect(search, &SearchDevice::passFinished, this, &MonitorCommand::reportPortProblems);
-    searchInvoker->enqueue(search);
-}
-
-void MonitorCommand::onFound(SearchDevice::DeviceType type)
-{
-    // The invoker that found the chassis, with its open port, serves it from now on; the next
-    // search runs on a new one, however many chassis there are.
-    auto *found = new MonitoredChassis(
-        std::move(searchInvoker), type, foundPort, *metrics,
+    // The invoker that found the chassis, with its open port, serves it from now on; the search
+    // goes on with its passes, however many chassis there are.
+    auto *served = new MonitoredChassis(
+        found.invoker, found.type, found.port, *metrics,
         [this](const QString &line) { event(line); }, this);
-    chassis << found;
-    connect(found, &MonitoredChassis::lost, this, [this, found] { onLost(found); });
-    found->start();
-    startSearch();
+    chassis << served;
+    connect(served, &MonitoredChassis::readWhole, this,
+            [this, served] { search->fullReadSucceeded(served->port()); });
+    connect(served, &MonitoredChassis::lost, this, [this, served] { onLost(served); });
+    served->start();
 }
 
 void MonitorCommand::onLost(MonitoredChassis *lostChassis)
 {
     chassis.removeOne(lostChassis);
+    // A device that answers the identification but not the full read rests a while.
+    if (!lostChassis->wasReadWhole())
+        search->fullReadFailed(lostChassis->port());
     // Its port closes with its invoker, and the search opens it again from the next pass.
     lostChassis->deleteLater();
 }

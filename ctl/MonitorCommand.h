@@ -3,7 +3,6 @@
 #include "ExitCode.h"
 #include "PortExclusion.h"
 #include "PortProblem.h"
-#include "SearchDevice.h"
 
 #include <QtCore/QEventLoop>
 #include <QtCore/QObject>
@@ -12,16 +11,17 @@
 #include <memory>
 
 class ChassisMetrics;
+class DeviceSearch;
+struct FoundPort;
 class Console;
 class MetricsHttpServer;
 class MetricsTextfile;
 class MonitoredChassis;
 class PortCatalog;
-class TransactionInvoker;
 struct Invocation;
 
 // tarselctl monitor: the headless watch over every chassis of a computer. It searches the ports as
-// the window does (the same catalog, exclusions and one-second pause between passes), serves each
+// the window does (the same search, catalog, exclusions and pause between passes), serves each
 // chassis it finds as a window's page would, with no limit on their number, writes the same daily
 // event logs, and takes a lost chassis back when the search finds it again. Metrics go to
 // Prometheus over HTTP and/or to a file for node_exporter. One line per event on standard error.
@@ -39,8 +39,7 @@ public:
 
 private:
     ExitCode exec(const Invocation &invocation);
-    void startSearch();
-    void onFound(SearchDevice::DeviceType type);
+    void onFound(const FoundPort &found);
     void onLost(MonitoredChassis *chassis);
     void reportPortProblems(const PortProblems &problems);
     void writeTextfile();
@@ -55,8 +54,7 @@ private:
     std::unique_ptr<MetricsTextfile> textfile;
     QTimer textfileTimer;
     bool textfileFailed = false;
-    std::unique_ptr<TransactionInvoker> searchInvoker;
-    QString foundPort;
+    std::unique_ptr<DeviceSearch> search;
     QStringList lastProblemLines;
     QList<MonitoredChassis *> chassis;
     QEventLoop loop;

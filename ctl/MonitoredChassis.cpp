@@ -27,7 +27,7 @@ std::shared_ptr<Interfaces::ModuleFabric> moduleFabric()
 
 } // namespace
 
-MonitoredChassis::MonitoredChassis(std::unique_ptr<TransactionInvoker> invoker,
+MonitoredChassis::MonitoredChassis(std::shared_ptr<TransactionInvoker> invoker,
                                    SearchDevice::DeviceType type, QString port,
                                    ChassisMetrics &metrics, EventSink events, QObject *parent)
     : QObject(parent)
@@ -79,6 +79,7 @@ void MonitoredChassis::start()
                     });
                 }
                 metrics.recordGoodPoll(readingOf(model, portName));
+                Q_EMIT readWhole();
                 pollTimer.start();
             });
     connect(read, &Interfaces::Transaction::failure, this, &MonitoredChassis::fail);

@@ -29,19 +29,22 @@ public:
     using EventSink = std::function<void(const QString &line)>;
 
     // Takes the invoker whose worker holds the chassis' open port, as the search left it.
-    MonitoredChassis(std::unique_ptr<TransactionInvoker> invoker, SearchDevice::DeviceType model,
+    MonitoredChassis(std::shared_ptr<TransactionInvoker> invoker, SearchDevice::DeviceType model,
                      QString port, ChassisMetrics &metrics, EventSink events,
                      QObject *parent = nullptr);
     ~MonitoredChassis() override;
 
     void start();
     const QString &port() const { return portName; }
+    bool wasReadWhole() const { return identified; }
     const Device &device() const { return model; }
 
     // What the metrics say about a chassis in this state.
     static ChassisReading readingOf(const Device &device, const QString &port);
 
 Q_SIGNALS:
+    // The first full read succeeded.
+    void readWhole();
     void lost();
 
 private:
@@ -57,5 +60,5 @@ private:
     QTimer pollTimer;
     bool identified = false;
     // Last: destroyed first, so the worker has stopped before anything its reactions touch goes.
-    std::unique_ptr<TransactionInvoker> invoker;
+    std::shared_ptr<TransactionInvoker> invoker;
 };

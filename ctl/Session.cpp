@@ -1,8 +1,10 @@
 #include "Session.h"
 
 #include "Console.h"
+#include "LatchedErrors.h"
 #include "ModuleFabric.h"
 #include "NameRepository.h"
+#include "PortReport.h"
 #include "TransactionFabrics.h"
 #include "TransactionInvoker.h"
 #include "TransactionWait.h"
@@ -27,6 +29,22 @@ QString storedName(const Device &device)
     return names.storedName(device.modelName(), device.serialNumberText());
 }
 
+// A serial number however it is typed: "12345", "psn12345" and "PSN000012345" name one Tarsel-X;
+// the digits count, not the padding or the letters' case.
+bool sameSerialNumber(const Device &device, const QString &typed)
+{
+    QString digits = typed;
+    const bool prefixed = digits.startsWith(QLatin1String("PSN"), Qt::CaseInsensitive);
+    if (prefixed) {
+        if (device.model() != SearchDevice::TarselX)
+            return false;
+        digits = digits.mid(3);
+    }
+    bool ok = false;
+    const qulonglong number = digits.toULongLong(&ok);
+    return ok && number == device.serialNumberText().remove(QStringLiteral("PSN")).toULongLong();
+}
+
 } // namespace
 
 Session::Session(FoundChassis found)
@@ -40,22 +58,25 @@ Session::Session(FoundChassis found)
 std::unique_ptr<Session> Session::open(const QString &target, const QStringList &catalog,
                                        Console &console)
 {
+    PortReport report;
     if (!isSerialNumberText(target)) {
-        auto found = ChassisProbe::probe({target});
+        auto found = ChassisProbe::probe({target}, &report);
         if (found.empty()) {
             console.error(tr("Устройство на порту %1 не найдено").arg(target));
+            report.print(console);
             return nullptr;
         }
         return std::make_unique<Session>(std::move(found.front()));
     }
-    auto found = ChassisProbe::probe(catalog);
+    auto found = ChassisProbe::probe(catalog, &report);
     for (FoundChassis &chassis : found) {
         Device probe(moduleFabric(), chassis.model);
         probe.setInfo(chassis.response.info);
-        if (probe.serialNumberText().compare(target, Qt::CaseInsensitive) == 0)
+        if (sameSerialNumber(probe, target))
             return std::make_unique<Session>(std::move(chassis));
     }
     console.error(tr("Устройство с серийным номером %1 не найдено").arg(target));
+    report.print(console);
     return nullptr;
 }
 
@@ -87,7 +108,7 @@ QString Session::lostText() const
 
 bool Session::reread()
 {
-    auto *read = transactionFabric->createGetAllDeviceInfo();
+    auto *read = readKeepingLatchedErrors(model.model());
     TransactionWait wait;
     Interfaces::GetAllDeviceInfo::Response response;
     QObject::connect(read, &Interfaces::GetAllDeviceInfo::success, &wait,

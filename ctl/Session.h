@@ -2,6 +2,7 @@
 
 #include "ChassisProbe.h"
 #include "Device.h"
+#include "LatchedErrors.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonObject>
@@ -38,6 +39,10 @@ public:
     // The chassis' identity as the JSON output gives it: port, model, serial, firmware (null for
     // a Tarsel) and name (null when none is stored).
     QJsonObject identityJson() const;
+
+    // The errors the chassis latched, as the last full read found them; no read of tarselctl
+    // clears them.
+    LatchedErrors latchedErrors() const { return LatchedErrors(model, chassis.response); }
 
     // The message when the chassis stops answering.
     QString lostText() const;

@@ -43,6 +43,22 @@ bool parseEnum(const QString &text, Enum *value)
     return ok;
 }
 
+// What the module's page takes, for the message that refuses a value.
+QString frequencyRange(const Module &module)
+{
+    if (qobject_cast<const VomarR *>(&module))
+        return SetCommand::tr("62–74 или 76–108 МГц, шаг 0.01");
+    return SetCommand::tr("48–862 МГц, шаг 0.01");
+}
+
+QString listed(const QList<int> &values)
+{
+    QStringList texts;
+    for (int value : values)
+        texts << QString::number(value);
+    return texts.join(QStringLiteral(", "));
+}
+
 QString slotRow(const Module &module)
 {
     TextTable table({QCoreApplication::translate("InfoCommand", "Слот"), SlotTexts::typeHeader(),
@@ -88,6 +104,9 @@ ExitCode SetCommand::run(Console &console, const Invocation &invocation, const Q
         }
     }
 
+    for (const QString &note : changes.notes)
+        console.error(note);
+
     ConfigurationExchanges exchanges(console, *session);
     ExitCode code = ExitCode::Success;
     if (tarselX && changes.config)
@@ -107,8 +126,8 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
     const int equals = assignment.indexOf(QLatin1Char('='));
     const QString name = assignment.left(equals).trimmed().toLower();
     const QString value = assignment.mid(equals + 1).trimmed();
-    const auto invalid = [&] {
-        *error = tr("Неверное значение параметра %1: %2").arg(name, value);
+    const auto invalid = [&](const QString &allowed) {
+        *error = tr("Неверное значение параметра %1: %2 (допустимо: %3)").arg(name, value, allowed);
         return false;
     };
     const auto notForModule = [&] {
@@ -125,11 +144,17 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         const double mhz = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
         // The page's box holds two decimals (10 kHz steps); the range check keeps "nan", "inf"
         // and huge numbers away from the rounding.
-        if (!ok || !std::isfinite(mhz) || mhz < 0 || mhz > 1e6
-            || !module.setFrequency(quint32(std::lround(mhz * 100) * 10))) {
-            *error = QCoreApplication::translate("ModuleView", "Частота введена неверно");
+        const long hundredths
+            = ok && std::isfinite(mhz) && mhz >= 0 && mhz <= 1e6 ? std::lround(mhz * 100) : -1;
+        if (hundredths < 0 || !module.setFrequency(quint32(hundredths) * 10)) {
+            *error = QCoreApplication::translate("ModuleView", "Частота введена неверно")
+                + QStringLiteral(": %1 (%2)").arg(value, frequencyRange(module));
             return false;
         }
+        // The chassis keeps 10 kHz steps: a finer value is said to be rounded, not taken silently.
+        if (std::abs(mhz * 100 - double(hundredths)) > 1e-6)
+            changes.notes << tr("Частота %1 МГц округлена до %2 МГц")
+                                 .arg(value, QString::number(double(hundredths) / 100, 'f', 2));
         changes.config = true;
         return true;
     }
@@ -139,7 +164,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         try {
             module.setChannel(value);
         } catch (const WrongChannelName &) {
-            return invalid();
+            return invalid(module.channels().join(QStringLiteral(", ")));
         }
         changes.config = true;
         return true;
@@ -147,7 +172,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
     if (name == QLatin1String("diagnostic") || name == QLatin1String("diagnostics")) {
         bool on = false;
         if (!parseSwitch(value, &on))
-            return invalid();
+            return invalid(QStringLiteral("on, off"));
         module.setDiagnostic(on);
         changes.config = true;
         return true;
@@ -161,7 +186,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         bool ok = false;
         const int index = value.toInt(&ok);
         if (!ok || !module.thresholdLevelChoices().contains(index))
-            return invalid();
+            return invalid(listed(module.thresholdLevelChoices()));
         module.setThresholdLevel(index);
         changes.threshold = true;
         return true;
@@ -173,12 +198,12 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         if (name == QLatin1String("video")) {
             VomarX::VideoStandart standard;
             if (!parseEnum(value, &standard))
-                return invalid();
+                return invalid(QStringLiteral("DK, BG"));
             vomarX->setVideoStandart(standard);
         } else {
             VomarX::SoundStandart standard;
             if (!parseEnum(value, &standard))
-                return invalid();
+                return invalid(QStringLiteral("NICAM, A2"));
             vomarX->setSoundStandart(standard);
         }
         changes.config = true;
@@ -191,7 +216,7 @@ bool SetCommand::apply(Module &module, const QString &assignment, bool tarselX, 
         bool ok = false;
         const int volume = value.toInt(&ok);
         if (!ok || volume < VomarR::MinVolume || volume > VomarR::MaxVolume)
-            return invalid();
+            return invalid(QStringLiteral("%1–%2").arg(VomarR::MinVolume).arg(VomarR::MaxVolume));
         vomarR->setVolume(volume);
         changes.config = true;
         return true;

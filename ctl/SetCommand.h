@@ -21,6 +21,7 @@ public:
     {
         bool config = false;
         bool threshold = false;
+        QStringList notes; // what was taken otherwise than written (a rounded frequency)
     };
 
     static ExitCode run(Console &console, const Invocation &invocation, const QStringList &catalog);

@@ -75,11 +75,13 @@ int run(const QStringList &arguments)
     CommandLine commandLine;
     switch (commandLine.parse(arguments)) {
     case CommandLine::Help:
-        console.print(CommandLine::helpText());
-        return exitStatus(ExitCode::Success);
+        console.print(commandLine.helpTopic().isEmpty()
+                          ? CommandLine::helpText()
+                          : CommandLine::helpText(commandLine.helpTopic()));
+        return exitStatus(console.outputFailed() ? ExitCode::Failure : ExitCode::Success);
     case CommandLine::Version:
         console.print(QStringLiteral("tarselctl %1").arg(QCoreApplication::applicationVersion()));
-        return exitStatus(ExitCode::Success);
+        return exitStatus(console.outputFailed() ? ExitCode::Failure : ExitCode::Success);
     case CommandLine::Error:
         // A monitoring system reads a plugin's usage problem from its status line and code.
         if (arguments.mid(1).contains(QLatin1String("check"))) {
@@ -129,7 +131,13 @@ int run(const QStringList &arguments)
             return exitStatus(ExitCode::BadUsage);
         }
     }
-    return exitStatus(runCommand(console, invocation, ports));
+    ExitCode code = runCommand(console, invocation, ports);
+    // A result nobody received is no success: a script would take the empty output for the answer.
+    if (console.outputFailed() && code == ExitCode::Success) {
+        console.error(tr("Не удалось вывести результат"));
+        code = ExitCode::Failure;
+    }
+    return exitStatus(code);
 }
 
 } // namespace TarselCtl

@@ -4,12 +4,16 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "LatchedErrors.h"
+#include "OpenPort.h"
 #include "ProgressPrinter.h"
 #include "Session.h"
+#include "SignalShield.h"
 #include "TransactionInvoker.h"
 #include "TransactionWait.h"
 #include "interfaces/TransactionFabric.h"
 #include "interfaces/UpdateFirmware.h"
+#include "tarselx/UpdateFirmware.h"
 
 namespace {
 
@@ -55,11 +59,28 @@ QString failureText(Interfaces::UpdateFirmware::Status stage)
     return pageText("Произошла ошибка во время %1.\n\n%2").arg(during, advice);
 }
 
+// The window's checks of a firmware file: readable, made for a Tarsel-X.
+ExitCode checkFile(Console &console, const FirmwareFile &file)
+{
+    if (file.hasError()) {
+        console.error(
+            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()));
+        return ExitCode::FileRejected;
+    }
+    if (!file.isCompatibleWith(TarselXHardware)) {
+        console.error(pageText("Прошивка в данном файле не предназначена для этого устройства."));
+        return ExitCode::FileRejected;
+    }
+    return ExitCode::Success;
+}
+
 } // namespace
 
 ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocation,
                                     const QStringList &catalog)
 {
+    if (invocation.recover)
+        return recover(console, invocation);
     auto session = Session::open(invocation.arguments.at(0), catalog, console);
     if (!session)
         return ExitCode::NotFound;
@@ -70,15 +91,8 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
     }
 
     const FirmwareFile file(invocation.arguments.at(1));
-    if (file.hasError()) {
-        console.error(
-            pageText("Произошла ошибка при открытии файла прошивки: %1").arg(file.errorString()));
-        return ExitCode::FileRejected;
-    }
-    if (!file.isCompatibleWith(TarselXHardware)) {
-        console.error(pageText("Прошивка в данном файле не предназначена для этого устройства."));
-        return ExitCode::FileRejected;
-    }
+    if (const ExitCode code = checkFile(console, file); code != ExitCode::Success)
+        return code;
     // Four 4-bit parts, most significant first: the 16-bit values order the versions.
     const quint16 installed = device.firmwareVersion();
     if (file.version() < installed && !invocation.allowDowngrade) {
@@ -99,6 +113,27 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
         console.error(tr("Обновление прошивки недоступно"));
         return ExitCode::Failure;
     }
+    const SignalShield shield(console, uninterruptibleText());
+    const bool updated = runUpdate(console, session->invoker(), update);
+
+    // As the window does after every attempt: read the chassis again, which also tells what runs.
+    if (!session->reread()) {
+        console.error(session->lostText());
+        return ExitCode::Lost;
+    }
+    console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
+    return updated ? ExitCode::Success : ExitCode::Refused;
+}
+
+QString UpdateFirmwareCommand::uninterruptibleText()
+{
+    return tr("Обновление прошивки нельзя прервать: устройство осталось бы в загрузчике. "
+              "Дождитесь окончания.");
+}
+
+bool UpdateFirmwareCommand::runUpdate(Console &console, TransactionInvoker &invoker,
+                                      Interfaces::UpdateFirmware *update)
+{
     ProgressPrinter progress(console);
     TransactionWait wait;
     int failedWhile = -1;
@@ -114,7 +149,7 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
     QObject::connect(update, &Interfaces::UpdateFirmware::success, &wait,
                      &TransactionWait::succeed);
     QObject::connect(update, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
-    session->invoker().enqueue(update);
+    invoker.enqueue(update);
     const bool updated = wait.wait();
     progress.finish();
 
@@ -124,12 +159,55 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
         console.error(failureText(Interfaces::UpdateFirmware::Status(failedWhile)));
     else
         console.error(tr("Обновление прошивки не выполнено"));
+    return updated;
+}
 
-    // As the window does after every attempt: read the chassis again, which also tells what runs.
-    if (!session->reread()) {
-        console.error(session->lostText());
+ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invocation)
+{
+    const QString &port = invocation.arguments.at(0);
+    if (Session::isSerialNumberText(port)) {
+        console.error(tr("Загрузчик не называет серийного номера: укажите порт устройства"));
+        return ExitCode::BadUsage;
+    }
+    const FirmwareFile file(invocation.arguments.at(1));
+    if (const ExitCode code = checkFile(console, file); code != ExitCode::Success)
+        return code;
+
+    auto invoker = std::make_shared<TransactionInvoker>();
+    {
+        auto *open = new OpenPort(port);
+        TransactionWait wait;
+        QObject::connect(open, &OpenPort::refused, &wait, [&](const QString &reason) {
+            console.error(QStringLiteral("%1: %2").arg(port, reason));
+        });
+        QObject::connect(open, &OpenPort::opened, &wait, &TransactionWait::succeed);
+        QObject::connect(open, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
+        invoker->enqueue(open);
+        if (!wait.wait())
+            return ExitCode::NotFound;
+    }
+
+    const SignalShield shield(console, uninterruptibleText());
+    const bool updated
+        = runUpdate(console, *invoker,
+                    new TarselX::UpdateFirmware(file, TarselX::UpdateFirmware::FromBootLoader));
+
+    // The same full read as after an update; it also tells whether the chassis came back.
+    auto *read = readKeepingLatchedErrors(SearchDevice::TarselX);
+    TransactionWait wait;
+    FoundChassis chassis {port, SearchDevice::TarselX, {}, invoker};
+    QObject::connect(read, &Interfaces::GetAllDeviceInfo::success, &wait,
+                     [&](const Interfaces::GetAllDeviceInfo::Response &response) {
+                         chassis.response = response;
+                         wait.succeed();
+                     });
+    QObject::connect(read, &Interfaces::Transaction::failure, &wait, &TransactionWait::fail);
+    invoker->enqueue(read);
+    if (!wait.wait()) {
+        console.error(tr("Устройство на порту %1 не отвечает").arg(port));
         return ExitCode::Lost;
     }
-    console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
+    Session session(std::move(chassis));
+    console.print(tr("Версия ПО: %1").arg(session.device().firmwareVersionText()));
     return updated ? ExitCode::Success : ExitCode::Refused;
 }

@@ -3,6 +3,7 @@
 #include "Console.h"
 #include "EmptyModule.h"
 #include "EventLog.h"
+#include "JsonIds.h"
 #include "Module.h"
 #include "Session.h"
 #include "TransactionInvoker.h"
@@ -34,6 +35,11 @@ ExitCode WatchCommand::run()
     Device &device = session.device();
     const auto &read = session.found().response;
     if (json) {
+        // What the chassis latched comes first, as in the event log: the polls that follow may
+        // clear it.
+        if (device.model() == SearchDevice::TarselX)
+            printJsonLine(QStringLiteral("latched"),
+                          {{QStringLiteral("latchedErrors"), session.latchedErrors().json()}});
         // The current state first, so a monitoring system starts from the whole picture.
         for (int slot = 0; slot < device.moduleCount(); ++slot) {
             const Module *module = device.module(slot);
@@ -55,13 +61,20 @@ void WatchCommand::poll()
     auto *update = session.fabric().createUpdateDeviceInfo();
     connect(update, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
-                Device &device = session.device();
-                device.setErrors(u.lowSignalMask, u.notRespondingMask, u.pllFailureMask);
-                device.setSignalLevels(u.signalLevels);
-                device.setRdsStereo(u.rdsMask, u.stereoMask);
+                // One poll is one update: a Tarsel's zero masks and its level-derived low signal
+                // must not read as two changes every time.
+                session.device().applyUpdate(u);
+                if (console.outputFailed()) {
+                    loop.exit(exitStatus(ExitCode::Failure));
+                    return;
+                }
                 pollTimer.start();
             });
     connect(update, &Interfaces::Transaction::failure, this, [this] {
+        if (json)
+            printJsonLine(QStringLiteral("lost"),
+                          {{QStringLiteral("port"), session.port()},
+                           {QStringLiteral("text"), session.lostText()}});
         console.error(session.lostText());
         loop.exit(exitStatus(ExitCode::Lost));
     });
@@ -70,16 +83,28 @@ void WatchCommand::poll()
 
 void WatchCommand::printState(const Module &module)
 {
-    const QJsonObject line {
+    printJsonLine(QStringLiteral("state"),
+                  {
+                      {QStringLiteral("slot"), module.slot()},
+                      {QStringLiteral("type"), JsonIds::type(module)},
+                      {QStringLiteral("typeText"), module.name()},
+                      {QStringLiteral("state"), JsonIds::state(module)},
+                      {QStringLiteral("stateText"), statusName(module.status())},
+                      {QStringLiteral("errors"), module.hasErrors()},
+                  });
+}
+
+void WatchCommand::printJsonLine(const QString &event, const QJsonObject &fields)
+{
+    QJsonObject line {
+        {QStringLiteral("event"), event},
         {QStringLiteral("time"),
          QDateTime::currentDateTime()
              .toOffsetFromUtc(QDateTime::currentDateTime().offsetFromUtc())
              .toString(Qt::ISODateWithMs)},
         {QStringLiteral("serial"), session.device().serialNumberText()},
-        {QStringLiteral("slot"), module.slot()},
-        {QStringLiteral("type"), module.name()},
-        {QStringLiteral("state"), statusName(module.status())},
-        {QStringLiteral("errors"), module.hasErrors()},
     };
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        line.insert(it.key(), it.value());
     console.printJson(QJsonDocument(line).toJson(QJsonDocument::Compact));
 }

@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
 
@@ -26,6 +27,7 @@ public:
 private:
     void poll();
     void printState(const Module &module);
+    void printJsonLine(const QString &event, const QJsonObject &fields);
 
     Console &console;
     Session &session;

@@ -12,6 +12,13 @@ BootLoaderEngine::Answer BootLoaderEngine::start(const BootSetup &boot, TimePoin
     return answer;
 }
 
+BootLoaderEngine::Answer BootLoaderEngine::askAgain(const BootSetup &boot, TimePoint at)
+{
+    Answer answer;
+    say(answer, boot, Wire::BootKind::Request, expectedBlock, expectedBlock, at);
+    return answer;
+}
+
 void BootLoaderEngine::say(Answer &answer, const BootSetup &boot, quint8 kind, int value,
                            int aboutBlock, TimePoint at)
 {
@@ -69,6 +76,7 @@ BootLoaderEngine::Answer BootLoaderEngine::handle(const BootSetup &boot, const Q
         return answer;
     }
     ++accepted;
+    partial = true;
     say(answer, boot, Wire::BootKind::Accepted, index, index, at);
     expectedBlock = index + 1;
     if (fires(BootFault::RequestPastEnd, index)) {
@@ -81,6 +89,7 @@ BootLoaderEngine::Answer BootLoaderEngine::handle(const BootSetup &boot, const Q
         return answer;
     }
     ++flashes;
+    partial = false;
     answer.next = Next::BootNew;
     return answer;
 }

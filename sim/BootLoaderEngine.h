@@ -35,6 +35,11 @@ public:
 
     // Entered after a restart; the first request goes out at `at`.
     Answer start(const BootSetup &boot, TimePoint at);
+    // Once a block has been written the old firmware is gone: until a transfer completes, the
+    // loader asks for the block that is due again whenever nothing came in time (and starts
+    // over from block 0 after a power cycle) instead of booting.
+    bool holdsPartialFirmware() const { return partial; }
+    Answer askAgain(const BootSetup &boot, TimePoint at);
     // One whole block packet that arrived complete at `at`; `record` gets what was received.
     Answer handle(const BootSetup &boot, const QByteArray &packet, TimePoint at,
                   ReceivedMessage *record);
@@ -59,6 +64,7 @@ private:
              TimePoint at);
 
     int expectedBlock = 0;
+    bool partial = false;
     int accepted = 0;
     int flashes = 0;
     TimePoint loaderDeadline = TimePoint::max();

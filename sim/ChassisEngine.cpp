@@ -226,8 +226,12 @@ void ChassisEngine::unplug()
 void ChassisEngine::processTimers(TimePoint now)
 {
     if (mode == State::BootLoader && now >= loader.deadline()) {
-        // Nobody sends blocks: the boot loader gives up and starts the firmware it has.
-        startBooting(now, false);
+        // Nobody sends blocks: the boot loader gives up and starts the firmware it has, unless
+        // that firmware is half overwritten.
+        if (loader.holdsPartialFirmware())
+            deliver(loader.askAgain(setup.boot, now), now);
+        else
+            startBooting(now, false);
     }
     if (mode == State::Booting && !bootHeld && now >= bootUntil)
         startApplication();
@@ -530,6 +534,21 @@ void ChassisEngine::enterBootLoader(TimePoint at)
     // The restart reply leaves at 19200 baud first; the loader then speaks at 38400.
     const TimePoint first = at + milliseconds(faults.delayMs) + LoaderStart;
     deliver(loader.start(setup.boot, first), first);
+}
+
+void ChassisEngine::powerCycle(TimePoint now)
+{
+    input.clear();
+    inputArrival.clear();
+    output.clear();
+    inputWaitUntil.reset();
+    if (loader.holdsPartialFirmware()) {
+        mode = State::BootLoader;
+        const TimePoint first = now + milliseconds(setup.boot.bootTimeMs);
+        deliver(loader.start(setup.boot, first), first);
+    } else {
+        startBooting(now, false);
+    }
 }
 
 void ChassisEngine::deliver(const BootLoaderEngine::Answer &answer, TimePoint at)

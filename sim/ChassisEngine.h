@@ -40,6 +40,9 @@ public:
     TimePoint nextWake() const;
     // Cable pulled: nothing goes in or out any more.
     void unplug();
+    // Power off and on: what was on the line is gone; the chassis starts its firmware, or its boot
+    // loader when a transfer was cut off.
+    void powerCycle(TimePoint now);
 
     // ---- Control side (see SimulatedChassis) ----
     Model model() const { return setup.model; }

@@ -281,6 +281,11 @@ void SimulatedChassis::setBootFault(BootFault fault, int block, int times)
     d->with([&](Engine &e) { e.setBootFault(fault, block, times, Engine::Clock::now()); });
 }
 
+void SimulatedChassis::powerCycle()
+{
+    d->with([&](Engine &e) { e.powerCycle(Engine::Clock::now()); });
+}
+
 void SimulatedChassis::unplug()
 {
     d->unplug();

@@ -56,7 +56,10 @@ class ChassisThread;
 // application protocol again with the new firmware version (firmware version takes the greatest of
 // the file's version entries and 0x1000, as the program reads it). When no block arrives within
 // loaderWaitMs of its last packet, it boots the firmware it has: the old one unless the transfer
-// completed. A restart brings the stored configuration back and clears the latched errors.
+// completed. Once a block has been written, though, the old firmware is gone: until a transfer
+// completes the loader asks again for the block that is due every loaderWaitMs, and a power cycle
+// brings it back to the loader (asking for block 0 after bootTimeMs). A restart brings the stored
+// configuration back and clears the latched errors.
 class SimulatedChassis
 {
 public:
@@ -192,6 +195,8 @@ public:
     void setBootFault(BootFault fault, int block = 0, int times = -1);
     // Cable pulled: closes the pseudo-terminal for good; the program's port reports an error.
     void unplug();
+    // Power switched off and on again (the pseudo-terminal stays).
+    void powerCycle();
     bool isUnplugged() const;
     // Switches every fault above off (not unplug).
     void clearFaults();

@@ -41,6 +41,7 @@ Commands on standard input; a leading number picks the chassis (default 0), e.g.
                                 boot loader fault at block BLOCK (TIMES -1: every time)
   expect FILE                   boot loader expects this firmware file
   unplug                        close the pseudo-terminal (cable pulled)
+  power                         switch the chassis off and on again
   clear                         switch all faults off
   level SLOT RAW | threshold SLOT RAW
   notresp|pll|slotfail|replaced|rds|stereo SLOT on|off
@@ -288,6 +289,8 @@ bool Console::run(const QString &line)
             out() << error << "\n";
     } else if (cmd == QLatin1String("unplug")) {
         c.unplug();
+    } else if (cmd == QLatin1String("power")) {
+        c.powerCycle();
     } else if (cmd == QLatin1String("clear")) {
         c.clearFaults();
     } else if (cmd == QLatin1String("level")) {

@@ -6,6 +6,11 @@
 
 namespace TarselX {
 
+GetAllDeviceInfo::GetAllDeviceInfo(LatchedErrors latched, QObject *parent)
+    : Interfaces::GetAllDeviceInfo(parent)
+    , latched(latched)
+{ }
+
 void GetAllDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
@@ -18,7 +23,8 @@ void GetAllDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
         || !exchanges.read(CmdReadThresholds, response.thresholdLevels,
                            sizeof response.thresholdLevels)
         || !exchanges.read(CmdReadSignalLevels, response.signalLevels, sizeof response.signalLevels)
-        || (errors.needsClear() && !exchanges.status(CmdClearLatchedErrors, ignored))) {
+        || (latched == ClearStale && errors.needsClear()
+            && !exchanges.status(CmdClearLatchedErrors, ignored))) {
         if (exchanges.failed())
             Q_EMIT failure();
         return;

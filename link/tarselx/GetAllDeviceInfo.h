@@ -11,9 +11,17 @@ class GetAllDeviceInfo : public Interfaces::GetAllDeviceInfo
 {
     Q_OBJECT
 public:
-    using Interfaces::GetAllDeviceInfo::GetAllDeviceInfo;
+    enum LatchedErrors {
+        ClearStale, // the window's read: the log has just reported them
+        Keep, // a look that must leave the record of past errors for whoever reports them
+    };
+
+    explicit GetAllDeviceInfo(LatchedErrors latched = ClearStale, QObject *parent = nullptr);
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
+
+private:
+    const LatchedErrors latched;
 };
 
 } // namespace TarselX

@@ -25,6 +25,12 @@ UpdateFirmware::UpdateFirmware(FirmwareFile firmware, QObject *parent)
     , firmware(std::move(firmware))
 { }
 
+UpdateFirmware::UpdateFirmware(FirmwareFile firmware, Start start, QObject *parent)
+    : Interfaces::UpdateFirmware(parent)
+    , firmware(std::move(firmware))
+    , start(start)
+{ }
+
 void UpdateFirmware::run(QSerialPort *port, CancelFlag)
 {
     SerialLink link(port);
@@ -37,10 +43,12 @@ void UpdateFirmware::run(QSerialPort *port, CancelFlag)
         fail(Flash);
         return;
     }
-    announce(Reboot, NoProgressMax, NoProgress);
-    if (!restart(link)) {
-        fail(Reboot);
-        return;
+    if (start == FromRestart) {
+        announce(Reboot, NoProgressMax, NoProgress);
+        if (!restart(link)) {
+            fail(Reboot);
+            return;
+        }
     }
     // Design note: whenever the update stops at boot loader speed, the port goes back to the
     // application settings first, so the page's next read talks to a chassis that returned to its

@@ -14,7 +14,15 @@ class UpdateFirmware : public Interfaces::UpdateFirmware
 {
     Q_OBJECT
 public:
+    enum Start {
+        FromRestart, // a chassis running its firmware
+        // A chassis whose boot loader already waits for blocks (a transfer that was cut off):
+        // no restart, the transfer starts with the loader's next request.
+        FromBootLoader,
+    };
+
     explicit UpdateFirmware(FirmwareFile firmware, QObject *parent = nullptr);
+    UpdateFirmware(FirmwareFile firmware, Start start, QObject *parent = nullptr);
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
@@ -27,6 +35,7 @@ private:
     void fail(Status whileDoing);
 
     FirmwareFile firmware;
+    const Start start = FromRestart;
 };
 
 } // namespace TarselX

@@ -97,13 +97,18 @@ void TestCommandLine::answersWithoutDisplay_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("stdoutHas");
     QTest::addColumn<QString>("stderrHas");
+    // Help language, version option and usage-error code are tarselctl's too.
     QTest::newRow("help") << QStringList {"--help"} << 0 << "--exclude-port"
                           << "";
+    QTest::newRow("help in the program's language") << QStringList {"-h"} << 0 << "Коды завершения:"
+                                                    << "";
     QTest::newRow("version") << QStringList {"--version"} << 0 << "tarsel-control 3.1.4"
                              << "";
-    QTest::newRow("unknown option") << QStringList {"--bogus"} << 1 << ""
+    QTest::newRow("short version") << QStringList {"-v"} << 0 << "tarsel-control 3.1.4"
+                                   << "";
+    QTest::newRow("unknown option") << QStringList {"--bogus"} << 2 << ""
                                     << "bogus";
-    QTest::newRow("unknown simulated model") << QStringList {"--simulate", "nothing"} << 1 << ""
+    QTest::newRow("unknown simulated model") << QStringList {"--simulate", "nothing"} << 2 << ""
                                              << "nothing";
 }
 

@@ -72,7 +72,7 @@ private Q_SLOTS:
     void commandLine_data();
     void commandLine();
     void listsChassisInPortOrder();
-    void listsAsJsonLines();
+    void listsAsJsonArray();
     void listWithoutChassisSaysSo();
     void excludedPortsAreNeverOpened_data();
     void excludedPortsAreNeverOpened();
@@ -96,6 +96,18 @@ void TestCtlRead::commandLine_data()
         << QString();
     QTest::newRow("version") << QStringList {QStringLiteral("--version")} << 0
                              << QStringLiteral("tarselctl 3.1.4") << QString();
+    QTest::newRow("short version, as the window's")
+        << QStringList {QStringLiteral("-v")} << 0 << QStringLiteral("tarselctl 3.1.4")
+        << QString();
+    QTest::newRow("help of one command")
+        << QStringList {QStringLiteral("help"), QStringLiteral("restore")} << 0
+        << QStringLiteral("--dry-run            restore:") << QString();
+    QTest::newRow("a command's --help")
+        << QStringList {QStringLiteral("update-firmware"), QStringLiteral("--help")} << 0
+        << QStringLiteral("update-firmware --recover ПОРТ ФАЙЛ") << QString();
+    QTest::newRow("help of an unknown command")
+        << QStringList {QStringLiteral("help"), QStringLiteral("reboot")} << 2 << QString()
+        << QStringLiteral("Неизвестная команда: reboot");
     QTest::newRow("no command") << QStringList {QStringLiteral("--no-system-ports")} << 2
                                 << QString() << QStringLiteral("Не указана команда");
     QTest::newRow("unknown command") << QStringList {QStringLiteral("reboot")} << 2 << QString()
@@ -174,7 +186,7 @@ void TestCtlRead::listsChassisInPortOrder()
     QVERIFY(!names.readAll().contains("00042"));
 }
 
-void TestCtlRead::listsAsJsonLines()
+void TestCtlRead::listsAsJsonArray()
 {
     auto x = tarselX();
     auto t = tarsel();
@@ -186,15 +198,17 @@ void TestCtlRead::listsAsJsonLines()
                                         << QStringLiteral("list") << QStringLiteral("--json"),
                                     dir.path());
     QCOMPARE(result.exitCode, 0);
-    const QStringList lines = result.outLines();
-    QCOMPARE(lines.size(), 2);
-    const QJsonObject first = QJsonDocument::fromJson(lines.at(0).toUtf8()).object();
+    // One JSON array, one object per chassis.
+    QCOMPARE(result.outLines().size(), 1);
+    const QJsonArray list = QJsonDocument::fromJson(result.out.toUtf8()).array();
+    QCOMPARE(list.size(), 2);
+    const QJsonObject first = list.at(0).toObject();
     QCOMPARE(first.value(QStringLiteral("port")).toString(), x->slavePath());
     QCOMPARE(first.value(QStringLiteral("model")).toString(), QStringLiteral("Tarsel-X"));
     QCOMPARE(first.value(QStringLiteral("serial")).toString(), QStringLiteral("PSN000012345"));
     QCOMPARE(first.value(QStringLiteral("firmware")).toString(), QStringLiteral("1.2.0.3"));
     QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Стойка 3"));
-    const QJsonObject second = QJsonDocument::fromJson(lines.at(1).toUtf8()).object();
+    const QJsonObject second = list.at(1).toObject();
     QCOMPARE(second.value(QStringLiteral("serial")).toString(), QStringLiteral("00042"));
     QVERIFY(second.value(QStringLiteral("firmware")).isNull());
     QVERIFY(second.value(QStringLiteral("name")).isNull());
@@ -333,15 +347,34 @@ void TestCtlRead::infoAsJson()
     const QJsonArray slots = info.value(QStringLiteral("slots")).toArray();
     QCOMPARE(slots.size(), 16);
     const QJsonObject first = slots.at(0).toObject();
-    QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("Vomar-X"));
+    // Stable identifiers for scripts, the display text beside them.
+    QCOMPARE(first.value(QStringLiteral("type")).toString(), QStringLiteral("VomarX"));
+    QCOMPARE(first.value(QStringLiteral("typeText")).toString(), QStringLiteral("Vomar-X"));
+    QCOMPARE(first.value(QStringLiteral("state")).toString(), QStringLiteral("normal"));
+    QCOMPARE(first.value(QStringLiteral("levelEstimate")).toString(), QStringLiteral("normal"));
+    QCOMPARE(first.value(QStringLiteral("levelEstimateText")).toString(),
+             QStringLiteral("Нормальный уровень (4)"));
     QCOMPARE(first.value(QStringLiteral("frequencyKHz")).toInt(), 175250);
+    // Every value set can change.
+    QCOMPARE(first.value(QStringLiteral("diagnostic")).toBool(), true);
+    QVERIFY(first.value(QStringLiteral("threshold")).isDouble());
+    QCOMPARE(first.value(QStringLiteral("video")).toString(), QStringLiteral("DK"));
+    QCOMPARE(first.value(QStringLiteral("sound")).toString(), QStringLiteral("NICAM"));
+    const QJsonObject radio = slots.at(3).toObject();
+    QCOMPARE(radio.value(QStringLiteral("type")).toString(), QStringLiteral("VomarR"));
+    QCOMPARE(radio.value(QStringLiteral("volume")).toInt(), 8);
+    QVERIFY(radio.value(QStringLiteral("rds")).isBool());
+    QVERIFY(radio.value(QStringLiteral("stereo")).isBool());
+    QVERIFY(info.value(QStringLiteral("latchedErrors")).isArray());
     QCOMPARE(first.value(QStringLiteral("signalLevel")).toInt(), 76);
     QCOMPARE(first.value(QStringLiteral("errors")).toBool(), false);
     const QJsonObject failing = slots.at(4).toObject();
-    QCOMPARE(failing.value(QStringLiteral("state")).toString(), QStringLiteral("Не отвечает"));
+    QCOMPARE(failing.value(QStringLiteral("state")).toString(), QStringLiteral("notResponding"));
+    QCOMPARE(failing.value(QStringLiteral("stateText")).toString(), QStringLiteral("Не отвечает"));
     QCOMPARE(failing.value(QStringLiteral("errors")).toBool(), true);
     const QJsonObject empty = slots.at(5).toObject();
-    QCOMPARE(empty.value(QStringLiteral("type")).toString(), QStringLiteral("-"));
+    QCOMPARE(empty.value(QStringLiteral("type")).toString(), QStringLiteral("EmptyModule"));
+    QCOMPARE(empty.value(QStringLiteral("typeText")).toString(), QStringLiteral("-"));
     QVERIFY(!empty.contains(QStringLiteral("frequencyKHz")));
 }
 

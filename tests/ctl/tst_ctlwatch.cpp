@@ -123,8 +123,11 @@ void TestCtlWatch::printsJsonLines()
     QCOMPARE(output.jsonFor(1).size(), 0);
     const QJsonObject initial = output.jsonFor(4).first();
     QCOMPARE(initial.value(QStringLiteral("serial")).toString(), QStringLiteral("PSN000012345"));
-    QCOMPARE(initial.value(QStringLiteral("type")).toString(), QStringLiteral("Vomar-R"));
-    QCOMPARE(initial.value(QStringLiteral("state")).toString(), QStringLiteral("Не отвечает"));
+    QCOMPARE(initial.value(QStringLiteral("event")).toString(), QStringLiteral("state"));
+    QCOMPARE(initial.value(QStringLiteral("type")).toString(), QStringLiteral("VomarR"));
+    QCOMPARE(initial.value(QStringLiteral("typeText")).toString(), QStringLiteral("Vomar-R"));
+    QCOMPARE(initial.value(QStringLiteral("state")).toString(), QStringLiteral("notResponding"));
+    QCOMPARE(initial.value(QStringLiteral("stateText")).toString(), QStringLiteral("Не отвечает"));
     QVERIFY(
         QDateTime::fromString(initial.value(QStringLiteral("time")).toString(), Qt::ISODateWithMs)
             .isValid());
@@ -133,8 +136,8 @@ void TestCtlWatch::printsJsonLines()
     QTRY_COMPARE_WITH_TIMEOUT(output.jsonFor(0).size(), 2, 5000);
     const QJsonObject change = output.jsonFor(0).last();
     QCOMPARE(change.value(QStringLiteral("slot")).toInt(), 0);
-    QCOMPARE(change.value(QStringLiteral("type")).toString(), QStringLiteral("Vomar-X"));
-    QCOMPARE(change.value(QStringLiteral("state")).toString(), QStringLiteral("Не отвечает"));
+    QCOMPARE(change.value(QStringLiteral("type")).toString(), QStringLiteral("VomarX"));
+    QCOMPARE(change.value(QStringLiteral("state")).toString(), QStringLiteral("notResponding"));
     QCOMPARE(change.value(QStringLiteral("errors")).toBool(), true);
     // Only the slot that changed speaks.
     QCOMPARE(output.jsonFor(4).size(), 1);
@@ -142,6 +145,10 @@ void TestCtlWatch::printsJsonLines()
     x->unplug();
     QVERIFY(watch.waitForFinished(5000));
     QCOMPARE(watch.exitCode(), 4);
+    // The loss is the last line, for a reader that sees only standard output.
+    const QJsonObject last = QJsonDocument::fromJson(output.lines().last().toUtf8()).object();
+    QCOMPARE(last.value(QStringLiteral("event")).toString(), QStringLiteral("lost"));
+    QCOMPARE(last.value(QStringLiteral("serial")).toString(), QStringLiteral("PSN000012345"));
 }
 
 // A chassis that falls silent is lost once its poll has waited out both transmissions.

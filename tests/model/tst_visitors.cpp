@@ -5,6 +5,7 @@
 #include "Vomar.h"
 
 #include <QtTest/QtTest>
+#include <cmath>
 
 namespace {
 
@@ -164,6 +165,20 @@ void TestVisitors::set_data()
         << VomarRType << with(vomarRMap(), "frequency", "75")
         << QStringList {invalid("Frequency"), Done}
         << "101700 kHz, threshold 6, diagnostic off, volume 12";
+    // The two FM bands' edges belong to them; a hundredth outside does not.
+    for (const char *edge : {"62", "74", "76", "108"}) {
+        const int kHz = int(std::lround(QString::fromLatin1(edge).toDouble() * 1000));
+        QTest::addRow("frequency %s on a Vomar-R is accepted", edge)
+            << VomarRType << with(vomarRMap(), "frequency", QString::fromLatin1(edge))
+            << QStringList {Done}
+            << QStringLiteral("%1 kHz, threshold 6, diagnostic off, volume 12").arg(kHz);
+    }
+    for (const char *outside : {"61.99", "74.01", "75.99", "108.01"}) {
+        QTest::addRow("frequency %s on a Vomar-R is refused", outside)
+            << VomarRType << with(vomarRMap(), "frequency", QString::fromLatin1(outside))
+            << QStringList {invalid("Frequency"), Done}
+            << "101700 kHz, threshold 6, diagnostic off, volume 12";
+    }
     QTest::newRow("frequency 47.99 on a Vomar is refused")
         << VomarType << with(vomarMap(), "frequency", "47.99")
         << QStringList {invalid("Frequency"), Done} << "49750 kHz, threshold 7, diagnostic off";

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PortProblem.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QStringList>
+#include <QtCore/QVector>
+
+class Console;
+
+// Why each port tried gave no chassis, in the order the ports were tried: no access, busy,
+// missing, not a serial port, or silent (opened, but nothing answered like a chassis). Whatever
+// searches the ports feeds it; the command prints it on standard error when it finds nothing.
+class PortReport
+{
+    Q_DECLARE_TR_FUNCTIONS(PortReport)
+public:
+    // A port that could not be opened.
+    void add(const PortProblem &problem);
+    // A port that opened but where no chassis answered.
+    void addSilent(const QString &port);
+
+    bool isEmpty() const { return entries.isEmpty(); }
+    QStringList lines() const;
+    void print(Console &console) const;
+
+    static QString reason(const PortProblem &problem);
+
+private:
+    struct Entry
+    {
+        QString port;
+        QString reason;
+    };
+    QVector<Entry> entries;
+};
