@@ -8,7 +8,8 @@
 
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
-PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core dbus-daemon
+PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core dbus-daemon \
+	libcivetweb-dev prometheus systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local

@@ -4,9 +4,8 @@
 #include "LatchedErrors.h"
 #include "PortCatalog.h"
 #include "PortReport.h"
-#include "TransactionFabrics.h"
 #include "TransactionInvoker.h"
-#include "interfaces/TransactionFabric.h"
+#include "interfaces/GetAllDeviceInfo.h"
 
 #include <QtCore/QEventLoop>
 #include <algorithm>
@@ -25,9 +24,8 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortRepo
             loop.quit();
     };
 
-    // Every chassis is read whole on its own invoker, all at once, with a read that leaves its
-    // latched errors for the operator's own connection. The reactions reach the invokers through
-    // `answered`: a copy captured in a connection could be the last share, released on the
+    // Every chassis is read whole on its own invoker, all at once. The reactions reach the invokers
+    // through `answered`: a copy captured in a connection could be the last share, released on the
     // invoker's own worker when the transaction is deleted there.
     for (size_t i = 0; i < answered.size(); ++i) {
         const SearchDevice::DeviceType model = answered[i].type;
@@ -48,19 +46,16 @@ std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortRepo
     for (auto &result : results)
         if (result)
             found.push_back(std::move(*result));
-
     if (report) {
-        // Why each other port gave no chassis, in the order the ports were listed.
+        // In the order of `ports`: why each port without a chassis gave none.
         for (const QString &port : ports) {
-            const bool foundHere
-                = std::any_of(found.cbegin(), found.cend(),
-                              [&port](const FoundChassis &chassis) { return chassis.port == port; });
-            if (foundHere)
+            const bool served = std::any_of(found.begin(), found.end(),
+                                            [&](const FoundChassis &c) { return c.port == port; });
+            if (served)
                 continue;
-            const auto problem
-                = std::find_if(problems.cbegin(), problems.cend(),
-                               [&port](const PortProblem &p) { return p.port == port; });
-            if (problem != problems.cend())
+            const auto problem = std::find_if(problems.begin(), problems.end(),
+                                              [&](const PortProblem &p) { return p.port == port; });
+            if (problem != problems.end())
                 report->add(*problem);
             else
                 report->addSilent(port);

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "MetricsHttpServer.h"
+
 #include <QtCore/QCommandLineParser>
 
 namespace {
@@ -23,6 +25,8 @@ const CommandShape commands[] = {
     {"backup", 2, 2, false, false, false, false},
     {"restore", 2, 2, false, false, true, false},
     {"update-firmware", 2, 2, false, false, false, true},
+    {"monitor", 0, 0, false, false, false, false},
+    {"check", 1, 1, false, false, false, false},
 };
 
 const CommandShape *findCommand(const QString &name)
@@ -52,9 +56,17 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption allowDowngrade(QStringLiteral("allow-downgrade"));
     const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
+    const QCommandLineOption metricsListen(QStringLiteral("metrics-listen"), QString(),
+                                           QStringLiteral("address"));
+    const QCommandLineOption metricsTextfile(QStringLiteral("metrics-textfile"), QString(),
+                                             QStringLiteral("path"));
+    const QCommandLineOption noMetricsListen(QStringLiteral("no-metrics-listen"));
+    const QCommandLineOption logDir(QStringLiteral("log-dir"), QString(), QStringLiteral("path"));
+    const QCommandLineOption slots(QStringLiteral("slots"), QString(), QStringLiteral("list"));
     const QCommandLineOption recover(QStringLiteral("recover"));
     parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
-                       dryRun, allowDowngrade, allowReinstall, recover});
+                       dryRun, allowDowngrade, allowReinstall, recover, metricsListen,
+                       metricsTextfile, noMetricsListen, logDir, slots});
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     QStringList positional = parser.positionalArguments();
@@ -100,6 +112,34 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(allowReinstall.names().constFirst());
     if (parser.isSet(recover) && !shape->firmwareFlags)
         return refuse(recover.names().constFirst());
+
+    const bool monitor = parsed.command == QLatin1String("monitor");
+    for (const QCommandLineOption *option :
+         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir})
+        if (parser.isSet(*option) && !monitor)
+            return refuse(option->names().constFirst());
+    if (parser.isSet(slots) && parsed.command != QLatin1String("check"))
+        return refuse(slots.names().constFirst());
+    if (monitor) {
+        if (parser.isSet(metricsListen) && parser.isSet(noMetricsListen))
+            return fail(tr("--metrics-listen и --no-metrics-listen исключают друг друга"));
+        parsed.metricsListen = parser.isSet(noMetricsListen) ? QString()
+            : parser.isSet(metricsListen)
+            ? parser.value(metricsListen)
+            : QString::fromLatin1(MetricsHttpServer::defaultAddress());
+        parsed.metricsTextfile = parser.value(metricsTextfile);
+        parsed.logDirectory = parser.value(logDir);
+    }
+    if (parser.isSet(slots)) {
+        parsed.slotMask = 0;
+        for (const QString &item : parser.value(slots).split(QLatin1Char(','))) {
+            bool number = false;
+            const int slot = item.trimmed().toInt(&number);
+            if (!number || slot < 0 || slot > 15)
+                return fail(tr("Неверный номер слота в --slots: %1").arg(item));
+            parsed.slotMask |= quint16(1u << slot);
+        }
+    }
 
     parsed.extraPorts = parser.values(port);
     parsed.excludedPorts = parser.values(excludePort);
@@ -151,6 +191,11 @@ QString CommandLine::helpText()
               "  update-firmware --recover ПОРТ ФАЙЛ\n"
               "                       завершить прерванную передачу прошивки: загрузчик\n"
               "                       устройства на ПОРТ ждет блоков\n"
+              "  monitor              следить за всеми устройствами без ограничения их числа:\n"
+              "                       журналы событий, метрики Prometheus; до SIGTERM\n"
+              "  check ПОРТ [--slots СПИСОК]\n"
+              "                       проверка в стиле Nagios: строка состояния с данными\n"
+              "                       производительности, код 0/1/2/3\n"
               "\n"
               "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
               "как его выводит list (PSN000051170, 02107).\n"
@@ -167,6 +212,13 @@ QString CommandLine::helpText()
               "  --dry-run            restore: ничего не передавать, показать изменения\n"
               "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
+              "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (адрес:порт; по\n"
+              "                       умолчанию 127.0.0.1:9738, только этот компьютер)\n"
+              "  --no-metrics-listen  monitor: без HTTP-сервера метрик\n"
+              "  --metrics-textfile Ф monitor: метрики в файл Ф для textfile collector\n"
+              "                       узла node_exporter\n"
+              "  --log-dir ПАПКА      monitor: журналы событий в ПАПКА/logs\n"
+              "  --slots СПИСОК       check: только эти слоты, например 0,3,7\n"
               "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
               "                       справка по команде\n"
               "  -v, --version        версия программы\n"
@@ -181,7 +233,9 @@ QString CommandLine::helpText()
               "     не обновлена, устройство отвечает)\n"
               "  6  файл не принят (не читается, не записывается, не того формата)\n"
               "  7  restore: отчет называет модули или параметры, которые не\n"
-              "     восстановлены\n");
+              "     восстановлены\n"
+              "check: 0 норма, 1 предупреждение (низкий уровень сигнала), 2 авария (модуль\n"
+              "  не отвечает, авария ФАПЧ, устройство молчит), 3 неизвестно (порт, параметры)\n");
 }
 
 QString CommandLine::helpText(const QString &command)

@@ -17,6 +17,12 @@ struct Invocation
     bool dryRun = false;
     bool allowDowngrade = false;
     bool allowReinstall = false;
+    // monitor
+    QString metricsListen; // ADDRESS:PORT of the /metrics server; empty: none
+    QString metricsTextfile; // file for node_exporter's textfile collector; empty: none
+    QString logDirectory; // where "logs" goes; empty: as the window chooses
+    // check: the slots looked at (bit i = slot i)
+    quint16 slotMask = 0xFFFF;
     bool recover = false; // update-firmware: the boot loader already waits for blocks
 };
 

@@ -1,11 +1,13 @@
 #include "TarselCtl.h"
 
 #include "BackupCommand.h"
+#include "CheckCommand.h"
 #include "CommandLine.h"
 #include "Console.h"
 #include "ExitCode.h"
 #include "InfoCommand.h"
 #include "ListCommand.h"
+#include "MonitorCommand.h"
 #include "PortCatalog.h"
 #include "PortExclusion.h"
 #include "Session.h"
@@ -77,6 +79,11 @@ int run(const QStringList &arguments)
         console.print(QStringLiteral("tarselctl %1").arg(QCoreApplication::applicationVersion()));
         return exitStatus(console.outputFailed() ? ExitCode::Failure : ExitCode::Success);
     case CommandLine::Error:
+        // A monitoring system reads a plugin's usage problem from its status line and code.
+        if (arguments.mid(1).contains(QLatin1String("check"))) {
+            console.print(CheckCommand::unknownLine(commandLine.errorText()));
+            return CheckCommand::Unknown;
+        }
         console.error(commandLine.errorText());
         console.error(tr("Справка: tarselctl --help"));
         return exitStatus(ExitCode::BadUsage);
@@ -99,6 +106,16 @@ int run(const QStringList &arguments)
     const auto catalog
         = invocation.systemPorts ? PortCatalog::system(extraPorts) : PortCatalog::fixed(extraPorts);
     const PortExclusion exclusion = excludedPorts(invocation);
+    if (invocation.command == QLatin1String("monitor"))
+        return exitStatus(MonitorCommand::run(console, invocation, catalog, exclusion));
+    if (invocation.command == QLatin1String("check")) {
+        if (exclusion.excludes(invocation.arguments.at(0))) {
+            console.print(CheckCommand::unknownLine(
+                tr("Порт %1 исключен из поиска").arg(invocation.arguments.at(0))));
+            return CheckCommand::Unknown;
+        }
+        return CheckCommand::run(console, invocation);
+    }
     QStringList ports;
     for (const QString &port : catalog->ports())
         if (!exclusion.excludes(port))

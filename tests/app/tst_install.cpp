@@ -39,6 +39,15 @@ void TestInstall::installedProgramRuns()
     // The command-line twin comes with its own page.
     QVERIFY(QFileInfo(root.filePath("bin/tarselctl")).isExecutable());
     QVERIFY(QFile::exists(root.filePath("share/man/man1/tarselctl.1")));
+    // The monitor's alert rules, and on Linux its unit, which starts the tarselctl of this prefix.
+    QVERIFY(QFile::exists(root.filePath("share/tarsel-control/prometheus/tarsel-alerts.yml")));
+#ifdef Q_OS_LINUX
+    QFile unit(root.filePath("lib/systemd/system/tarsel-monitor.service"));
+    QVERIFY(unit.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString execStart
+        = QStringLiteral("ExecStart=%1 monitor").arg(root.filePath("bin/tarselctl"));
+    QVERIFY2(QString::fromUtf8(unit.readAll()).contains(execStart), qPrintable(execStart));
+#endif
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("DISPLAY"));

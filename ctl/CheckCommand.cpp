@@ -1,0 +1,104 @@
+#include "CheckCommand.h"
+
+#include "CheckRead.h"
+#include "CommandLine.h"
+#include "Console.h"
+#include "Device.h"
+#include "EmptyModule.h"
+#include "Module.h"
+#include "ModuleFabric.h"
+#include "TransactionInvoker.h"
+
+#include <QtCore/QEventLoop>
+
+namespace {
+
+const char *const statusWords[] = {"OK", "WARNING", "CRITICAL", "UNKNOWN"};
+
+QString statusLine(CheckCommand::Status status, const QString &text,
+                   const QString &performance = QString())
+{
+    QString line = QStringLiteral("TARSEL %1 - %2").arg(QLatin1String(statusWords[status]), text);
+    if (!performance.isEmpty())
+        line += QStringLiteral(" | ") + performance;
+    return line;
+}
+
+} // namespace
+
+QString CheckCommand::unknownLine(const QString &reason)
+{
+    return statusLine(Unknown, reason);
+}
+
+CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invocation)
+{
+    const QString port = invocation.arguments.at(0);
+    QString line;
+    Status status = Unknown;
+    QEventLoop loop;
+    auto *check = new CheckRead(port);
+    QObject::connect(check, &CheckRead::unusable, &loop, [&](const QString &reason) {
+        status = Unknown;
+        line = statusLine(status, reason);
+        loop.quit();
+    });
+    QObject::connect(check, &CheckRead::silent, &loop, [&] {
+        status = Critical;
+        line = statusLine(status, tr("устройство на порту %1 не отвечает").arg(port));
+        loop.quit();
+    });
+    QObject::connect(check, &Interfaces::Transaction::failure, &loop, [&] {
+        status = Critical;
+        line = statusLine(status, tr("связь с устройством на порту %1 потеряна").arg(port));
+        loop.quit();
+    });
+    QObject::connect(
+        check, &CheckRead::read, &loop,
+        [&](SearchDevice::DeviceType type, const Interfaces::GetAllDeviceInfo::Response &response) {
+            Device device(std::make_shared<ModuleFabric>(), type);
+            device.setInfo(response.info);
+            device.setConfig(response.config());
+            device.setThresholdLevels(response.thresholdLevels);
+            device.setSignalLevels(response.signalLevels);
+            QStringList problems;
+            QStringList performance;
+            int looked = 0;
+            status = Ok;
+            for (int slot = 0; slot < device.moduleCount(); ++slot) {
+                const Module *module = device.module(slot);
+                if (!(invocation.slotMask >> slot & 1u)
+                    || qobject_cast<const EmptyModule *>(module))
+                    continue;
+                ++looked;
+                if (module->hasSignalLevel())
+                    performance << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
+                const ModuleStatus flags = module->status();
+                Status slotStatus = Ok;
+                if (flags & (ModuleStatusFlag::NotResponding | ModuleStatusFlag::PllFailure))
+                    slotStatus = Critical;
+                else if (flags & ModuleStatusFlag::LowSignal)
+                    slotStatus = Warning;
+                if (slotStatus == Ok)
+                    continue;
+                status = std::max(status, slotStatus);
+                problems << tr("слот %1 (%2): %3")
+                                .arg(QString::number(slot), module->name(),
+                                     statusName(module->status()));
+            }
+            const QString chassis
+                = QStringLiteral("%1 %2").arg(device.modelName(), device.serialNumberText());
+            const QString text = problems.isEmpty()
+                ? tr("%1: модулей в норме: %2").arg(chassis).arg(looked)
+                : QStringLiteral("%1: %2").arg(chassis, problems.join(QStringLiteral("; ")));
+            line = statusLine(status, text, performance.join(QLatin1Char(' ')));
+            loop.quit();
+        });
+    {
+        TransactionInvoker invoker;
+        invoker.enqueue(check);
+        loop.exec();
+    }
+    console.print(line);
+    return status;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ExitCode.h"
+#include "PortExclusion.h"
+#include "PortProblem.h"
+
+#include <QtCore/QEventLoop>
+#include <QtCore/QObject>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <memory>
+
+class ChassisMetrics;
+class DeviceSearch;
+struct FoundPort;
+class Console;
+class MetricsHttpServer;
+class MetricsTextfile;
+class MonitoredChassis;
+class PortCatalog;
+struct Invocation;
+
+// tarselctl monitor: the headless watch over every chassis of a computer. It searches the ports as
+// the window does (the same search, catalog, exclusions and pause between passes), serves each
+// chassis it finds as a window's page would, with no limit on their number, writes the same daily
+// event logs, and takes a lost chassis back when the search finds it again. Metrics go to
+// Prometheus over HTTP and/or to a file for node_exporter. One line per event on standard error.
+// Runs until SIGTERM or SIGINT.
+class MonitorCommand : public QObject
+{
+    Q_OBJECT
+public:
+    MonitorCommand(Console &console, std::shared_ptr<const PortCatalog> catalog,
+                   PortExclusion exclusion);
+    ~MonitorCommand() override;
+
+    static ExitCode run(Console &console, const Invocation &invocation,
+                        std::shared_ptr<const PortCatalog> catalog, const PortExclusion &exclusion);
+
+private:
+    ExitCode exec(const Invocation &invocation);
+    void onFound(const FoundPort &found);
+    void onLost(MonitoredChassis *chassis);
+    void reportPortProblems(const PortProblems &problems);
+    void writeTextfile();
+    void event(const QString &line);
+    void stop(int signalNumber);
+
+    Console &console;
+    const std::shared_ptr<const PortCatalog> catalog;
+    const PortExclusion exclusion;
+    std::unique_ptr<ChassisMetrics> metrics;
+    std::unique_ptr<MetricsHttpServer> httpServer;
+    std::unique_ptr<MetricsTextfile> textfile;
+    QTimer textfileTimer;
+    bool textfileFailed = false;
+    std::unique_ptr<DeviceSearch> search;
+    QStringList lastProblemLines;
+    QList<MonitoredChassis *> chassis;
+    QEventLoop loop;
+};

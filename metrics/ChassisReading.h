@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QtCore/QString>
+#include <array>
+
+// What the metrics tell about one slot, copied out of the chassis model after every poll, so that
+// the metrics can be read on any thread without touching the model.
+struct SlotReading
+{
+    bool occupied = false;
+    QString type; // the module's type name
+    bool hasLevel = false; // the module reports a level in dBµV
+    int levelDbuv = 0;
+    bool lowSignal = false;
+    bool notResponding = false;
+    bool pllFailure = false;
+    qint64 frequencyHertz = 0;
+};
+
+// One chassis as the metrics describe it. The model and the serial number text identify it; the
+// port is where it was last seen.
+struct ChassisReading
+{
+    QString model; // "Tarsel", "Tarsel-X"
+    QString serial; // as the window shows it: "PSN000051170", "02107"
+    QString port;
+    QString firmware; // empty for a Tarsel, which does not report it
+    QString name; // the stored name, empty when none
+    bool up = false;
+    int controlModule = 0;
+    std::array<SlotReading, 16> slots;
+};

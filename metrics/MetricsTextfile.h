@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QtCore/QString>
+
+class ChassisMetrics;
+
+// Writes the metrics for node_exporter's textfile collector. Each write goes to a temporary file
+// beside the target that then takes its place, so the collector never reads a half-written file.
+class MetricsTextfile
+{
+public:
+    MetricsTextfile(const ChassisMetrics &metrics, QString path);
+
+    // False with errorString() set when the file could not be written; the old file then stays.
+    bool write();
+    QString errorString() const { return error; }
+    const QString &path() const { return target; }
+
+private:
+    const ChassisMetrics &metrics;
+    const QString target;
+    QString error;
+};
