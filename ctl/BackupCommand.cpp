@@ -1,5 +1,6 @@
 #include "BackupCommand.h"
 
+#include "BackupTarget.h"
 #include "CommandLine.h"
 #include "ConfigurationExchanges.h"
 #include "Console.h"
@@ -79,6 +80,12 @@ QStringList differences(const Snapshot &before, const Snapshot &after)
 ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
                                const QStringList &catalog)
 {
+    // Refused before the chassis is even read.
+    const QString refusal = BackupTarget::refusal(invocation.arguments.at(1));
+    if (!refusal.isEmpty()) {
+        console.error(refusal);
+        return ExitCode::FileRejected;
+    }
     auto session = Session::open(invocation.arguments.at(0), catalog, console);
     if (!session)
         return ExitCode::NotFound;

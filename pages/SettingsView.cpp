@@ -1,5 +1,6 @@
 #include "SettingsView.h"
 
+#include "BackupTarget.h"
 #include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
@@ -283,6 +284,11 @@ void SettingsView::on_createBackupBtn_clicked()
     if (path.isEmpty())
         return;
     const QString title = tr("Ошибка создания резервной копии настроек");
+    const QString refusal = BackupTarget::refusal(path);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, title, refusal);
+        return;
+    }
     // The old file stays intact until the new one is complete; a backup that did not reach the
     // disk whole (full disk, lost network drive) is never reported as saved.
     QSaveFile file(path);

@@ -3,6 +3,7 @@
 
 #include "CtlRun.h"
 #include "SimulatedChassis.h"
+#include "SpecialFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void rejectedFiles_data();
     void rejectedFiles();
     void storeRefusedByTheChassis();
+    void backupTargetNotARegularFile_data();
+    void backupTargetNotARegularFile();
 };
 
 void TestCtlBackup::tarselXBackupRestoredWithDryRunThenStored()
@@ -204,6 +207,34 @@ void TestCtlBackup::storeRefusedByTheChassis()
     QCOMPARE(result.exitCode, 5);
     QVERIFY2(result.err.contains(QStringLiteral("не соответсвуют допустимым")),
              qPrintable(result.err));
+}
+
+void TestCtlBackup::backupTargetNotARegularFile_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::newRow("named pipe") << SpecialFile::Fifo;
+    QTest::newRow("device node") << SpecialFile::DeviceNode;
+    QTest::newRow("link to a named pipe") << SpecialFile::LinkToFifo;
+    QTest::newRow("link to a device node") << SpecialFile::LinkToDeviceNode;
+}
+
+// The window's rule: a target that is not a regular file is refused and stays what it was.
+void TestCtlBackup::backupTargetNotARegularFile()
+{
+    QFETCH(SpecialFile, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.xml"));
+    QString why;
+    if (!makeSpecialFile(kind, path, &why))
+        QSKIP(qPrintable(why));
+    auto x = tarselX();
+    const CtlResult result = ctl(QStringLiteral("backup"), *x, path);
+    QCOMPARE(result.exitCode, 6);
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.err.contains(QStringLiteral("«%1» не является обычным файлом").arg(path)),
+             qPrintable(result.err));
+    QVERIFY(isSpecialFile(kind, path));
 }
 
 QTEST_GUILESS_MAIN(TestCtlBackup)

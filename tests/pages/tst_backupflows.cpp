@@ -4,6 +4,7 @@
 #include "NameRepository.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
+#include "SpecialFile.h"
 #include "TransactionInvoker.h"
 
 #include <QtCore/QFile>
@@ -205,6 +206,8 @@ private Q_SLOTS:
     void backupOfTheSimulatedChassis();
     void backupFileThatCannotBeOpened();
     void backupThatCannotBeWrittenWholeIsNotSaved();
+    void backupTargetNotARegularFile_data();
+    void backupTargetNotARegularFile();
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void restoreFileThatCannotBeOpened();
@@ -336,6 +339,50 @@ void TestBackupFlows::backupThatCannotBeWrittenWholeIsNotSaved()
     QCOMPARE(fileBytes(rig.answer), old);
     QCOMPARE(QDir(workspace.dir.path()).entryList({"backup*"}, QDir::Files),
              QStringList {"backup.xml"});
+}
+
+void TestBackupFlows::backupTargetNotARegularFile_data()
+{
+    QTest::addColumn<SpecialFile>("kind");
+    QTest::newRow("named pipe") << SpecialFile::Fifo;
+    QTest::newRow("device node") << SpecialFile::DeviceNode;
+    QTest::newRow("link to a named pipe") << SpecialFile::LinkToFifo;
+    QTest::newRow("link to a device node") << SpecialFile::LinkToDeviceNode;
+}
+
+// A backup never replaces a device or a pipe by a file of its own, and never says it saved.
+void TestBackupFlows::backupTargetNotARegularFile()
+{
+    QFETCH(SpecialFile, kind);
+    Workspace workspace;
+    const QString path = workspace.path(QStringLiteral("backup.xml"));
+    QString why;
+    if (!makeSpecialFile(kind, path, &why))
+        QSKIP(qPrintable(why));
+    // What the folder holds besides the page's own name store and logs.
+    const auto listing = [&workspace] {
+        QStringList names = QDir(workspace.dir.path())
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("devices.xml"));
+        names.removeAll(QStringLiteral("logs"));
+        return names;
+    };
+    const QStringList entries = listing();
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connectLive());
+    rig.answer = path;
+
+    BoxAnswerer answerer(rig);
+    rig.button("createBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Ошибка создания резервной копии настроек"));
+    QVERIFY2(answerer.boxes[0].text.startsWith(
+                 QStringLiteral("«%1» не является обычным файлом").arg(path)),
+             qPrintable(answerer.boxes[0].text));
+    QVERIFY(isSpecialFile(kind, path));
+    QCOMPARE(listing(), entries);
 }
 
 void TestBackupFlows::rejectedFileChangesNothing_data()

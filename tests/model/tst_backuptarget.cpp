@@ -1,0 +1,72 @@
+#include "BackupTarget.h"
+#include "SpecialFile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+
+class TestBackupTarget : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void writableTargets_data();
+    void writableTargets();
+    void refusedTargets_data();
+    void refusedTargets();
+};
+
+void TestBackupTarget::writableTargets_data()
+{
+    QTest::addColumn<QString>("made"); // what is at the path before the backup
+    QTest::newRow("new file") << "nothing";
+    QTest::newRow("regular file") << "file";
+    QTest::newRow("link to a regular file") << "link";
+}
+
+void TestBackupTarget::writableTargets()
+{
+    QFETCH(QString, made);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.xml"));
+    const QString old = dir.filePath(QStringLiteral("old.xml"));
+    QFile file(made == QLatin1String("file") ? path : old);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    if (made == QLatin1String("link"))
+        QVERIFY(QFile::link(old, path));
+    if (made == QLatin1String("nothing"))
+        QVERIFY(!QFile::exists(path));
+    QCOMPARE(BackupTarget::refusal(path), QString());
+}
+
+void TestBackupTarget::refusedTargets_data()
+{
+    QTest::addColumn<int>("kind"); // a SpecialFile, or -1 for a folder
+    QTest::newRow("named pipe") << int(SpecialFile::Fifo);
+    QTest::newRow("device node") << int(SpecialFile::DeviceNode);
+    QTest::newRow("link to a named pipe") << int(SpecialFile::LinkToFifo);
+    QTest::newRow("link to a device node") << int(SpecialFile::LinkToDeviceNode);
+    QTest::newRow("folder") << -1;
+}
+
+void TestBackupTarget::refusedTargets()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.xml"));
+    QString why;
+    if (kind < 0)
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backup.xml")));
+    else if (!makeSpecialFile(SpecialFile(kind), path, &why))
+        QSKIP(qPrintable(why));
+    QCOMPARE(BackupTarget::refusal(path),
+             QStringLiteral("«%1» не является обычным файлом (это устройство, канал или папка). "
+                            "Резервная копия записывается только в новый или обычный файл.")
+                 .arg(QDir::toNativeSeparators(path)));
+}
+
+QTEST_GUILESS_MAIN(TestBackupTarget)
+#include "tst_backuptarget.moc"
