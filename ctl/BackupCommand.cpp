@@ -5,14 +5,12 @@
 #include "ConfigurationExchanges.h"
 #include "Console.h"
 #include "CsvSerializer.h"
-#include "Get.h"
-#include "Module.h"
+#include "RestoreTrial.h"
 #include "Session.h"
 #include "XmlSerializer.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QSaveFile>
-#include <array>
 #include <memory>
 
 namespace {
@@ -28,51 +26,6 @@ std::unique_ptr<Interfaces::SettingsSerializer> serializerFor(SearchDevice::Devi
     if (model == SearchDevice::TarselX)
         return std::make_unique<XmlSerializer>();
     return std::make_unique<CsvSerializer>();
-}
-
-// Every slot's settings by name, as a backup holds them.
-struct Snapshot
-{
-    std::array<Get::Parameters, DeviceConfig::SlotCount> slots;
-    std::array<QString, DeviceConfig::SlotCount> types;
-    int controlModule = 0;
-};
-
-Snapshot snapshot(const Device &device)
-{
-    Snapshot shot;
-    Get get;
-    for (int slot = 0; slot < device.moduleCount(); ++slot) {
-        get.clear();
-        device.module(slot)->accept(get);
-        shot.slots[size_t(slot)] = get.parameters();
-        shot.types[size_t(slot)] = device.module(slot)->name();
-    }
-    shot.controlModule = device.controlModule();
-    return shot;
-}
-
-// One line per setting that differs, slot by slot.
-QStringList differences(const Snapshot &before, const Snapshot &after)
-{
-    QStringList lines;
-    for (size_t slot = 0; slot < before.slots.size(); ++slot) {
-        const Get::Parameters &old = before.slots[slot];
-        const Get::Parameters &now = after.slots[slot];
-        for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            const QString was = old.value(it.key()).toString();
-            const QString will = it.value().toString();
-            if (was != will)
-                lines << BackupCommand::tr("Слот %1 (%2): %3: %4 -> %5")
-                             .arg(slot)
-                             .arg(after.types[slot], it.key(), was, will);
-        }
-    }
-    if (before.controlModule != after.controlModule)
-        lines << BackupCommand::tr("Управляющий модуль: %1 -> %2")
-                     .arg(before.controlModule)
-                     .arg(after.controlModule);
-    return lines;
 }
 
 } // namespace
@@ -120,26 +73,27 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
             pageText("Не удалось открыть файл для чтения настроек: %1").arg(file.errorString()));
         return ExitCode::FileRejected;
     }
-    const Snapshot before = snapshot(device);
-    QString report;
-    const bool restored = serializerFor(device.model())->restore(file, device, report);
+    // Tried on a copy first: the dry run and the restore's report name what it changes.
+    const auto serializer = serializerFor(device.model());
+    const RestoreTrial trial(*serializer, file, device);
     file.close();
-    if (!restored) {
-        console.error(pageText("Во время чтения файла настроек произошла ошибка: %1").arg(report));
+    if (!trial.accepted()) {
+        console.error(
+            pageText("Во время чтения файла настроек произошла ошибка: %1").arg(trial.result()));
         return ExitCode::FileRejected;
     }
+    const QStringList changes = SettingsChanges::lines(trial.changes());
 
     if (invocation.dryRun) {
-        console.print(report.trimmed());
+        console.print(trial.result().trimmed());
         console.print(QString());
-        const QStringList changes = differences(before, snapshot(device));
-        if (changes.isEmpty())
-            console.print(tr("Изменений нет"));
         for (const QString &line : changes)
             console.print(line);
         return ExitCode::Success;
     }
 
+    QString report;
+    trial.applyTo(device, report);
     // The store carries no thresholds: a Tarsel-X takes them through their own exchange first
     // (a Tarsel's backup holds none).
     ConfigurationExchanges exchanges(console, *session);
@@ -149,5 +103,8 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     if (code == ExitCode::Success)
         code = exchanges.store();
     console.print(report.trimmed());
+    console.print(QString());
+    for (const QString &line : changes)
+        console.print(line);
     return code;
 }

@@ -10,8 +10,8 @@
 #include "InMemoryDevice.h"
 #include "SerialLink.h"
 
-#include <QtCore/QtEndian>
 #include <QtCore/QVector>
+#include <QtCore/QtEndian>
 #include <cstdlib>
 
 namespace {

@@ -9,6 +9,7 @@
 #include "Module.h"
 #include "ModuleView.h"
 #include "NameRepository.h"
+#include "RestoreFlow.h"
 #include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"
 #include "interfaces/ModuleViewFabric.h"
@@ -22,7 +23,6 @@
 #include "ui_SettingsView.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
@@ -54,7 +54,10 @@ SettingsView::SettingsView(const DeviceContext &context)
     , pollTimer(new QTimer(this))
     , fileQuestion(askWithFileDialog)
     , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
+    , restoreFlow(new RestoreFlow(this, device, serializer))
 {
+    connect(restoreFlow, &RestoreFlow::restored, this, &SettingsView::storeRestoredConfiguration);
+    connect(this, &SettingsView::disconnected, restoreFlow, &RestoreFlow::chassisLost);
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
@@ -313,25 +316,7 @@ void SettingsView::on_restoreBackupBtn_clicked()
     const QString path = askForBackupFile(tr("Выберите файл настроек для восстановления"), false);
     if (path.isEmpty())
         return;
-    const QString title = tr("Ошибка восстановления резервной копии настроек");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(
-            this, title,
-            tr("Не удалось открыть файл для чтения настроек: %1").arg(file.errorString()));
-        return;
-    }
-    QString result;
-    const bool restored = serializer->restore(file, device, result);
-    file.close();
-    if (!restored) {
-        QMessageBox::warning(this, title,
-                             tr("Во время чтения файла настроек произошла ошибка: %1").arg(result));
-        return;
-    }
-    storeRestoredConfiguration();
-    // The chassis' answer to the store may arrive while the report is open.
-    QMessageBox::information(this, tr("Отчет о восстановлении"), result);
+    restoreFlow->restoreFrom(path);
 }
 
 void SettingsView::storeRestoredConfiguration()

@@ -10,6 +10,7 @@
 
 class EventLog;
 class FirmwareUpdateFlow;
+class RestoreFlow;
 class QTimer;
 class ModuleView;
 
@@ -87,4 +88,5 @@ private:
     ModuleView *modulePage = nullptr;
     FileQuestion fileQuestion;
     FirmwareUpdateFlow *firmwareUpdate;
+    RestoreFlow *restoreFlow;
 };

@@ -41,8 +41,12 @@ bool makeSpecialFile(SpecialFile kind, const QString &path, QString *why)
 
 bool isSpecialFile(SpecialFile kind, const QString &path)
 {
-    struct stat link {};
-    struct stat target {};
+    struct stat link
+    {
+    };
+    struct stat target
+    {
+    };
     const QByteArray name = QFile::encodeName(path);
     if (::lstat(name.constData(), &link) != 0 || ::stat(name.constData(), &target) != 0)
         return false;
