@@ -63,8 +63,9 @@ void ModuleView::setup()
     // Only the operator's own typing or stepping makes the box's value a choice.
     connect(frequency->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
             [this] { frequencyChosen = true; });
+    // Enter announces the value again even when nothing was typed; only a different one counts.
     connect(frequency, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
-            [this] { frequencyChosen = true; });
+            [this](double value) { frequencyChosen = frequencyChosen || value != shownFrequency; });
     connect(frequency, &QDoubleSpinBox::editingFinished, this,
             &ModuleView::onFrequencyEditingfinished);
     connect(module, &Module::frequencyChanged, this, &ModuleView::showFrequency);
@@ -135,6 +136,7 @@ void ModuleView::showFrequency()
     frequency->setDecimals(kHz % 10 ? 3 : 2);
     frequency->setRange(qMin(frequencyRange.first, mhz), qMax(frequencyRange.second, mhz));
     frequency->setValue(mhz);
+    shownFrequency = frequency->value();
     frequencyChosen = false;
 }
 

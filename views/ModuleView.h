@@ -46,6 +46,7 @@ private:
     QPointer<Module> module;
     QDoubleSpinBox *frequency = nullptr;
     std::pair<double, double> frequencyRange; // what the form lets the operator choose
+    double shownFrequency = 0; // the box's value as it last showed the module
     bool frequencyChosen = false; // typed or stepped since the box last showed the module
     QComboBox *channel = nullptr;
     QComboBox *diagnostic = nullptr;

@@ -1,6 +1,7 @@
 #include "ChassisConnection.h"
 #include "Commands.h"
 #include "EventLog.h"
+#include "Module.h"
 #include "NameRepository.h"
 #include "RestorePreview.h"
 #include "SettingsView.h"
