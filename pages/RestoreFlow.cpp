@@ -88,9 +88,11 @@ bool RestoreFlow::confirm(const RestoreTrial &trial, const QString &path)
     return answer == QDialog::Accepted;
 }
 
-void RestoreFlow::showBox(QMessageBox::Icon icon, const QString &title, const QString &text)
+void RestoreFlow::showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                          QWidget *parent)
 {
-    QPointer<QMessageBox> box = new QMessageBox(icon, title, text, QMessageBox::Ok, page);
+    QPointer<QMessageBox> box
+        = new QMessageBox(icon, title, text, QMessageBox::Ok, parent ? parent : page);
     box->exec();
     // The page, and with it the box and this flow, may be gone: its chassis went away.
     delete box;
@@ -98,7 +100,11 @@ void RestoreFlow::showBox(QMessageBox::Icon icon, const QString &title, const QS
 
 void RestoreFlow::tellChassisGone()
 {
+    // The page of a chassis that is gone is deleted once no dialog is open any more, and may go
+    // while this message is open: the message belongs to the main window, and nothing of this
+    // flow is touched after it.
     showBox(QMessageBox::Warning, pageText("Ошибка восстановления резервной копии настроек"),
             tr("Устройство %1 %2 отключено: настройки из файла не восстановлены и не сохранены.")
-                .arg(device.modelName(), device.serialNumberText()));
+                .arg(device.modelName(), device.serialNumberText()),
+            page->window());
 }

@@ -38,7 +38,9 @@ Q_SIGNALS:
 
 private:
     bool confirm(const RestoreTrial &trial, const QString &path);
-    void showBox(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // Parented to the page unless another parent is given.
+    void showBox(QMessageBox::Icon icon, const QString &title, const QString &text,
+                 QWidget *parent = nullptr);
     void tellChassisGone();
     static QString pageText(const char *text);
 

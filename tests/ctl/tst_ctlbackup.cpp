@@ -269,11 +269,7 @@ void TestCtlBackup::storeRefusedByTheChassis()
 
 void TestCtlBackup::backupTargetNotARegularFile_data()
 {
-    QTest::addColumn<SpecialFile>("kind");
-    QTest::newRow("named pipe") << SpecialFile::Fifo;
-    QTest::newRow("device node") << SpecialFile::DeviceNode;
-    QTest::newRow("link to a named pipe") << SpecialFile::LinkToFifo;
-    QTest::newRow("link to a device node") << SpecialFile::LinkToDeviceNode;
+    addSpecialFileRows();
 }
 
 // The window's rule: a target that is not a regular file is refused and stays what it was.

@@ -4,6 +4,7 @@
 #include "FirmwareUpdateFlow.h"
 #include "FrequencyText.h"
 #include "MainWindow.h"
+#include "Module.h"
 #include "ModuleView.h"
 #include "PseudoTerminal.h"
 #include "ScriptedPeer.h"
@@ -672,8 +673,6 @@ void TestFaultMatrix::restoreAfterUnplug()
     SettingsView *page = connectNamed(Sim::Model::TarselX, &logSoFar);
     QVERIFY2(page, "the chassis was not found and named");
     // A backup of the chassis with another frequency in slot 0.
-    const QByteArray config(reinterpret_cast<const char *>(&page->device.config()),
-                            sizeof(DeviceConfig));
     const quint32 kHz = page->device.module(0)->frequency();
     const QString path = workDir->filePath(QStringLiteral("backup.xml"));
     {
@@ -692,15 +691,13 @@ void TestFaultMatrix::restoreAfterUnplug()
 
     const QPointer<SettingsView> dropped(page);
     ModalDialogs dialogs;
-    bool untouchedWhenTold = false;
-    dialogs.whileOpen = [&] {
+    // A restore that reached the model would retune slot 0.
+    int retunes = 0;
+    QObject::connect(page->device.module(0), &Module::frequencyChanged, &dialogs,
+                     [&retunes] { ++retunes; });
+    dialogs.whileOpen = [this] {
         if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
             unplugKeepingPath(*chassis.front());
-        else if (dropped)
-            untouchedWhenTold = page->device.module(0)->frequency() == kHz
-                && QByteArray(reinterpret_cast<const char *>(&page->device.config()),
-                              sizeof(DeviceConfig))
-                    == config;
     };
     // The file dialog stays open until the chassis' tab is gone.
     dialogs.keepOpen = [this] {
@@ -711,8 +708,12 @@ void TestFaultMatrix::restoreAfterUnplug()
         auto *files = qobject_cast<QFileDialog *>(dialog);
         if (!files)
             return false;
-        files->selectFile(path);
-        files->accept();
+        // Typed into the name field, as the operator would.
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setText(path);
+        QMetaObject::invokeMethod(files, "accept"); // as the "Open" button does
         return true;
     };
 
@@ -725,7 +726,7 @@ void TestFaultMatrix::restoreAfterUnplug()
              QStringLiteral("Устройство Tarsel-X %1 отключено: настройки из файла не "
                             "восстановлены и не сохранены.")
                  .arg(serialText(Sim::Model::TarselX)));
-    QVERIFY(untouchedWhenTold);
+    QCOMPARE(retunes, 0);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(tabs()->count(), 0);
     QVERIFY(searching());

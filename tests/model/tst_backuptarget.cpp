@@ -6,6 +6,17 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 
+namespace {
+
+QString refusalOf(const QString &path)
+{
+    return QStringLiteral("«%1» не является обычным файлом (это устройство, канал или папка). "
+                          "Резервная копия записывается только в новый или обычный файл.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace
+
 class TestBackupTarget : public QObject
 {
     Q_OBJECT
@@ -14,6 +25,7 @@ private Q_SLOTS:
     void writableTargets();
     void refusedTargets_data();
     void refusedTargets();
+    void folderRefused();
 };
 
 void TestBackupTarget::writableTargets_data()
@@ -43,29 +55,28 @@ void TestBackupTarget::writableTargets()
 
 void TestBackupTarget::refusedTargets_data()
 {
-    QTest::addColumn<int>("kind"); // a SpecialFile, or -1 for a folder
-    QTest::newRow("named pipe") << int(SpecialFile::Fifo);
-    QTest::newRow("device node") << int(SpecialFile::DeviceNode);
-    QTest::newRow("link to a named pipe") << int(SpecialFile::LinkToFifo);
-    QTest::newRow("link to a device node") << int(SpecialFile::LinkToDeviceNode);
-    QTest::newRow("folder") << -1;
+    addSpecialFileRows();
 }
 
 void TestBackupTarget::refusedTargets()
 {
-    QFETCH(int, kind);
+    QFETCH(SpecialFile, kind);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("backup.xml"));
     QString why;
-    if (kind < 0)
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backup.xml")));
-    else if (!makeSpecialFile(SpecialFile(kind), path, &why))
+    if (!makeSpecialFile(kind, path, &why))
         QSKIP(qPrintable(why));
-    QCOMPARE(BackupTarget::refusal(path),
-             QStringLiteral("«%1» не является обычным файлом (это устройство, канал или папка). "
-                            "Резервная копия записывается только в новый или обычный файл.")
-                 .arg(QDir::toNativeSeparators(path)));
+    QCOMPARE(BackupTarget::refusal(path), refusalOf(path));
+}
+
+void TestBackupTarget::folderRefused()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backup.xml")));
+    const QString path = dir.filePath(QStringLiteral("backup.xml"));
+    QCOMPARE(BackupTarget::refusal(path), refusalOf(path));
 }
 
 QTEST_GUILESS_MAIN(TestBackupTarget)

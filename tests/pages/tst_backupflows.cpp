@@ -400,11 +400,7 @@ void TestBackupFlows::backupThatCannotBeWrittenWholeIsNotSaved()
 
 void TestBackupFlows::backupTargetNotARegularFile_data()
 {
-    QTest::addColumn<SpecialFile>("kind");
-    QTest::newRow("named pipe") << SpecialFile::Fifo;
-    QTest::newRow("device node") << SpecialFile::DeviceNode;
-    QTest::newRow("link to a named pipe") << SpecialFile::LinkToFifo;
-    QTest::newRow("link to a device node") << SpecialFile::LinkToDeviceNode;
+    addSpecialFileRows();
 }
 
 // A backup never replaces a device or a pipe by a file of its own, and never says it saved.
