@@ -1,12 +1,12 @@
 #include "BackupCommand.h"
 
 #include "BackupTexts.h"
+#include "BackupTarget.h"
 #include "CommandLine.h"
 #include "ConfigurationExchanges.h"
 #include "Console.h"
 #include "CsvSerializer.h"
-#include "Get.h"
-#include "Module.h"
+#include "RestoreTrial.h"
 #include "Session.h"
 #include "XmlSerializer.h"
 
@@ -14,7 +14,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
-#include <array>
 #include <memory>
 
 namespace {
@@ -24,51 +23,6 @@ std::unique_ptr<Interfaces::SettingsSerializer> serializerFor(SearchDevice::Devi
     if (model == SearchDevice::TarselX)
         return std::make_unique<XmlSerializer>();
     return std::make_unique<CsvSerializer>();
-}
-
-// Every slot's settings by name, as a backup holds them.
-struct Snapshot
-{
-    std::array<Get::Parameters, DeviceConfig::SlotCount> slots;
-    std::array<QString, DeviceConfig::SlotCount> types;
-    int controlModule = 0;
-};
-
-Snapshot snapshot(const Device &device)
-{
-    Snapshot shot;
-    Get get;
-    for (int slot = 0; slot < device.moduleCount(); ++slot) {
-        get.clear();
-        device.module(slot)->accept(get);
-        shot.slots[size_t(slot)] = get.parameters();
-        shot.types[size_t(slot)] = device.module(slot)->name();
-    }
-    shot.controlModule = device.controlModule();
-    return shot;
-}
-
-// One line per setting that differs, slot by slot.
-QStringList differences(const Snapshot &before, const Snapshot &after)
-{
-    QStringList lines;
-    for (size_t slot = 0; slot < before.slots.size(); ++slot) {
-        const Get::Parameters &old = before.slots[slot];
-        const Get::Parameters &now = after.slots[slot];
-        for (auto it = now.cbegin(); it != now.cend(); ++it) {
-            const QString was = old.value(it.key()).toString();
-            const QString will = it.value().toString();
-            if (was != will)
-                lines << BackupCommand::tr("Слот %1 (%2): %3: %4 -> %5")
-                             .arg(slot)
-                             .arg(after.types[slot], it.key(), was, will);
-        }
-    }
-    if (before.controlModule != after.controlModule)
-        lines << BackupCommand::tr("Управляющий модуль: %1 -> %2")
-                     .arg(before.controlModule)
-                     .arg(after.controlModule);
-    return lines;
 }
 
 // A chassis' backups are XML (Tarsel-X) or CSV (Tarsel); a name with the other format's extension,
@@ -120,6 +74,14 @@ bool fullyRestored(const QString &report, int slotCount)
 ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
                                const QStringList &catalog)
 {
+    // Refused before the chassis is even read; "-" is standard output.
+    const QString refusal = invocation.arguments.at(1) == QLatin1String("-")
+        ? QString()
+        : BackupTarget::refusal(invocation.arguments.at(1));
+    if (!refusal.isEmpty()) {
+        console.error(refusal);
+        return ExitCode::FileRejected;
+    }
     auto session = Session::open(invocation.arguments.at(0), catalog, console);
     if (!session)
         return ExitCode::NotFound;
@@ -164,27 +126,27 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
         console.error(BackupTexts::cannotRead(file.errorString()));
         return ExitCode::FileRejected;
     }
-    const Snapshot before = snapshot(device);
-    QString report;
-    const bool restored = serializerFor(device.model())->restore(file, device, report);
+    // Tried on a copy first: the dry run and the restore's report name what it changes.
+    const auto serializer = serializerFor(device.model());
+    const RestoreTrial trial(*serializer, file, device);
     file.close();
-    if (!restored) {
-        console.error(BackupTexts::readFailed(report));
+    if (!trial.accepted()) {
+        console.error(BackupTexts::readFailed(trial.result()));
         return ExitCode::FileRejected;
     }
+    const QStringList changes = SettingsChanges::lines(trial.changes());
 
     if (invocation.dryRun) {
-        console.print(report.trimmed());
+        console.print(trial.result().trimmed());
         console.print(QString());
-        const QStringList changes = differences(before, snapshot(device));
-        if (changes.isEmpty())
-            console.print(tr("Изменений нет"));
         for (const QString &line : changes)
             console.print(line);
-        return fullyRestored(report, device.moduleCount()) ? ExitCode::Success
-                                                           : ExitCode::Incomplete;
+        return fullyRestored(trial.result(), device.moduleCount()) ? ExitCode::Success
+                                                                   : ExitCode::Incomplete;
     }
 
+    QString report;
+    trial.applyTo(device, report);
     // The store carries no thresholds: a Tarsel-X takes them through their own exchange first
     // (a Tarsel's backup holds none).
     ConfigurationExchanges exchanges(console, *session);
@@ -194,6 +156,9 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     if (code == ExitCode::Success)
         code = exchanges.store();
     console.print(report.trimmed());
+    console.print(QString());
+    for (const QString &line : changes)
+        console.print(line);
     if (code == ExitCode::Success && !fullyRestored(report, device.moduleCount()))
         code = ExitCode::Incomplete;
     return code;

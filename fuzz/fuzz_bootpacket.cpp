@@ -1,5 +1,7 @@
 // The boot loader's packet reader, driven the way a firmware update drives it: the packets arrive
-// in pieces, and every packet among the buffered bytes is read before waiting for more.
+// in pieces, and every packet among the buffered bytes is read before waiting for more. No valid
+// packet is lost: the reader returns exactly the packets a scan of the whole input finds, where a
+// start byte that does not begin a valid packet costs one byte, never the packet behind it.
 //
 // Input: control byte (low four bits: piece size; bit 4: fix the CRCs up), then the bytes that
 // arrive.
@@ -8,8 +10,36 @@
 #include "InMemoryDevice.h"
 #include "SerialLink.h"
 
+#include <QtCore/QVector>
 #include <QtCore/QtEndian>
 #include <cstdlib>
+
+namespace {
+
+bool validAt(const QByteArray &stream, int at)
+{
+    const char *raw = stream.constData() + at;
+    return quint8(raw[0]) == BootLoader::Start
+        && SerialLink::bootCrc(raw + 1, 9) == qFromLittleEndian<quint16>(raw + 10);
+}
+
+// Where the valid packets of the whole input start, scanning byte by byte and stepping over each
+// packet found.
+QVector<qint64> packetStarts(const QByteArray &stream)
+{
+    QVector<qint64> starts;
+    for (int at = 0; at + BootLoader::PacketSize <= stream.size();) {
+        if (validAt(stream, at)) {
+            starts.append(at);
+            at += BootLoader::PacketSize;
+        } else {
+            ++at;
+        }
+    }
+    return starts;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -24,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int piece = pieceSizeOf(control) ? pieceSizeOf(control) : qMax(1, stream.size());
     qint64 fed = 0;
     qint64 taken = 0; // bytes the reader has consumed
+    QVector<qint64> read; // where the packets the reader returned start
     for (int at = 0; at < stream.size(); at += piece) {
         const QByteArray bytes = stream.mid(at, piece);
         device.feed(bytes);
@@ -50,7 +81,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 || packet.value != (qFromLittleEndian<quint16>(raw + 8) & BootLoader::IndexMask)
                 || SerialLink::bootCrc(raw + 1, 9) != qFromLittleEndian<quint16>(raw + 10))
                 std::abort();
+            read.append(taken - BootLoader::PacketSize);
         }
     }
+    if (read != packetStarts(stream))
+        std::abort();
     return 0;
 }

@@ -114,6 +114,7 @@ write("bootpacket", "accepted_other_index_then_abort", b"\x00" + boot_packet(1, 
       + boot_packet(4, b"\x00\x00"))
 write("bootpacket", "bad_crc_then_request", b"\x00" + boot_packet(2, b"\x01\x00", 0) + request_7)
 write("bootpacket", "noise_then_request", b"\x01" + b"\x00\xff\x03" + request_7)
+write("bootpacket", "stray_start_then_request", b"\x02" + b"\x55" + request_7)
 write("bootpacket", "fixed_up", b"\x10" + boot_packet(1, b"\x05\x80", 0) + boot_packet(2, b"\x06\x00", 0))
 
 

@@ -176,21 +176,24 @@ bool SerialLink::readBootPacket(const QDeadlineTimer &deadline, BootPacket &pack
 
 SerialLink::BootRead SerialLink::readBootPacket(QIODevice *device, BootPacket &packet)
 {
-    constexpr int BodySize = BootLoader::PacketSize - 1; // kind, 6 bytes, value word, CRC word
     while (device->bytesAvailable() >= BootLoader::PacketSize) {
-        char start = 0;
-        if (!device->getChar(&start))
+        // A candidate is only looked at, and dropped one byte at a time: a start byte of noise
+        // (or a damaged packet) may hide the real start among the next eleven bytes, and reading
+        // them away would lose the packet behind it.
+        const QByteArray candidate = device->peek(BootLoader::PacketSize);
+        if (candidate.size() != BootLoader::PacketSize)
             return BootRead::Failed;
-        if (quint8(start) != BootLoader::Start)
+        const char *body = candidate.constData() + 1;
+        if (quint8(candidate.at(0)) != BootLoader::Start
+            || bootCrc(body, 9) != qFromLittleEndian<quint16>(body + 9)) {
+            if (device->skip(1) != 1)
+                return BootRead::Failed;
             continue;
-        const QByteArray body = device->read(BodySize);
-        if (body.size() != BodySize)
+        }
+        if (device->skip(BootLoader::PacketSize) != BootLoader::PacketSize)
             return BootRead::Failed;
-        const quint16 crc = qFromLittleEndian<quint16>(body.constData() + 9);
-        if (bootCrc(body.constData(), 9) != crc)
-            continue;
-        packet.kind = quint8(body.at(0));
-        packet.value = qFromLittleEndian<quint16>(body.constData() + 7) & BootLoader::IndexMask;
+        packet.kind = quint8(body[0]);
+        packet.value = qFromLittleEndian<quint16>(body + 7) & BootLoader::IndexMask;
         return BootRead::Packet;
     }
     return BootRead::NeedMore;

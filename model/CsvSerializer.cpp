@@ -1,6 +1,7 @@
 #include "CsvSerializer.h"
 
 #include "Device.h"
+#include "FrequencyText.h"
 #include "Module.h"
 
 #include <QtCore/QTextStream>
@@ -30,8 +31,8 @@ bool CsvSerializer::write(QIODevice &file, const Device &device) const
     QTextStream out(&file);
     const DeviceConfig &config = device.config();
     for (const SlotConfig &slot : config.slots)
-        out << QString::number(slot.frequency() / 1000.0, 'f', 2) << ';'
-            << (slot.diagnosticOff() ? 0 : 1) << ";\n";
+        out << backupFrequencyText(slot.frequency()) << ';' << (slot.diagnosticOff() ? 0 : 1)
+            << ";\n";
     out << device.controlModule() << ";;\n";
     out.flush();
     return out.status() == QTextStream::Ok;

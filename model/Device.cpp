@@ -90,6 +90,17 @@ LevelBytes Device::thresholdLevels() const
     return levels;
 }
 
+std::unique_ptr<Device> Device::settingsCopy() const
+{
+    auto copy = std::make_unique<Device>(fabric, state.model);
+    copy->setInfo(state.info);
+    copy->setName(deviceName);
+    copy->setConfig(state.config);
+    copy->setThresholdLevels(state.thresholdLevels);
+    copy->setSignalLevels(state.signalLevels);
+    return copy;
+}
+
 void Device::setInfo(const DeviceInfo &info)
 {
     std::memcpy(&state.info, &info, sizeof(DeviceInfo));

@@ -40,6 +40,10 @@ public:
     const DeviceConfig &config() const;
     LevelBytes thresholdLevels() const;
 
+    // A model of the same chassis with the same identity, configuration, thresholds and levels,
+    // followed by nobody: a restore is tried on it before this model changes.
+    std::unique_ptr<Device> settingsCopy() const;
+
     void setInfo(const DeviceInfo &info);
     void setName(const QString &name);
     // Keeps each slot's module object while its class still fits the slot's type code.

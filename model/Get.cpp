@@ -1,6 +1,7 @@
 #include "Get.h"
 
 #include "EmptyModule.h"
+#include "FrequencyText.h"
 #include "UnknownModule.h"
 #include "Vomar.h"
 #include "VomarR.h"
@@ -30,9 +31,7 @@ void Get::visit(Vomar &module)
 
 void Get::visit(Module &module)
 {
-    // Megahertz with two decimals, as the user interface shows frequencies.
-    values.insert(QStringLiteral("frequency"),
-                  QString::number(module.frequency() / 1000.0, 'f', 2));
+    values.insert(QStringLiteral("frequency"), backupFrequencyText(module.frequency()));
     values.insert(QStringLiteral("diagnostic"), module.diagnostic());
     values.insert(QStringLiteral("thresholdLevel"), QString::number(module.thresholdLevel()));
 }

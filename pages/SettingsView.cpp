@@ -2,6 +2,7 @@
 
 #include "AlarmHistoryView.h"
 #include "BackupTexts.h"
+#include "BackupTarget.h"
 #include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
@@ -10,6 +11,7 @@
 #include "Module.h"
 #include "ModuleView.h"
 #include "NameRepository.h"
+#include "RestoreFlow.h"
 #include "TransactionInvoker.h"
 #include "UnsavedChanges.h"
 #include "interfaces/GetAllDeviceInfo.h"
@@ -24,7 +26,6 @@
 #include "ui_SettingsView.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QSaveFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
@@ -61,7 +62,10 @@ SettingsView::SettingsView(const DeviceContext &context)
     , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
     , unsaved(new UnsavedChanges(this))
     , unsavedLabel(new QLabel)
+    , restoreFlow(new RestoreFlow(this, device, serializer))
 {
+    connect(restoreFlow, &RestoreFlow::restored, this, &SettingsView::storeRestoredConfiguration);
+    connect(this, &SettingsView::disconnected, restoreFlow, &RestoreFlow::chassisLost);
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
@@ -345,6 +349,11 @@ void SettingsView::on_createBackupBtn_clicked()
     if (path.isEmpty())
         return;
     const QString title = tr("Ошибка создания резервной копии настроек");
+    const QString refusal = BackupTarget::refusal(path);
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, title, refusal);
+        return;
+    }
     // The old file stays intact until the new one is complete; a backup that did not reach the
     // disk whole (full disk, lost network drive) is never reported as saved.
     QSaveFile file(path);
@@ -367,22 +376,7 @@ void SettingsView::on_restoreBackupBtn_clicked()
     const QString path = askForBackupFile(tr("Выберите файл настроек для восстановления"), false);
     if (path.isEmpty())
         return;
-    const QString title = tr("Ошибка восстановления резервной копии настроек");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        QMessageBox::warning(this, title, BackupTexts::cannotRead(file.errorString()));
-        return;
-    }
-    QString result;
-    const bool restored = serializer->restore(file, device, result);
-    file.close();
-    if (!restored) {
-        QMessageBox::warning(this, title, BackupTexts::readFailed(result));
-        return;
-    }
-    storeRestoredConfiguration();
-    // The chassis' answer to the store may arrive while the report is open.
-    QMessageBox::information(this, tr("Отчет о восстановлении"), result);
+    restoreFlow->restoreFrom(path);
 }
 
 void SettingsView::storeRestoredConfiguration()

@@ -11,6 +11,7 @@
 class AlarmHistoryView;
 class EventLog;
 class FirmwareUpdateFlow;
+class RestoreFlow;
 class QTimer;
 class UnsavedChanges;
 class ModuleView;
@@ -110,4 +111,5 @@ private:
     FirmwareUpdateFlow *firmwareUpdate;
     UnsavedChanges *unsaved;
     QLabel *unsavedLabel;
+    RestoreFlow *restoreFlow;
 };

@@ -1,21 +1,28 @@
 // Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
 // selected in turn, at the default 1280 x 600 and at a roomier size, then the Tarsel-X's module
-// pages, its alarm history (with two earlier days of its event log) and the Tarsel-X with edits not
-// yet stored. Offscreen or on a display.
+// pages, the question a restore asks before it changes anything, its alarm history (with two
+// earlier days of its event log) and the Tarsel-X with edits not yet stored. Offscreen or on a
+// display.
 // Usage: tarsel-screenshots <output folder>
 #include "Device.h"
 #include "EventLog.h"
 #include "MainWindow.h"
+#include "Module.h"
 #include "ModuleFabric.h"
 #include "ModuleType.h"
 #include "PortCatalog.h"
+#include "RestorePreview.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
+#include "VomarR.h"
+#include "XmlSerializer.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
+#include <QtCore/QSaveFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QPushButton>
@@ -150,6 +157,35 @@ int main(int argc, char *argv[])
                 = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
                 back->click();
         }
+        // "Восстановить" with a backup that differs from the chassis in a few settings: the
+        // preview is taken and answered "Отмена", so nothing changes.
+        auto *settings = qobject_cast<SettingsView *>(page);
+        const auto other = settings->device.settingsCopy();
+        other->module(0)->setFrequency(183250);
+        other->module(1)->setDiagnostic(false);
+        other->module(3)->setThresholdLevel(5);
+        qobject_cast<VomarR *>(other->module(3))->setVolume(12);
+        const QString backup = scratch.filePath(QStringLiteral("rack3.xml"));
+        QSaveFile file(backup);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Text)
+            || !XmlSerializer().write(file, *other) || !file.commit()) {
+            std::fprintf(stderr, "the backup for the restore could not be written\n");
+            return 1;
+        }
+        settings->setFileQuestion([backup](QWidget *, const QString &, const QString &,
+                                           const QString &, bool) { return backup; });
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *preview = qobject_cast<RestorePreview *>(QApplication::activeModalWidget());
+            if (!preview)
+                return;
+            QCoreApplication::processEvents();
+            preview->grab().save(outputPath + QStringLiteral("/restore-preview.png"));
+            preview->reject();
+        });
+        answer.start(200);
+        settings->findChild<QPushButton *>(QStringLiteral("restoreBackupBtn"))->click();
+
         page->findChild<QPushButton *>(QStringLiteral("alarmHistoryBtn"))->click();
         waitFor([] { return false; }, 1500);
         window.grab().save(outputPath + QStringLiteral("/alarm-history.png"));

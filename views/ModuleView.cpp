@@ -58,11 +58,17 @@ void ModuleView::setup()
             &ModuleView::back);
 
     frequency = findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
-    frequency->setValue(megahertz(module->frequency()));
+    frequencyRange = {frequency->minimum(), frequency->maximum()};
+    showFrequency();
+    // Only the operator's own typing or stepping makes the box's value a choice.
+    connect(frequency->findChild<QLineEdit *>(), &QLineEdit::textEdited, this,
+            [this] { frequencyChosen = true; });
+    // Enter announces the value again even when nothing was typed; only a different one counts.
+    connect(frequency, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
+            [this](double value) { frequencyChosen = frequencyChosen || value != shownFrequency; });
     connect(frequency, &QDoubleSpinBox::editingFinished, this,
             &ModuleView::onFrequencyEditingfinished);
-    connect(module, &Module::frequencyChanged, this,
-            [this] { frequency->setValue(megahertz(module->frequency())); });
+    connect(module, &Module::frequencyChanged, this, &ModuleView::showFrequency);
 
     channel = findChild<QComboBox *>(QStringLiteral("channel"));
     if (channel) {
@@ -100,8 +106,11 @@ void ModuleView::setupThresholdLevels()
 
 void ModuleView::onFrequencyEditingfinished()
 {
-    if (!module)
+    // Leaving the box, or pressing Enter in it, without typing or stepping chooses nothing: the
+    // module keeps its frequency, also one the box could not have been given by the operator.
+    if (!module || !frequencyChosen)
         return;
+    frequencyChosen = false;
     const auto kHz = quint32(qRound64(frequency->value() * 1000));
     if (module->setFrequency(kHz)) {
         Q_EMIT settingsChanged();
@@ -112,7 +121,23 @@ void ModuleView::onFrequencyEditingfinished()
         const QSignalBlocker blocker(frequency);
         QMessageBox::warning(this, QString(), tr("Частота введена неверно"));
     }
-    frequency->setValue(megahertz(module->frequency()));
+    showFrequency();
+}
+
+void ModuleView::showFrequency()
+{
+    // The module's own frequency, exactly, also where the chassis reports one off the 10 kHz
+    // grid or outside the range an operator may choose: clamped or rounded by the box, it would
+    // become a retune once the box is left. The range widens to take it and narrows again once
+    // the module is back inside.
+    const quint32 kHz = module->frequency();
+    const double mhz = megahertz(kHz);
+    const QSignalBlocker blocker(frequency);
+    frequency->setDecimals(kHz % 10 ? 3 : 2);
+    frequency->setRange(qMin(frequencyRange.first, mhz), qMax(frequencyRange.second, mhz));
+    frequency->setValue(mhz);
+    shownFrequency = frequency->value();
+    frequencyChosen = false;
 }
 
 void ModuleView::onDiagnosticCurrentindexchanged(int value)

@@ -2,6 +2,7 @@
 
 #include <QtCore/QPointer>
 #include <QtWidgets/QWidget>
+#include <utility>
 
 class Module;
 class QComboBox;
@@ -38,11 +39,15 @@ protected:
 
 private:
     void showChannel(const QString &name);
+    void showFrequency();
 
     // Guarded: should the device put another module into the slot while the page is open, a late
     // edit finds no module rather than a freed one.
     QPointer<Module> module;
     QDoubleSpinBox *frequency = nullptr;
+    std::pair<double, double> frequencyRange; // what the form lets the operator choose
+    double shownFrequency = 0; // the box's value as it last showed the module
+    bool frequencyChosen = false; // typed or stepped since the box last showed the module
     QComboBox *channel = nullptr;
     QComboBox *diagnostic = nullptr;
     QComboBox *thresholdLevel = nullptr;

@@ -3,6 +3,7 @@
 
 #include "CtlRun.h"
 #include "SimulatedChassis.h"
+#include "SpecialFile.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -65,9 +66,13 @@ private Q_SLOTS:
     void tarselXBackupRestoredWithDryRunThenStored();
     void tarselBackupIsCsv();
     void unchangedChassisHasNothingToChange();
+    void frequenciesRestoredExactly_data();
+    void frequenciesRestoredExactly();
     void rejectedFiles_data();
     void rejectedFiles();
     void storeRefusedByTheChassis();
+    void backupTargetNotARegularFile_data();
+    void backupTargetNotARegularFile();
 };
 
 void TestCtlBackup::tarselXBackupRestoredWithDryRunThenStored()
@@ -153,6 +158,62 @@ void TestCtlBackup::unchangedChassisHasNothingToChange()
     QVERIFY2(result.out.contains(QStringLiteral("Изменений нет")), qPrintable(result.out));
 }
 
+void TestCtlBackup::frequenciesRestoredExactly_data()
+{
+    QTest::addColumn<bool>("xml");
+    QTest::addColumn<quint32>("saved"); // kHz when the backup is written
+    QTest::addColumn<quint32>("drifted"); // kHz before the restore
+    QTest::addColumn<QString>("change"); // the dry run's line
+    QTest::newRow("XML: 175255 kHz comes back")
+        << true << 175255u << 175250u
+        << QStringLiteral("Слот 0 (Vomar-X): frequency: 175.25 -> 175.255");
+    QTest::newRow("XML: 175250 kHz over 175255 kHz is a change")
+        << true << 175250u << 175255u
+        << QStringLiteral("Слот 0 (Vomar-X): frequency: 175.255 -> 175.25");
+    QTest::newRow("XML: 49751 kHz comes back")
+        << true << 49751u << 49750u
+        << QStringLiteral("Слот 0 (Vomar-X): frequency: 49.75 -> 49.751");
+    // A Tarsel carries frequencies in 10 kHz steps: its CSV backups stay on that grid.
+    QTest::newRow("CSV: 175250 kHz over 183250 kHz")
+        << false << 175250u << 183250u
+        << QStringLiteral("Слот 4 (Vomar): frequency: 183.25 -> 175.25");
+}
+
+// A frequency off the 10 kHz grid is written with the decimals it needs; the dry run names the
+// change a restore makes, and the restore stores the saved frequency to the kHz.
+void TestCtlBackup::frequenciesRestoredExactly()
+{
+    QFETCH(bool, xml);
+    QFETCH(quint32, saved);
+    QFETCH(quint32, drifted);
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(xml ? QStringLiteral("backup.xml") : QStringLiteral("b.csv"));
+    auto chassis = xml ? tarselX() : tarsel();
+    const int slot = xml ? 0 : 4;
+    const auto module = [xml](quint32 kHz) {
+        return xml ? SlotSetup::vomarX(kHz, 70, 60) : SlotSetup::vomar(kHz, 2);
+    };
+    chassis->setSlot(slot, module(saved));
+    QCOMPARE(ctl(QStringLiteral("backup"), *chassis, path).exitCode, 0);
+
+    CtlResult result
+        = ctl(QStringLiteral("restore"), *chassis, path, {QStringLiteral("--dry-run")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("Изменений нет")), qPrintable(result.out));
+
+    chassis->setSlot(slot, module(drifted));
+    result = ctl(QStringLiteral("restore"), *chassis, path, {QStringLiteral("--dry-run")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(slotLines(result.outLines()), QStringList {change});
+
+    result = ctl(QStringLiteral("restore"), *chassis, path);
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(slotLines(result.outLines()), QStringList {change});
+    QCOMPARE(chassis->storedSlot(slot).frequency, saved);
+}
+
 void TestCtlBackup::rejectedFiles_data()
 {
     QTest::addColumn<QString>("command");
@@ -204,6 +265,30 @@ void TestCtlBackup::storeRefusedByTheChassis()
     QCOMPARE(result.exitCode, 5);
     QVERIFY2(result.err.contains(QStringLiteral("не соответсвуют допустимым")),
              qPrintable(result.err));
+}
+
+void TestCtlBackup::backupTargetNotARegularFile_data()
+{
+    addSpecialFileRows();
+}
+
+// The window's rule: a target that is not a regular file is refused and stays what it was.
+void TestCtlBackup::backupTargetNotARegularFile()
+{
+    QFETCH(SpecialFile, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("backup.xml"));
+    QString why;
+    if (!makeSpecialFile(kind, path, &why))
+        QSKIP(qPrintable(why));
+    auto x = tarselX();
+    const CtlResult result = ctl(QStringLiteral("backup"), *x, path);
+    QCOMPARE(result.exitCode, 6);
+    QCOMPARE(result.out, QString());
+    QVERIFY2(result.err.contains(QStringLiteral("«%1» не является обычным файлом").arg(path)),
+             qPrintable(result.err));
+    QVERIFY(isSpecialFile(kind, path));
 }
 
 QTEST_GUILESS_MAIN(TestCtlBackup)

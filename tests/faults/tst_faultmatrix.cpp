@@ -2,14 +2,18 @@
 #include "FaultBench.h"
 #include "FirmwareImage.h"
 #include "FirmwareUpdateFlow.h"
+#include "FrequencyText.h"
 #include "MainWindow.h"
+#include "Module.h"
 #include "ModuleView.h"
 #include "PseudoTerminal.h"
 #include "ScriptedPeer.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
+#include "XmlSerializer.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTemporaryDir>
@@ -19,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -167,7 +172,7 @@ public:
                 return;
             if (box)
                 box->done(QMessageBox::Ok);
-            else
+            else if (!(answer && answer(dialog)))
                 dialog->reject();
         });
         timer.start(20);
@@ -175,6 +180,8 @@ public:
     QStringList texts;
     std::function<void()> whileOpen;
     std::function<bool()> keepOpen;
+    // Answers a dialog other than a message box in place of Cancel; false leaves it to Cancel.
+    std::function<bool(QDialog *)> answer;
 
 private:
     QTimer timer;
@@ -214,6 +221,7 @@ private Q_SLOTS:
     void answeredChange();
     void goneWhileDialogOpen_data();
     void goneWhileDialogOpen();
+    void restoreAfterUnplug();
     void vanishingDevice_data();
     void vanishingDevice();
     void portWithoutChassis_data();
@@ -664,6 +672,77 @@ void TestFaultMatrix::goneWhileDialogOpen()
 
     closeWindow();
     checkRecords(Sim::Model::TarselX, logSoFar, 2);
+}
+
+// The chassis is unplugged while the operator chooses a backup to restore in the file dialog; the
+// operator then picks the file. Nothing reaches the page's model, no report says "restored", and
+// the operator is told that the chassis is gone; the page goes once that message is closed.
+void TestFaultMatrix::restoreAfterUnplug()
+{
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(Sim::Model::TarselX, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    // A backup of the chassis with another frequency in slot 0.
+    const quint32 kHz = page->device.module(0)->frequency();
+    const QString path = workDir->filePath(QStringLiteral("backup.xml"));
+    {
+        XmlSerializer serializer;
+        QBuffer buffer;
+        QVERIFY(buffer.open(QIODevice::WriteOnly | QIODevice::Text));
+        QVERIFY(serializer.write(buffer, page->device));
+        QByteArray xml = buffer.data();
+        const QByteArray was = "<frequency>" + backupFrequencyText(kHz).toLatin1() + "<";
+        QVERIFY(xml.contains(was));
+        xml.replace(was, "<frequency>" + backupFrequencyText(kHz + 8000).toLatin1() + "<");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(xml), qint64(xml.size()));
+    }
+
+    const QPointer<SettingsView> dropped(page);
+    ModalDialogs dialogs;
+    // A restore that reached the model would retune slot 0.
+    int retunes = 0;
+    QObject::connect(page->device.module(0), &Module::frequencyChanged, &dialogs,
+                     [&retunes] { ++retunes; });
+    dialogs.whileOpen = [this] {
+        if (qobject_cast<QFileDialog *>(QApplication::activeModalWidget()))
+            unplugKeepingPath(*chassis.front());
+    };
+    // The file dialog stays open until the chassis' tab is gone.
+    dialogs.keepOpen = [this] {
+        return qobject_cast<QFileDialog *>(QApplication::activeModalWidget())
+            && tabs()->count() > 0;
+    };
+    dialogs.answer = [&path](QDialog *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return false;
+        // Typed into the name field, as the operator would.
+        auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name)
+            return false;
+        name->setText(path);
+        QMetaObject::invokeMethod(files, "accept"); // as the "Open" button does
+        return true;
+    };
+
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("restoreBackupBtn")),
+                      Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
+    QCOMPARE(dialogs.texts.size(), 2);
+    QCOMPARE(dialogs.texts[0], QStringLiteral("Выберите файл настроек для восстановления"));
+    QCOMPARE(dialogs.texts[1],
+             QStringLiteral("Устройство Tarsel-X %1 отключено: настройки из файла не "
+                            "восстановлены и не сохранены.")
+                 .arg(serialText(Sim::Model::TarselX)));
+    QCOMPARE(retunes, 0);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(tabs()->count(), 0);
+    QVERIFY(searching());
+
+    closeWindow();
+    checkRecords(Sim::Model::TarselX, logSoFar, 1);
 }
 
 // ---- A device that goes away (cable pulled), plugged in again later --------------------------

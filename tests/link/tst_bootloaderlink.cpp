@@ -122,6 +122,11 @@ void TestBootLoaderLink::waitForBlockRequest_data()
     QTest::newRow("bad CRC skipped") << damaged(Kind::Request, 1) + packet(Kind::Request, 3) << 3;
     QTest::newRow("garbage before a request")
         << bytes({0x00, 0xA5, 0x13, 0xFF}) + packet(Kind::Request, 4) << 4;
+    // A start byte of noise, or a damaged packet cut short, must not take the eleven bytes
+    // behind it: the request starts among them.
+    QTest::newRow("stray 0x55 before a request") << bytes({0x55}) + packet(Kind::Request, 6) << 6;
+    QTest::newRow("damaged packet cut short by a request")
+        << damaged(Kind::Request, 1).left(5) + packet(Kind::Request, 8) << 8;
     QTest::newRow("other kinds ignored") << packet(Kind::Accepted, 1) + packet(7, 9)
             + packet(Kind::Abort, 0)
             + packet(Kind::Request, 2) << 2;
@@ -147,6 +152,8 @@ void TestBootLoaderLink::sendBlock_data()
     QTest::newRow("accepted, value with top bits") << packet(Kind::Accepted, 0x3005) << true << 1;
     QTest::newRow("bad CRC skipped")
         << damaged(Kind::Accepted, 5) + packet(Kind::Accepted, 5) << true << 1;
+    QTest::newRow("stray 0x55 before the acceptance")
+        << bytes({0x55}) + packet(Kind::Accepted, 5) << true << 1;
     QTest::newRow("other index: sent again")
         << packet(Kind::Accepted, 6) + packet(Kind::Accepted, 5) << true << 2;
     QTest::newRow("request: sent again")

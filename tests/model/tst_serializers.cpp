@@ -16,6 +16,7 @@
 #include <memory>
 
 Q_DECLARE_METATYPE(Sim::Model)
+Q_DECLARE_METATYPE(ModuleType)
 
 namespace {
 
@@ -170,6 +171,8 @@ private Q_SLOTS:
     void goldenBackups_data();
     void goldenBackups();
     void xmlRoundTrip();
+    void frequenciesKeptExactly_data();
+    void frequenciesKeptExactly();
     void xmlRestore_data();
     void xmlRestore();
     void csvListsEmptySlots();
@@ -245,6 +248,59 @@ void TestSerializers::xmlRoundTrip()
     QStringList expected = describe(*source);
     expected.last() = QStringLiteral("control 9");
     QCOMPARE(describe(*target), expected);
+}
+
+void TestSerializers::frequenciesKeptExactly_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<ModuleType>("type");
+    QTest::addColumn<quint32>("kHz");
+    QTest::addColumn<QString>("text");
+    const struct
+    {
+        ModuleType type;
+        quint32 kHz;
+        const char *text;
+    } rows[] = {
+        {ModuleType::Vomar, 175255, "175.255"},  {ModuleType::Vomar, 175250, "175.25"},
+        {ModuleType::Vomar, 175251, "175.251"},  {ModuleType::Vomar, 183200, "183.20"},
+        {ModuleType::Vomar, 48000, "48.00"},     {ModuleType::Vomar, 48001, "48.001"},
+        {ModuleType::Vomar, 861999, "861.999"},  {ModuleType::Vomar, 862000, "862.00"},
+        {ModuleType::VomarR, 100105, "100.105"}, {ModuleType::VomarR, 64100, "64.10"},
+    };
+    for (const auto &row : rows) {
+        for (Sim::Model model : {Sim::Model::TarselX, Sim::Model::Tarsel}) {
+            QTest::addRow("%s %s", model == Sim::Model::TarselX ? "XML" : "CSV", row.text)
+                << model << row.type << row.kHz << QString::fromLatin1(row.text);
+        }
+    }
+}
+
+// Backup and restore give back every frequency to the kHz: the text has the third decimal
+// exactly where the frequency needs it, so files of 10 kHz frequencies stay as they were.
+void TestSerializers::frequenciesKeptExactly()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(ModuleType, type);
+    QFETCH(quint32, kHz);
+    QFETCH(QString, text);
+    const bool xml = model == Sim::Model::TarselX;
+    const SearchDevice::DeviceType deviceModel = xml ? SearchDevice::TarselX : SearchDevice::Tarsel;
+    const quint32 other = type == ModuleType::VomarR ? 90000 : 500000;
+    const auto source = makeDevice(deviceModel, {{3, type, kHz, 5}});
+    auto target = makeDevice(deviceModel, {{3, type, other, 5}});
+    const std::unique_ptr<Interfaces::SettingsSerializer> serializer = xml
+        ? std::unique_ptr<Interfaces::SettingsSerializer>(std::make_unique<XmlSerializer>())
+        : std::make_unique<CsvSerializer>();
+
+    const QByteArray file = written(*serializer, *source);
+    const QByteArray expected
+        = xml ? "<frequency>" + text.toLatin1() + "</frequency>" : "\n" + text.toLatin1() + ";1;\n";
+    QVERIFY2(file.contains(expected), file.constData());
+    QString result;
+    QVERIFY(restored(*serializer, file, *target, result));
+    QCOMPARE(target->module(3)->frequency(), kHz);
+    QCOMPARE(written(*serializer, *target), file);
 }
 
 void TestSerializers::xmlRestore_data()

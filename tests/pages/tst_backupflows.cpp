@@ -1,18 +1,23 @@
 #include "ChassisConnection.h"
 #include "Commands.h"
 #include "EventLog.h"
+#include "Module.h"
 #include "NameRepository.h"
+#include "RestorePreview.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
+#include "SpecialFile.h"
 #include "TransactionInvoker.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -127,7 +132,19 @@ struct Box
     bool saveEnabled; // "Сохранить" while the box was open
 };
 
-// Answers every message box the page opens, as soon as it is shown, and keeps what it said.
+// A restore's preview as the operator saw it.
+struct Preview
+{
+    QString title;
+    QString text;
+    QList<QStringList> rows; // slot, module, setting, now, after the restore
+    bool applyIsDefault;
+};
+
+enum class PreviewAnswer { Enter, Cancel, Escape };
+
+// Answers every message box the page opens, as soon as it is shown, and keeps what it said. A
+// restore's preview is answered with `previewAnswer` (Enter takes the default button).
 class BoxAnswerer
 {
 public:
@@ -135,6 +152,10 @@ public:
     {
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
+            if (auto *preview = qobject_cast<RestorePreview *>(QApplication::activeModalWidget())) {
+                answer(preview);
+                return;
+            }
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box)
                 return;
@@ -150,6 +171,36 @@ public:
     QTimer timer;
     QList<Box> boxes;
     std::function<void()> onBox;
+    QList<Preview> previews;
+    PreviewAnswer previewAnswer = PreviewAnswer::Enter;
+
+private:
+    void answer(RestorePreview *preview)
+    {
+        auto *table = preview->findChild<QTableWidget *>(QStringLiteral("changes"));
+        Preview seen {preview->windowTitle(),
+                      preview->findChild<QLabel *>(QStringLiteral("previewText"))->text(),
+                      {},
+                      preview->applyButton()->isDefault()};
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columnCount(); ++column)
+                cells << table->item(row, column)->text();
+            seen.rows << cells;
+        }
+        previews << seen;
+        switch (previewAnswer) {
+        case PreviewAnswer::Enter:
+            QTest::keyClick(preview, Qt::Key_Return);
+            break;
+        case PreviewAnswer::Cancel:
+            QTest::mouseClick(preview->cancelButton(), Qt::LeftButton);
+            break;
+        case PreviewAnswer::Escape:
+            QTest::keyClick(preview, Qt::Key_Escape);
+            break;
+        }
+    }
 };
 
 QByteArray golden(const char *name)
@@ -195,6 +246,8 @@ Sim::ChassisSetup changedDemo(Sim::Model model)
 
 } // namespace
 
+Q_DECLARE_METATYPE(PreviewAnswer)
+
 class TestBackupFlows : public QObject
 {
     Q_OBJECT
@@ -205,12 +258,19 @@ private Q_SLOTS:
     void backupOfTheSimulatedChassis();
     void backupFileThatCannotBeOpened();
     void backupThatCannotBeWrittenWholeIsNotSaved();
+    void backupTargetNotARegularFile_data();
+    void backupTargetNotARegularFile();
     void rejectedFileChangesNothing_data();
     void rejectedFileChangesNothing();
     void restoreFileThatCannotBeOpened();
     void restoreOntoAnotherChassis_data();
     void restoreOntoAnotherChassis();
     void storeRefusedAfterRestore();
+    void restorePreview_data();
+    void restorePreview();
+    void unchangedFileStoresNothing_data();
+    void unchangedFileStoresNothing();
+    void restoreAfterUnplug();
 };
 
 void TestBackupFlows::cancelDoesNothing_data()
@@ -338,6 +398,46 @@ void TestBackupFlows::backupThatCannotBeWrittenWholeIsNotSaved()
              QStringList {"backup.xml"});
 }
 
+void TestBackupFlows::backupTargetNotARegularFile_data()
+{
+    addSpecialFileRows();
+}
+
+// A backup never replaces a device or a pipe by a file of its own, and never says it saved.
+void TestBackupFlows::backupTargetNotARegularFile()
+{
+    QFETCH(SpecialFile, kind);
+    Workspace workspace;
+    const QString path = workspace.path(QStringLiteral("backup.xml"));
+    QString why;
+    if (!makeSpecialFile(kind, path, &why))
+        QSKIP(qPrintable(why));
+    // What the folder holds besides the page's own name store and logs.
+    const auto listing = [&workspace] {
+        QStringList names = QDir(workspace.dir.path())
+                                .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        names.removeAll(QStringLiteral("devices.xml"));
+        names.removeAll(QStringLiteral("logs"));
+        return names;
+    };
+    const QStringList entries = listing();
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connectLive());
+    rig.answer = path;
+
+    BoxAnswerer answerer(rig);
+    rig.button("createBackupBtn")->click();
+
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Ошибка создания резервной копии настроек"));
+    QVERIFY2(answerer.boxes[0].text.startsWith(
+                 QStringLiteral("«%1» не является обычным файлом").arg(path)),
+             qPrintable(answerer.boxes[0].text));
+    QVERIFY(isSpecialFile(kind, path));
+    QCOMPARE(listing(), entries);
+}
+
 void TestBackupFlows::rejectedFileChangesNothing_data()
 {
     QTest::addColumn<Sim::Model>("model");
@@ -453,7 +553,15 @@ void TestBackupFlows::restoreOntoAnotherChassis()
     for (int slot = 0; slot < 16; ++slot)
         if (sourceSetup.slots[slot].isPresent())
             report += QStringLiteral("Модуль %1: восстановление завершено\n").arg(slot);
-    QCOMPARE(answerer.boxes[0].text, report);
+    // The report names every change, as the preview did before it.
+    QVERIFY2(answerer.boxes[0].text.startsWith(report + '\n'), qPrintable(answerer.boxes[0].text));
+    const QStringList changes
+        = answerer.boxes[0].text.mid(report.size()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(answerer.previews.size(), 1);
+    QCOMPARE(changes.size(), answerer.previews[0].rows.size());
+    QVERIFY(changes.size() > 10);
+    for (const QString &line : changes)
+        QVERIFY2(line.contains(QStringLiteral(" -> ")), qPrintable(line));
     QVERIFY(!answerer.boxes[0].saveEnabled);
 
     QTRY_VERIFY_WITH_TIMEOUT(target.button("saveChangesBtn")->isEnabled(), 5000);
@@ -482,6 +590,7 @@ void TestBackupFlows::storeRefusedAfterRestore()
 {
     Workspace workspace;
     Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    rig.chassis.setSlot(0, Sim::SlotSetup::vomarX(183250, 72, 60)); // the backup has 175250
     QVERIFY(rig.connectLive());
     rig.answer = workspace.path(QStringLiteral("backup.xml"));
     QVERIFY(writeFile(rig.answer, golden("backup-tarselx.xml")));
@@ -498,6 +607,143 @@ void TestBackupFlows::storeRefusedAfterRestore()
     QCOMPARE(answerer.boxes[1].title, QStringLiteral("Ошибка сохранения параметров на устройство"));
     QVERIFY(answerer.boxes[1].text.contains(QStringLiteral("не соответсвуют допустимым")));
     QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 3000);
+}
+
+void TestBackupFlows::restorePreview_data()
+{
+    QTest::addColumn<PreviewAnswer>("answer");
+    QTest::addColumn<bool>("applied");
+    QTest::newRow("Enter takes \"Применить\"") << PreviewAnswer::Enter << true;
+    QTest::newRow("\"Отмена\"") << PreviewAnswer::Cancel << false;
+    QTest::newRow("Escape") << PreviewAnswer::Escape << false;
+}
+
+// Before a restore changes anything, the page shows what it would change, slot by slot, and asks;
+// only "Применить" (the default button) changes the model and the chassis.
+void TestBackupFlows::restorePreview()
+{
+    QFETCH(PreviewAnswer, answer);
+    QFETCH(bool, applied);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    rig.chassis.setSlot(0, Sim::SlotSetup::vomarX(183250, 72, 60)); // the backup has 175250
+    Sim::SlotSetup radio = rig.chassis.slot(3);
+    QCOMPARE(radio.type, quint8(Sim::ModuleType::VomarR));
+    radio.diagnosticOff = true;
+    rig.chassis.setSlot(3, radio);
+    QVERIFY(rig.connectLive());
+    rig.answer = workspace.path(QStringLiteral("backup.xml"));
+    QVERIFY(writeFile(rig.answer, golden("backup-tarselx.xml")));
+    const QByteArray before = rig.modelConfig();
+
+    BoxAnswerer answerer(rig);
+    answerer.previewAnswer = answer;
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.previews.size(), 1);
+    const Preview &preview = answerer.previews[0];
+    QCOMPARE(preview.title, QStringLiteral("Восстановление настроек"));
+    QCOMPARE(preview.text,
+             QStringLiteral("Восстановление из файла «backup.xml» изменит в устройстве Tarsel-X "
+                            "%1 настройки (2):")
+                 .arg(rig.page->device.serialNumberText()));
+    QVERIFY(preview.applyIsDefault);
+    QCOMPARE(preview.rows,
+             (QList<QStringList> {
+                 {"0", "Vomar-X", "Частота, МГц", "183.25", "175.25"},
+                 {"3", "Vomar-R", "Диагностика", "Выключена", "Включена"},
+             }));
+    if (!applied) {
+        QTest::qWait(100); // anything queued would reach the chassis within this time
+        QCOMPARE(answerer.boxes.size(), 0);
+        QCOMPARE(rig.modelConfig(), before);
+        QCOMPARE(rig.configurationCommands(), 0);
+        QVERIFY(rig.button("saveChangesBtn")->isEnabled());
+        return;
+    }
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Отчет о восстановлении"));
+    QVERIFY2(answerer.boxes[0].text.endsWith(
+                 QStringLiteral("\nСлот 0 (Vomar-X): frequency: 183.25 -> 175.25\n"
+                                "Слот 3 (Vomar-R): diagnostic: false -> true\n")),
+             qPrintable(answerer.boxes[0].text));
+    QCOMPARE(rig.page->device.module(0)->frequency(), 175250u);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 5000);
+    QCOMPARE(rig.chassis.storedSlot(0).frequency, 175250u);
+    QVERIFY(!rig.chassis.storedSlot(3).diagnosticOff);
+}
+
+void TestBackupFlows::unchangedFileStoresNothing_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX;
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel;
+}
+
+// A backup that holds exactly what the chassis has: no question, no store, and the operator is
+// told so.
+void TestBackupFlows::unchangedFileStoresNothing()
+{
+    QFETCH(Sim::Model, model);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    QVERIFY(rig.connectLive());
+    rig.answer = workspace.path(QLatin1String(backupName(model)));
+    QVERIFY(writeFile(
+        rig.answer,
+        golden(model == Sim::Model::TarselX ? "backup-tarselx.xml" : "backup-tarsel.csv")));
+    const QByteArray before = rig.modelConfig();
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.previews.size(), 0);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
+    QCOMPARE(answerer.boxes[0].title, QStringLiteral("Отчет о восстановлении"));
+    QVERIFY2(answerer.boxes[0].text.endsWith(
+                 QStringLiteral("Изменений нет: настройки устройства уже совпадают с файлом. "
+                                "Ничего не сохранено.")),
+             qPrintable(answerer.boxes[0].text));
+    QTest::qWait(100); // anything queued would reach the chassis within this time
+    QCOMPARE(rig.configurationCommands(), 0);
+    QCOMPARE(rig.modelConfig(), before);
+    QVERIFY(rig.button("saveChangesBtn")->isEnabled());
+}
+
+// The chassis is unplugged while the operator is still choosing the file: nothing is applied to
+// its model, nothing is reported as restored, and the operator is told that the chassis is gone.
+void TestBackupFlows::restoreAfterUnplug()
+{
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    rig.chassis.setSlot(0, Sim::SlotSetup::vomarX(183250, 72, 60)); // the backup has 175250
+    QVERIFY(rig.connectLive());
+    rig.answer = workspace.path(QStringLiteral("backup.xml"));
+    QVERIFY(writeFile(rig.answer, golden("backup-tarselx.xml")));
+    const QByteArray before = rig.modelConfig();
+    const QString serial = rig.page->device.serialNumberText();
+    QSignalSpy gone(rig.page.get(), &SettingsView::disconnected);
+    rig.beforeAnswer = [&rig, &gone] {
+        rig.chassis.unplug();
+        QTest::qWaitFor([&gone] { return !gone.isEmpty(); }, 10000);
+    };
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(gone.count(), 1);
+    QCOMPARE(answerer.previews.size(), 0);
+    QCOMPARE(answerer.boxes.size(), 1);
+    QCOMPARE(answerer.boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(answerer.boxes[0].title,
+             QStringLiteral("Ошибка восстановления резервной копии настроек"));
+    QCOMPARE(answerer.boxes[0].text,
+             QStringLiteral("Устройство Tarsel-X %1 отключено: настройки из файла не "
+                            "восстановлены и не сохранены.")
+                 .arg(serial));
+    QCOMPARE(rig.modelConfig(), before);
+    QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
 }
 
 QTEST_MAIN(TestBackupFlows)

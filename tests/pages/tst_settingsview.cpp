@@ -157,6 +157,8 @@ private Q_SLOTS:
     void rowClickOpensModulePageUntilBack_data();
     void rowClickOpensModulePageUntilBack();
     void moduleEditsSendTheRecordAsItWas();
+    void untypedFrequencySendsNothing_data();
+    void untypedFrequencySendsNothing();
     void replacedModuleClosesItsPage();
     void thresholdChangeSendsAllSixteen();
     void tarselEditsStayInTheModel();
@@ -443,6 +445,49 @@ void TestSettingsView::moduleEditsSendTheRecordAsItWas()
     QCOMPARE(rig.chassis.slot(0).frequency, 183250u);
     QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
     // The page goes away with the module page still open.
+}
+
+void TestSettingsView::untypedFrequencySendsNothing_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<quint32>("kHz");
+    QTest::newRow("Vomar-X at 30000 kHz") << 0 << 30000u;
+    QTest::newRow("Vomar-R at 75000 kHz") << 3 << 75000u;
+    QTest::newRow("Vomar-X at 175255 kHz") << 0 << 175255u;
+}
+
+// A chassis reports a frequency the operator could not choose; focusing the module page's box
+// and leaving it retunes nothing: no exchange goes to the chassis, no message is shown.
+void TestSettingsView::untypedFrequencySendsNothing()
+{
+    QFETCH(int, slot);
+    QFETCH(quint32, kHz);
+    Rig rig(Sim::Model::TarselX);
+    Sim::SlotSetup setup = rig.chassis.slot(slot);
+    setup.frequency = kHz;
+    rig.chassis.setSlot(slot, setup);
+    QVERIFY(rig.connectLive());
+    rig.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+    rig.clickRow(slot);
+    QVERIFY(rig.modulePage());
+    MessageBoxes boxes;
+
+    auto *frequency = rig.modulePage()->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    QCOMPARE(qRound64(frequency->value() * 1000), qint64(kHz));
+    frequency->setFocus();
+    QVERIFY(frequency->hasFocus());
+    // A click on the page's background takes the focus away.
+    QTest::mouseClick(rig.modulePage()->findChild<QLabel *>(QStringLiteral("moduleStatus")),
+                      Qt::LeftButton);
+    QVERIFY(!frequency->hasFocus());
+    const int polls = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > polls, 3000);
+
+    QCOMPARE(rig.received(CmdSetModuleConfig).size(), 0);
+    QCOMPARE(rig.chassis.slot(slot).frequency, kHz);
+    QCOMPARE(rig.page->device.module(slot)->frequency(), kHz);
+    QCOMPARE(boxes.texts(), QStringList());
 }
 
 void TestSettingsView::replacedModuleClosesItsPage()

@@ -89,6 +89,8 @@ private Q_SLOTS:
     void formOfEachPage();
     void frequencyEdit_data();
     void frequencyEdit();
+    void untypedFrequencyIsLeftAsItIs_data();
+    void untypedFrequencyIsLeftAsItIs();
     void channelBetweenChannelsIsShownAndReplaced();
     void channelFollowsFrequencyWithoutItsOwnChange();
     void thresholdEntries_data();
@@ -237,6 +239,60 @@ void TestModuleViews::frequencyEdit()
     QCOMPARE(changed.count(), refused ? 0 : 1);
     QCOMPARE(boxes.texts(),
              refused ? QStringList {QStringLiteral("Частота введена неверно")} : QStringList {});
+}
+
+void TestModuleViews::untypedFrequencyIsLeftAsItIs_data()
+{
+    QTest::addColumn<ModuleType>("type");
+    QTest::addColumn<quint32>("kHz");
+    QTest::addColumn<bool>("enter"); // Enter pressed in the box, else the focus moves on
+    QTest::newRow("Vomar-X at 30000 kHz, below the box") << ModuleType::VomarX << 30000u << false;
+    QTest::newRow("Vomar at 900000 kHz, above the box") << ModuleType::Vomar << 900000u << false;
+    QTest::newRow("Vomar-R at 75000 kHz, between the bands")
+        << ModuleType::VomarR << 75000u << false;
+    QTest::newRow("Vomar-R at 75000 kHz, Enter") << ModuleType::VomarR << 75000u << true;
+    QTest::newRow("Vomar-X at 175255 kHz, off the grid") << ModuleType::VomarX << 175255u << false;
+}
+
+// The box shows the frequency the module has, whatever it is; focusing the box and leaving it
+// without typing chooses nothing, so nothing changes and nothing is said.
+void TestModuleViews::untypedFrequencyIsLeftAsItIs()
+{
+    QFETCH(ModuleType, type);
+    QFETCH(quint32, kHz);
+    QFETCH(bool, enter);
+    Page p(type, kHz);
+    QVERIFY(QTest::qWaitForWindowActive(p.view.get()));
+    QDoubleSpinBox *box = p.frequency();
+    QCOMPARE(qRound64(box->value() * 1000), qint64(kHz));
+    QSignalSpy changed(p.view.get(), &ModuleView::settingsChanged);
+    QSignalSpy frequencyChanged(p.module(), &Module::frequencyChanged);
+    MessageBoxes boxes;
+
+    box->setFocus();
+    QVERIFY(box->hasFocus());
+    if (enter)
+        QTest::keyClick(box, Qt::Key_Return);
+    else
+        p.find<QComboBox>("diagnostic")->setFocus();
+    QVERIFY(!box->hasFocus() || enter);
+    QTest::qWait(50); // a message box would be answered within this time
+
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(frequencyChanged.count(), 0);
+    QCOMPARE(p.module()->frequency(), kHz);
+    QCOMPARE(qRound64(box->value() * 1000), qint64(kHz));
+    QCOMPARE(boxes.texts(), QStringList());
+
+    // A frequency the operator does type counts, and the box keeps the range it offers once the
+    // module is back inside it.
+    const bool radio = type == ModuleType::VomarR;
+    p.typeFrequency(radio ? 101.7 : 183.25);
+    QCOMPARE(p.module()->frequency(), radio ? 101700u : 183250u);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(box->decimals(), 2);
+    QCOMPARE(box->minimum(), radio ? 62.0 : 48.0);
+    QCOMPARE(box->maximum(), radio ? 108.0 : 862.0);
 }
 
 void TestModuleViews::channelBetweenChannelsIsShownAndReplaced()

@@ -1,0 +1,16 @@
+#include "BackupTarget.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+
+QString BackupTarget::refusal(const QString &path)
+{
+    // QFileInfo follows symbolic links: a link is judged by what it points to, and a dangling
+    // link is a new file (the backup is created where it points).
+    const QFileInfo target(path);
+    if (!target.exists() || target.isFile())
+        return QString();
+    return tr("«%1» не является обычным файлом (это устройство, канал или папка). Резервная "
+              "копия записывается только в новый или обычный файл.")
+        .arg(QDir::toNativeSeparators(path));
+}

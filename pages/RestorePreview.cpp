@@ -1,0 +1,102 @@
+#include "RestorePreview.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtWidgets/QDialogButtonBox>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTableWidget>
+#include <QtWidgets/QVBoxLayout>
+
+namespace {
+
+enum Column { SlotColumn, ModuleColumn, SettingColumn, BeforeColumn, AfterColumn, ColumnCount };
+
+} // namespace
+
+RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QString &fileName,
+                               const QString &deviceText, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("restorePreview"));
+    setWindowTitle(tr("Восстановление настроек"));
+    setModal(true);
+
+    auto *text
+        = new QLabel(tr("Восстановление из файла «%1» изменит в устройстве %2 настройки (%3):")
+                         .arg(QDir::toNativeSeparators(fileName), deviceText)
+                         .arg(changes.size()),
+                     this);
+    text->setObjectName(QStringLiteral("previewText"));
+    text->setWordWrap(true);
+
+    auto *table = new QTableWidget(changes.size(), ColumnCount, this);
+    table->setObjectName(QStringLiteral("changes"));
+    table->setHorizontalHeaderLabels(
+        {tr("Слот"), tr("Модуль"), tr("Настройка"), tr("Сейчас"), tr("После восстановления")});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    table->setFocusPolicy(Qt::NoFocus);
+    for (int row = 0; row < changes.size(); ++row) {
+        const SettingChange &change = changes.at(row);
+        const QStringList cells {
+            change.isControlModule() ? QString() : QString::number(change.slot),
+            change.moduleName,
+            settingName(change),
+            valueText(change, change.before),
+            valueText(change, change.after),
+        };
+        for (int column = 0; column < ColumnCount; ++column) {
+            auto *item = new QTableWidgetItem(cells.at(column));
+            if (column == SlotColumn)
+                item->setTextAlignment(Qt::AlignCenter);
+            table->setItem(row, column, item);
+        }
+    }
+    table->resizeColumnsToContents();
+    table->horizontalHeader()->setStretchLastSection(true);
+
+    auto *buttons = new QDialogButtonBox(this);
+    apply = buttons->addButton(tr("Применить"), QDialogButtonBox::AcceptRole);
+    apply->setObjectName(QStringLiteral("applyBtn"));
+    cancel = buttons->addButton(tr("Отмена"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelBtn"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    apply->setDefault(true);
+    apply->setFocus();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(text);
+    layout->addWidget(table);
+    layout->addWidget(buttons);
+    resize(640, 420);
+}
+
+QString RestorePreview::settingName(const SettingChange &change)
+{
+    if (change.isControlModule())
+        return tr("Управляющий модуль");
+    static const QHash<QString, const char *> names {
+        {QStringLiteral("frequency"), QT_TR_NOOP("Частота, МГц")},
+        {QStringLiteral("diagnostic"), QT_TR_NOOP("Диагностика")},
+        {QStringLiteral("thresholdLevel"), QT_TR_NOOP("Пороговый уровень")},
+        {QStringLiteral("volume"), QT_TR_NOOP("Громкость")},
+        {QStringLiteral("videoStandart"), QT_TR_NOOP("Стандарт видео")},
+        {QStringLiteral("soundStandart"), QT_TR_NOOP("Стандарт аудио")},
+    };
+    const char *name = names.value(change.parameter);
+    return name ? tr(name) : change.parameter;
+}
+
+QString RestorePreview::valueText(const SettingChange &change, const QString &value)
+{
+    // As the module page shows them.
+    if (change.parameter == QLatin1String("diagnostic"))
+        return value == QLatin1String("true") ? tr("Включена") : tr("Выключена");
+    if (change.parameter == QLatin1String("videoStandart") && value.size() == 2)
+        return value.left(1) + QLatin1Char('/') + value.right(1);
+    return value;
+}

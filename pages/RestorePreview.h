@@ -1,0 +1,29 @@
+#pragma once
+
+#include "SettingsChanges.h"
+
+#include <QtWidgets/QDialog>
+
+class QPushButton;
+
+// Shows, before a restore changes anything, every setting it would change, slot by slot (the
+// setting, its value now and after the restore), and asks. "Применить" is the default button;
+// "Отмена", Escape and closing the window change nothing.
+class RestorePreview : public QDialog
+{
+    Q_OBJECT
+public:
+    RestorePreview(const QVector<SettingChange> &changes, const QString &fileName,
+                   const QString &deviceText, QWidget *parent = nullptr);
+
+    QPushButton *applyButton() const { return apply; }
+    QPushButton *cancelButton() const { return cancel; }
+
+    // The window's names and value texts of a backup's settings.
+    static QString settingName(const SettingChange &change);
+    static QString valueText(const SettingChange &change, const QString &value);
+
+private:
+    QPushButton *apply;
+    QPushButton *cancel;
+};
