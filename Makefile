@@ -4,6 +4,8 @@
 #   make test   install what is missing, build, run the whole suite headless, then again under
 #               AddressSanitizer and UndefinedBehaviorSanitizer
 #   make install [PREFIX=/usr/local]   the program with its menu entry, icon and manual page
+#   make deb    the Debian package (debhelper), checked with lintian, in build-deb/
+#   make test-qt6   the suite built with Qt 6 from Debian (build-qt6/)
 # Re-running them only rebuilds what changed.
 
 BUILD_DIR ?= build
@@ -56,7 +58,7 @@ install: build
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT6_DIR) $(DEB_DIR)
 
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
 # links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
@@ -96,3 +98,48 @@ test-tsan: deps $(TSAN_DIR)/build.ninja
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
 		suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TEST_REGEX)'
+
+# Qt 6: the same suite built against Debian's Qt 6 in build-qt6/, with every use of an API that
+# Qt 6 deprecates an error.
+QT6_DIR ?= build-qt6
+QT6_PACKAGES := qt6-base-dev qt6-serialport-dev
+
+.PHONY: qt6-deps test-qt6
+
+qt6-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(QT6_PACKAGES)"
+
+$(QT6_DIR)/build.ninja: | qt6-deps
+	cmake -S . -B $(QT6_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_QT_MAJOR=6 \
+		-DCMAKE_CXX_FLAGS=-Werror=deprecated-declarations
+
+test-qt6: qt6-deps $(QT6_DIR)/build.ninja
+	cmake --build $(QT6_DIR) -j $(JOBS)
+	cd $(QT6_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, built the Debian way (debian/, debhelper) and checked with lintian. The
+# files dpkg-buildpackage leaves next to the source tree are moved into $(DEB_DIR).
+DEB_DIR ?= build-deb
+DEB_PACKAGES := build-essential debhelper dpkg-dev lintian
+DEB_VERSION = $(shell dpkg-parsechangelog -SVersion)
+DEB_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
+DEB_FILE = $(DEB_DIR)/tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).deb
+
+.PHONY: deb-deps deb test-deb
+
+deb-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
+
+deb: deb-deps
+	dpkg-buildpackage -us -uc -b -j$(JOBS)
+	mkdir -p $(DEB_DIR)
+	mv ../tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).deb \
+		../tarsel-control-dbgsym_$(DEB_VERSION)_$(DEB_ARCH).deb \
+		../tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).buildinfo \
+		../tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).changes $(DEB_DIR)/
+	lintian --fail-on error,warning --info $(DEB_DIR)/tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).changes
+
+# Builds the package, installs it with apt-get, runs both programs, purges it and checks that
+# nothing is left (needs root or sudo: it installs into the machine).
+test-deb: deb
+	tests/package/test-deb.sh $(DEB_FILE)

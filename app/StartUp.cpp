@@ -9,7 +9,10 @@ void beforeApplication()
 {
     // Before anything can log, so every diagnostic line carries its time and type.
     qSetMessagePattern(QStringLiteral("[%{time}] %{type}: %{message}"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Qt 6 always scales for the screen's density; Qt 5 does once asked.
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+#endif
 }
 
 void avoidUnusedOpenGl(int argc, char *argv[])

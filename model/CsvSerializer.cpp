@@ -4,8 +4,8 @@
 #include "FrequencyText.h"
 #include "Module.h"
 
+#include <QtCore/QStringList>
 #include <QtCore/QTextStream>
-#include <QtCore/QVector>
 #include <array>
 #include <cmath>
 
@@ -46,7 +46,7 @@ bool CsvSerializer::restore(QIODevice &file, Device &device, QString &result) co
         if (in.atEnd())
             break;
         const QString line = in.readLine(MaxLineLength + 1);
-        const QVector<QStringRef> fields = line.splitRef(QLatin1Char(';'));
+        const QStringList fields = line.split(QLatin1Char(';'));
         if (line.size() > MaxLineLength || fields.size() < 2) {
             result = tr("нарушена разметка файла (строка %1)").arg(n);
             return false;
@@ -67,7 +67,7 @@ bool CsvSerializer::restore(QIODevice &file, Device &device, QString &result) co
 
     // A missing line 17 reads as an empty one.
     const QString last = in.readLine(MaxLineLength + 1);
-    const QVector<QStringRef> fields = last.splitRef(QLatin1Char(';'));
+    const QStringList fields = last.split(QLatin1Char(';'));
     if (fields.isEmpty()) {
         result = tr("не найдено значение контрольного канала (строка %1)").arg(ControlModuleLine);
         return false;

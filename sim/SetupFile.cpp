@@ -2,6 +2,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <functional>
 #include <vector>
@@ -224,10 +225,11 @@ bool SetupFile::parse(const QString &text, const QString &name, QList<ChassisSet
 {
     std::vector<Draft> drafts;
     int slot = -1; // the [slot N] section being read, -1 in a chassis section
+    static const QRegularExpression commentStart(QStringLiteral("[#;]"));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);
-        const int comment = line.indexOf(QRegExp(QStringLiteral("[#;]")));
+        const int comment = line.indexOf(commentStart);
         if (comment >= 0)
             line.truncate(comment);
         line = line.trimmed();

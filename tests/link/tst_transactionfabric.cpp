@@ -10,7 +10,10 @@
 #include "tarselx/TransactionFabric.h"
 
 #include <QtTest/QtTest>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace {
 
@@ -42,6 +45,28 @@ std::unique_ptr<QObject> create(const Interfaces::TransactionFabric &fabric,
     else if (operation == "UpdateFirmware")
         created = fabric.createUpdateFirmware(FirmwareFile(QStringLiteral("/nonexistent/a.bsk")));
     return std::unique_ptr<QObject>(created);
+}
+
+int metaTypeIdByName(const char *name)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    return QMetaType::fromName(name).id();
+#else
+    return QMetaType::type(name);
+#endif
+}
+
+// Emits `signal` from a thread of its own, as a transaction does on its invoker's worker, and
+// tells whether the same value reached a receiver in this thread.
+template<typename Sender, typename Value>
+bool arrivesFromAnotherThread(Sender *sender, void (Sender::*signal)(Value), const Value &sent)
+{
+    QObject receiver;
+    std::optional<Value> received;
+    QObject::connect(sender, signal, &receiver, [&received](Value value) { received = value; });
+    std::thread([&] { Q_EMIT(sender->*signal)(sent); }).join();
+    QCoreApplication::sendPostedEvents(&receiver);
+    return received && std::memcmp(&*received, &sent, sizeof(Value)) == 0;
 }
 
 } // namespace
@@ -101,17 +126,32 @@ void TestTransactionFabric::tarselOffersNoFirmwareUpdate()
 
 void TestTransactionFabric::responseTypesAreRegistered()
 {
+    // The types are looked for by name before anything here could register them: a queued
+    // connection of Qt 5 finds its argument types by their names, so a missing registration
+    // would drop every answer of the worker thread with only a warning.
     const TarselX::TransactionFabric fabric;
-    std::unique_ptr<QObject> read(fabric.createGetAllDeviceInfo());
-    std::unique_ptr<QObject> poll(fabric.createUpdateDeviceInfo());
-    std::unique_ptr<QObject> update(
+    std::unique_ptr<Interfaces::GetAllDeviceInfo> read(fabric.createGetAllDeviceInfo());
+    std::unique_ptr<Interfaces::UpdateDeviceInfo> poll(fabric.createUpdateDeviceInfo());
+    std::unique_ptr<Interfaces::UpdateFirmware> update(
         fabric.createUpdateFirmware(FirmwareFile(QStringLiteral("/nonexistent/a.bsk"))));
-    QCOMPARE(QMetaType::type("Interfaces::GetAllDeviceInfo::Response"),
-             qMetaTypeId<Interfaces::GetAllDeviceInfo::Response>());
-    QCOMPARE(QMetaType::type("Interfaces::UpdateDeviceInfo::Response"),
-             qMetaTypeId<Interfaces::UpdateDeviceInfo::Response>());
-    QCOMPARE(QMetaType::type("Interfaces::UpdateFirmware::Status"),
-             qMetaTypeId<Interfaces::UpdateFirmware::Status>());
+    const char *const names[]
+        = {"Interfaces::GetAllDeviceInfo::Response", "Interfaces::UpdateDeviceInfo::Response",
+           "Interfaces::UpdateFirmware::Status"};
+    for (const char *name : names)
+        QVERIFY2(metaTypeIdByName(name) != 0, name);
+
+    Interfaces::GetAllDeviceInfo::Response info;
+    info.info.serialNumber = 51170;
+    QVERIFY(arrivesFromAnotherThread(read.get(), &Interfaces::GetAllDeviceInfo::success, info));
+    Interfaces::UpdateDeviceInfo::Response levels;
+    levels.signalLevels[3] = 77;
+    QVERIFY(arrivesFromAnotherThread(poll.get(), &Interfaces::UpdateDeviceInfo::success, levels));
+    QVERIFY(arrivesFromAnotherThread(update.get(), &Interfaces::UpdateFirmware::statusChanged,
+                                     Interfaces::UpdateFirmware::WaitForBoot));
+
+    QCOMPARE(metaTypeIdByName(names[0]), qMetaTypeId<Interfaces::GetAllDeviceInfo::Response>());
+    QCOMPARE(metaTypeIdByName(names[1]), qMetaTypeId<Interfaces::UpdateDeviceInfo::Response>());
+    QCOMPARE(metaTypeIdByName(names[2]), qMetaTypeId<Interfaces::UpdateFirmware::Status>());
 }
 
 QTEST_GUILESS_MAIN(TestTransactionFabric)

@@ -7,7 +7,9 @@
 #include "VomarR.h"
 #include "VomarX.h"
 
+#include <QtCore/QPointer>
 #include <QtTest/QtTest>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -58,11 +60,12 @@ struct DeviceFixture
 
     void watch(Module *module)
     {
-        // A module kept by setConfig is announced again but already watched.
-        if (watched.contains(module))
-            return;
-        watched.insert(module);
+        // A module kept by setConfig is announced again but already watched. The slot's watched
+        // module is held by a guard, not by address: a new module may get a deleted one's memory.
         const int slot = module->slot();
+        if (watched[slot] == module)
+            return;
+        watched[slot] = module;
         QObject::connect(
             module, &Module::signalLevelChanged, &context, [this, slot](int scale, int level) {
                 events << QStringLiteral("%1 signal %2 %3").arg(slot).arg(scale).arg(level);
@@ -99,7 +102,7 @@ struct DeviceFixture
     }
 
     QStringList events;
-    QSet<Module *> watched;
+    std::array<QPointer<Module>, Device::ModuleCount> watched;
     QObject context; // outlives no connection: destroyed before the log goes
     Device device;
 };

@@ -45,8 +45,9 @@ QStringList entries(const QByteArray &xml)
         if (reader.readNext() == QXmlStreamReader::StartElement
             && reader.name() == QLatin1String("device")) {
             const auto attributes = reader.attributes();
-            out << attributes.value("type") + QLatin1Char('/') + attributes.value("serial")
-                    + QLatin1Char('=') + reader.readElementText();
+            out << attributes.value("type").toString() + QLatin1Char('/')
+                    + attributes.value("serial").toString() + QLatin1Char('=')
+                    + reader.readElementText();
         }
     }
     if (reader.hasError())
