@@ -14,6 +14,9 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 	libcivetweb-dev prometheus systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
+# Most tests spend their time waiting out the protocol's deadlines, not computing: the suites
+# without sanitizers run two tests per core.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 PREFIX ?= /usr/local
 
 .PHONY: deps build run check test test-sanitize install clean
@@ -41,7 +44,7 @@ run: build
 	$(BUILD_DIR)/app/tarsel-control --no-system-ports --simulate tarselx,tarsel
 
 check: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
@@ -115,7 +118,7 @@ $(QT6_DIR)/build.ninja: | qt6-deps
 
 test-qt6: qt6-deps $(QT6_DIR)/build.ninja
 	cmake --build $(QT6_DIR) -j $(JOBS)
-	cd $(QT6_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(QT6_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 # The Debian package, built the Debian way (debian/, debhelper) and checked with lintian. The
 # files dpkg-buildpackage leaves next to the source tree are moved into $(DEB_DIR).

@@ -408,16 +408,18 @@ void TestCtlScripts::recoverFinishesATransferThatWasCutOff()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString firmware = writeFirmware(dir, 40);
+    // About eight seconds of transfer at the line's speed: on a loaded machine the cut must still
+    // fall inside the transfer.
+    const QString firmware = writeFirmware(dir, 120);
     auto x = pacedTarselX(firmware);
     QVERIFY(x);
 
     QProcess update;
     update.start(ctlPath(),
                  onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << firmware);
-    Output output(update);
-    QTRY_VERIFY_WITH_TIMEOUT(output.contains(QStringLiteral("Передача прошивки на устройство: ")),
-                             15000);
+    // Cut once the loader holds a few blocks: before the first one it would still go back to the
+    // old firmware.
+    QTRY_VERIFY_WITH_TIMEOUT(x->blocksAccepted() >= 3, 15000);
     update.kill();
     QVERIFY(update.waitForFinished(5000));
 
