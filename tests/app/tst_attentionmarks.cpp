@@ -54,6 +54,8 @@ void TestAttentionMarks::cleanup()
 
 void TestAttentionMarks::activate(QWidget *widget)
 {
+    // Qt 6's offscreen platform activates a window only when it asks for it itself.
+    widget->activateWindow();
     QApplication::setActiveWindow(widget);
     QVERIFY(QTest::qWaitForWindowActive(widget));
 }
