@@ -92,7 +92,9 @@ LevelBytes Device::thresholdLevels() const
 
 std::unique_ptr<Device> Device::settingsCopy() const
 {
-    auto copy = std::make_unique<Device>(fabric, state.model);
+    // The state is packed: its fields are copied, never bound to references.
+    const SearchDevice::DeviceType model = state.model;
+    auto copy = std::make_unique<Device>(fabric, model);
     copy->setInfo(state.info);
     copy->setName(deviceName);
     copy->setConfig(state.config);

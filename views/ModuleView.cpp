@@ -31,6 +31,15 @@ ModuleView::ModuleView(Module *module, QWidget *parent)
     , module(module)
 { }
 
+// A box that holds the focus finishes its edit while the widget tree goes away (a page closed, a
+// chassis lost during an edit). By then this object is no longer a module view: none of its
+// reactions may run, nor send anything to the chassis.
+ModuleView::~ModuleView()
+{
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
 void ModuleView::setup()
 {
     setStyleSheet(StyleSheet);

@@ -17,6 +17,7 @@ class ModuleView : public QWidget
     Q_OBJECT
 public:
     explicit ModuleView(Module *module, QWidget *parent = nullptr);
+    ~ModuleView() override;
 
 Q_SIGNALS:
     void back();
