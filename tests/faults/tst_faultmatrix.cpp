@@ -996,8 +996,10 @@ void TestFaultMatrix::updateWhileOperatorPresses()
     updateFirmware(page);
     const QString done = QStringLiteral("Программное обеспечение устройства успешно обновлено.");
     QTRY_VERIFY_WITH_TIMEOUT(boxes.texts.contains(done), 30000);
-    // The full read after the update, then polling: nothing else was queued behind it.
+    // The full read after the update (its event log starts again), then polling: nothing else was
+    // queued behind it.
     QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(Sim::Model::TarselX)), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(logLines(workDir->path()).filter(StartLine).size(), 2, 8000);
     const int asked = chassis.front()->receivedCount();
     QTRY_VERIFY_WITH_TIMEOUT(chassis.front()->receivedCount() > asked + 2, 5000);
     QCOMPARE(chassis.front()->flashCount(), 1);
