@@ -1,24 +1,26 @@
 #pragma once
 
+#include "ApplicationProtocol.h"
 #include "BootLoaderEngine.h"
 #include "ChassisSetup.h"
+#include "LineTiming.h"
+#include "LivingBehaviour.h"
 #include "ReceivedMessage.h"
 #include "SimulatedChassis.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QList>
-#include <array>
 #include <chrono>
-#include <deque>
-#include <optional>
-#include <random>
 
 namespace Sim {
 
 struct FirmwareImage;
 
 // The chassis itself, without I/O and without locks: bytes go in with the time they were read,
-// reply bytes come out when they are due. Its owner serialises every call.
+// reply bytes come out when they are due. Its owner serialises every call. It runs the chassis'
+// states (firmware, boot loader, booting), frames what arrives on the line, puts the faults on
+// replies, and is the control side; the line timing, the application protocol and the living
+// behaviour are classes of their own.
 class ChassisEngine
 {
 public:
@@ -29,6 +31,8 @@ public:
     using ErrorMasks = SimulatedChassis::ErrorMasks;
 
     ChassisEngine(const ChassisSetup &setup, TimePoint start);
+    ChassisEngine(const ChassisEngine &) = delete;
+    ChassisEngine &operator=(const ChassisEngine &) = delete;
 
     // ---- Line side ----
     void receive(const QByteArray &bytes, TimePoint now);
@@ -73,7 +77,7 @@ public:
     void setFirmwareVersion(quint16 value) { setup.firmwareVersion = value; }
     quint16 firmwareVersion() const { return setup.firmwareVersion; }
     void setHardwareId(quint16 model, quint8 revision, quint8 variant);
-    void setLiving(bool living);
+    void setLiving(bool on);
     bool isLiving() const { return setup.living; }
     void setSeed(quint32 seed);
     void setPacing(Pacing pacing) { setup.pacing = pacing; }
@@ -93,7 +97,10 @@ public:
     void corruptChecksums(int replies) { faults.badChecksum = replies; }
     void wrongCommandBytes(int replies) { faults.wrongCommand = replies; }
     void wrongDataCounts(int replies) { faults.wrongCount = replies; }
-    void forceConfigStatus(quint8 status, int replies);
+    void forceConfigStatus(quint8 status, int replies)
+    {
+        protocol.forceConfigStatus(status, replies);
+    }
     void setBootFault(BootFault fault, int block, int times, TimePoint now);
     void clearFaults(TimePoint now);
 
@@ -103,21 +110,7 @@ public:
     void clearReceived() { record.clear(); }
 
 private:
-    struct Stored
-    {
-        std::array<quint32, 16> frequency {};
-        std::array<quint8, 16> options {};
-        std::array<bool, 16> diagnosticOff {};
-        quint8 controlModule = 0;
-    };
-
-    struct Reply
-    {
-        quint8 command = 0;
-        QByteArray data;
-    };
-
-    struct Faults
+    struct ReplyFaults
     {
         int drop = 0;
         int delayMs = 0;
@@ -126,76 +119,41 @@ private:
         int badChecksum = 0;
         int wrongCommand = 0;
         int wrongCount = 0;
-        int forcedStatus = -1;
-        int forcedReplies = 0;
-    };
-
-    struct Chunk
-    {
-        QByteArray bytes;
-        TimePoint notBefore;
-        int baud = 0; // 0: not paced
-        int sent = 0;
-        std::optional<TimePoint> start;
     };
 
     static bool validSlot(int slot) { return slot >= 0 && slot < 16; }
     int baud() const;
+    int outputBaud() const;
     qint64 msecsAt(TimePoint t) const;
 
     void processTimers(TimePoint now);
     void processFrames(TimePoint now);
     void processBootPackets(TimePoint now);
-    std::optional<TimePoint> arrivalOf(int count) const;
-    void consumeInput(int count);
 
     void handleFrame(quint8 command, const QByteArray &data, bool intact, TimePoint at);
-    std::optional<Reply> answerTarsel(quint8 command, const QByteArray &data);
-    std::optional<Reply> answerTarselX(quint8 command, const QByteArray &data);
-    quint8 setModuleConfig(const QByteArray &data);
-    quint8 saveConfigX(const QByteArray &data);
-    quint8 saveConfigTarsel(const QByteArray &data);
-    bool takeForcedStatus(quint8 *status);
-    void sendReply(const Reply &reply, TimePoint at);
-    void enqueue(const QByteArray &bytes, TimePoint notBefore);
+    void sendReply(const ApplicationProtocol::Reply &reply, TimePoint at);
 
     void enterBootLoader(TimePoint at);
     void deliver(const BootLoaderEngine::Answer &answer, TimePoint at);
     void startBooting(TimePoint at, bool flashed);
     void startApplication();
 
-    ErrorMasks currentErrors() const;
-    void updateLatches();
-    void stepLevels();
-    void stepRadio();
-    bool chance(double probability);
-
     // The working state: slots, control module, identity and options.
     ChassisSetup setup;
-    std::array<quint8, 16> levelNow {};
-    Stored stored;
-    quint16 latchedLow = 0;
-    quint16 latchedNotResponding = 0;
-    quint16 latchedPll = 0;
-    std::mt19937 random;
+    StoredConfiguration stored;
+    LivingBehaviour living;
+    ApplicationProtocol protocol;
+    LineTiming line;
 
     TimePoint startTime;
     State mode = State::Application;
     bool pluggedOut = false;
     bool silent = false;
-    Faults faults;
+    ReplyFaults faults;
     BootLoaderEngine loader;
     TimePoint bootUntil;
     bool bootHeld = false;
     int reboots = 0;
-
-    QByteArray input;
-    std::deque<TimePoint> inputArrival;
-    TimePoint inputLineFreeAt;
-    std::optional<TimePoint> inputWaitUntil;
-
-    std::deque<Chunk> output;
-    TimePoint outputLineFreeAt;
 
     QList<ReceivedMessage> record;
 };
