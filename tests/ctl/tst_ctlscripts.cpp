@@ -2,6 +2,7 @@
 // alone, one poll as one change, exit codes that tell what happened, output that cannot be
 // written, a chassis lost halfway through a change, and a firmware update no signal cuts short.
 
+#include "CtlOutput.h"
 #include "CtlRun.h"
 #include "FirmwareImage.h"
 #include "ScriptedPeer.h"
@@ -85,32 +86,6 @@ ScriptedPeer::Script answersOnlyTheRead()
         }
     };
 }
-
-// The lines a running tarselctl has printed so far.
-class Output
-{
-public:
-    explicit Output(QProcess &process)
-        : process(process)
-    { }
-
-    QStringList lines()
-    {
-        text += QString::fromUtf8(process.readAllStandardOutput());
-        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool contains(const QString &part)
-    {
-        for (const QString &line : lines())
-            if (line.contains(part))
-                return true;
-        return false;
-    }
-
-private:
-    QProcess &process;
-    QString text;
-};
 
 QString writeFirmware(const QTemporaryDir &dir, int blocks)
 {
@@ -220,7 +195,7 @@ void TestCtlScripts::watchReportsLatchedErrorsThenClears()
     watch.start(ctlPath(),
                 onlyPorts({}) << QStringLiteral("watch") << x->slavePath()
                               << QStringLiteral("--json"));
-    Output output(watch);
+    CtlOutput output(watch);
     QTRY_VERIFY_WITH_TIMEOUT(count(x->receivedCommands(), ClearLatchedErrors) > 0, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(output.lines().size() >= 3, 5000);
     const QJsonObject first = QJsonDocument::fromJson(output.lines().first().toUtf8()).object();
@@ -245,7 +220,7 @@ void TestCtlScripts::watchOnTarselPrintsOnlyRealChanges()
 
     QProcess watch;
     watch.start(ctlPath(), onlyPorts({}) << QStringLiteral("watch") << tarsel.slavePath());
-    Output output(watch);
+    CtlOutput output(watch);
     QTRY_VERIFY_WITH_TIMEOUT(output.contains(QStringLiteral("Текущее состояние модулей:")), 10000);
     const int before = count(tarsel.receivedCommands(), ReadSignalLevels);
     QTRY_VERIFY_WITH_TIMEOUT(count(tarsel.receivedCommands(), ReadSignalLevels) >= before + 4,
@@ -388,7 +363,7 @@ void TestCtlScripts::updateRunsToItsEndWhateverSignalArrives()
     QProcess update;
     update.start(ctlPath(),
                  onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << firmware);
-    Output output(update);
+    CtlOutput output(update);
     QTRY_VERIFY_WITH_TIMEOUT(output.contains(QStringLiteral("Передача прошивки на устройство: ")),
                              15000);
     ::kill(pid_t(update.processId()), signal);

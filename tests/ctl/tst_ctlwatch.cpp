@@ -1,6 +1,7 @@
 // tarselctl watch: state changes as event log lines or JSON lines, and the exit when the chassis
 // is lost.
 
+#include "CtlOutput.h"
 #include "CtlRun.h"
 #include "SimulatedChassis.h"
 
@@ -26,43 +27,6 @@ std::unique_ptr<SimulatedChassis> tarselX()
     return std::make_unique<SimulatedChassis>(setup);
 }
 
-// The lines a running tarselctl has printed so far.
-class Output
-{
-public:
-    explicit Output(QProcess &process)
-        : process(process)
-    { }
-
-    QStringList lines()
-    {
-        text += QString::fromUtf8(process.readAllStandardOutput());
-        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    bool hasLineEndingWith(const QString &end)
-    {
-        for (const QString &line : lines())
-            if (line.endsWith(end))
-                return true;
-        return false;
-    }
-    // The JSON lines about one slot, in order.
-    QList<QJsonObject> jsonFor(int slot)
-    {
-        QList<QJsonObject> found;
-        for (const QString &line : lines()) {
-            const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
-            if (object.value(QStringLiteral("slot")).toInt(-1) == slot)
-                found << object;
-        }
-        return found;
-    }
-
-private:
-    QProcess &process;
-    QString text;
-};
-
 } // namespace
 
 class TestCtlWatch : public QObject
@@ -79,7 +43,7 @@ void TestCtlWatch::printsChangesAsTheEventLog()
     auto x = tarselX();
     QProcess watch;
     watch.start(ctlPath(), onlyPorts({}) << QStringLiteral("watch") << x->slavePath());
-    Output output(watch);
+    CtlOutput output(watch);
 
     QTRY_VERIFY_WITH_TIMEOUT(
         output.hasLineEndingWith(QStringLiteral("]: Модуль в слоте 4 (Vomar-R): Не отвечает")),
@@ -115,7 +79,7 @@ void TestCtlWatch::printsJsonLines()
                 onlyPorts({x->slavePath()})
                     << QStringLiteral("watch") << QStringLiteral("PSN000012345")
                     << QStringLiteral("--json"));
-    Output output(watch);
+    CtlOutput output(watch);
 
     // The current state of every occupied slot comes first.
     QTRY_COMPARE_WITH_TIMEOUT(output.jsonFor(4).size(), 1, 10000);
@@ -159,7 +123,7 @@ void TestCtlWatch::unansweredChassisIsLost()
     watch.start(ctlPath(),
                 onlyPorts({}) << QStringLiteral("watch") << x->slavePath()
                               << QStringLiteral("--json"));
-    Output output(watch);
+    CtlOutput output(watch);
     QTRY_COMPARE_WITH_TIMEOUT(output.jsonFor(0).size(), 1, 10000);
 
     x->setSilent(true);

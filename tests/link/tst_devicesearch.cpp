@@ -1,6 +1,7 @@
 #include "Commands.h"
 #include "DeviceSearch.h"
 #include "ExchangeHarness.h"
+#include "IdentifyReplies.h"
 #include "PortCatalog.h"
 #include "TransactionInvoker.h"
 
@@ -10,20 +11,8 @@
 #include <vector>
 
 using namespace ExchangeHarness;
-using Replies = QList<ScriptedPeer::Reply>;
 
 namespace {
-
-const QByteArray TarselXReply = ScriptedPeer::frame(
-    CmdIdentify, bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x05, 0x00, 0x01, 0x00}));
-const QByteArray TarselReply = ScriptedPeer::frame(CmdIdentify, bytes({0x39, 0x30}));
-
-ScriptedPeer::Script identifyingWith(const Replies &replies)
-{
-    return [replies](const QByteArray &request) {
-        return quint8(request.at(2)) == CmdIdentify ? replies : Replies {};
-    };
-}
 
 bool canOpen(const QString &path)
 {

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ExchangeHarness.h"
+#include "IdentifyReplies.h"
 #include "OpenWatch.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
@@ -15,22 +16,9 @@
 #include <optional>
 
 using namespace ExchangeHarness;
-using Replies = QList<ScriptedPeer::Reply>;
 Q_DECLARE_METATYPE(ScriptedPeer::Reply)
 
 namespace {
-
-const QByteArray TarselXInfo = bytes({0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x05, 0x00, 0x01, 0x00});
-const QByteArray TarselXReply = ScriptedPeer::frame(CmdIdentify, TarselXInfo);
-const QByteArray TarselReply = ScriptedPeer::frame(CmdIdentify, bytes({0x39, 0x30}));
-
-// Answers every identification request with the same bytes.
-ScriptedPeer::Script identifyingWith(const Replies &replies)
-{
-    return [replies](const QByteArray &request) {
-        return quint8(request.at(2)) == CmdIdentify ? replies : Replies {};
-    };
-}
 
 QString portNameOf(const QString &path)
 {

@@ -4,6 +4,7 @@
 // event log. The metrics file passes promtool's checks.
 
 #include "MonitorProcess.h"
+#include "MonitoredRack.h"
 #include "SimulatedChassis.h"
 
 #include <QtCore/QDate>
@@ -15,25 +16,13 @@
 #include <QtTest/QtTest>
 #include <cmath>
 
-using Sim::ChassisSetup;
 using Sim::SimulatedChassis;
-using Sim::SlotSetup;
 
 namespace {
 
 constexpr int WaitMs = 30000;
-const QString Serial = QStringLiteral("PSN000012345");
 
 enum class Fault { Noise, NoiseWithStartByte, DroppedReply, Silence, Unplug };
-
-ChassisSetup rack()
-{
-    ChassisSetup setup = ChassisSetup::blank(Sim::Model::TarselX);
-    setup.serialNumber = 12345;
-    setup.slots[0] = SlotSetup::vomarX(175250, 70, 60);
-    setup.slots[4] = SlotSetup::vomarR(101700);
-    return setup;
-}
 
 // A monitor of one simulated chassis behind a stable path, its metrics in a file.
 class Fixture

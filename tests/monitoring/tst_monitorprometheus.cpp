@@ -6,6 +6,7 @@
 #include "Module.h"
 #include "ModuleFabric.h"
 #include "MonitorProcess.h"
+#include "MonitoredRack.h"
 #include "PrometheusServer.h"
 #include "SimulatedChassis.h"
 
@@ -14,24 +15,12 @@
 #include <QtTest/QtTest>
 #include <cstring>
 
-using Sim::ChassisSetup;
 using Sim::SimulatedChassis;
-using Sim::SlotSetup;
 
 namespace {
 
 constexpr int IntervalMs = 500; // Prometheus' scrape and rule evaluation interval here
 constexpr int AlertWaitMs = 30000;
-const QString Serial = QStringLiteral("PSN000012345");
-
-ChassisSetup rack()
-{
-    ChassisSetup setup = ChassisSetup::blank(Sim::Model::TarselX);
-    setup.serialNumber = 12345;
-    setup.slots[0] = SlotSetup::vomarX(175250, 70, 60);
-    setup.slots[4] = SlotSetup::vomarR(101700);
-    return setup;
-}
 
 // The dBµV the model makes of a raw level of the chassis' slot.
 int levelDbuv(const SimulatedChassis &chassis, int slot, quint8 raw)
