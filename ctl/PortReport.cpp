@@ -1,14 +1,12 @@
 #include "PortReport.h"
 
 #include "Console.h"
+#include "PortDiagnostics.h"
 #include "PortExclusion.h"
-
-#include <QtCore/QFileInfo>
-#include <cerrno>
 
 void PortReport::add(const PortProblem &problem)
 {
-    entries.append({problem.port, reason(problem)});
+    entries.append({problem.port, PortDiagnostics::reason(problem)});
 }
 
 void PortReport::addSilent(const QString &port)
@@ -28,42 +26,4 @@ void PortReport::print(Console &console) const
 {
     for (const QString &line : lines())
         console.error(line);
-}
-
-QString PortReport::reason(const PortProblem &problem)
-{
-    switch (problem.kind) {
-    case PortProblem::Excluded:
-        return tr("исключён из поиска");
-#ifdef Q_OS_WIN
-    case PortProblem::NoAccess:
-    case PortProblem::Busy:
-    case PortProblem::Missing:
-        return problem.errorText;
-#else
-    case PortProblem::NoAccess:
-#ifdef Q_OS_LINUX
-        return tr("нет доступа — добавьте пользователя в группу dialout");
-#else
-        return tr("нет доступа");
-#endif
-    case PortProblem::Busy:
-        return tr("занят другой программой");
-    case PortProblem::Missing:
-        return tr("устройство не найдено");
-#endif
-    case PortProblem::Resting:
-        return tr("отвечает, но не передает конфигурацию");
-    case PortProblem::OtherError:
-        break;
-    }
-#ifndef Q_OS_WIN
-    // A device that is not a terminal (/dev/null) refuses the terminal settings; a plain file
-    // is no device at all.
-    const QFileInfo device(PortExclusion::locationOf(problem.port));
-    if (problem.errorText == qt_error_string(ENOTTY)
-        || (device.exists() && !device.canonicalFilePath().startsWith(QLatin1String("/dev/"))))
-        return tr("не последовательный порт (%1)").arg(problem.errorText);
-#endif
-    return problem.errorText;
 }

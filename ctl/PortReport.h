@@ -24,8 +24,6 @@ public:
     QStringList lines() const;
     void print(Console &console) const;
 
-    static QString reason(const PortProblem &problem);
-
 private:
     struct Entry
     {

@@ -3,6 +3,8 @@
 #include "PortExclusion.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+#include <cerrno>
 
 namespace {
 
@@ -26,39 +28,43 @@ QStringList PortDiagnostics::lines(const PortProblems &problems, const QStringLi
 QString PortDiagnostics::line(const PortProblem &problem)
 {
     // The device path the operator would type, /dev/ttyUSB0 rather than ttyUSB0.
-    const QString port = PortExclusion::locationOf(problem.port);
-    QString reason;
+    return QStringLiteral("%1: %2").arg(PortExclusion::locationOf(problem.port), reason(problem));
+}
+
+QString PortDiagnostics::reason(const PortProblem &problem)
+{
     switch (problem.kind) {
     case PortProblem::Excluded:
-        reason = tr("исключён из поиска");
-        break;
+        return tr("исключён из поиска");
 #ifdef Q_OS_WIN
     case PortProblem::NoAccess:
     case PortProblem::Busy:
     case PortProblem::Missing:
-        reason = problem.errorText;
-        break;
+        return problem.errorText;
 #else
     case PortProblem::NoAccess:
 #ifdef Q_OS_LINUX
-        reason = tr("нет доступа — добавьте пользователя в группу dialout");
+        return tr("нет доступа — добавьте пользователя в группу dialout");
 #else
-        reason = tr("нет доступа");
+        return tr("нет доступа");
 #endif
-        break;
     case PortProblem::Busy:
-        reason = tr("занят другой программой");
-        break;
+        return tr("занят другой программой");
     case PortProblem::Missing:
-        reason = tr("устройство не найдено");
-        break;
+        return tr("устройство не найдено");
 #endif
-    case PortProblem::OtherError:
-        reason = problem.errorText;
-        break;
     case PortProblem::Resting:
-        reason = tr("отвечает, но не передает конфигурацию");
+        return tr("отвечает, но не передает конфигурацию");
+    case PortProblem::OtherError:
         break;
     }
-    return QStringLiteral("%1: %2").arg(port, reason);
+#ifndef Q_OS_WIN
+    // A device that is not a terminal (/dev/null) refuses the terminal settings; a plain file
+    // is no device at all.
+    const QFileInfo device(PortExclusion::locationOf(problem.port));
+    if (problem.errorText == qt_error_string(ENOTTY)
+        || (device.exists() && !device.canonicalFilePath().startsWith(QLatin1String("/dev/"))))
+        return tr("не последовательный порт (%1)").arg(problem.errorText);
+#endif
+    return problem.errorText;
 }

@@ -40,6 +40,10 @@ void TestPortDiagnostics::line_data()
                               << "/dev/ttyS0: исключён из поиска";
     QTest::newRow("resting") << "/dev/ttyUSB2" << PortProblem::Resting
                              << "/dev/ttyUSB2: отвечает, но не передает конфигурацию";
+    // A path given with --port that names a plain file.
+    const QString file = QCoreApplication::applicationFilePath();
+    QTest::newRow("a plain file") << file << PortProblem::OtherError
+                                  << file + ": не последовательный порт (" + systemText + ")";
 #endif
     QTest::newRow("other error: the system's words") << "ttyUSB1" << PortProblem::OtherError
                                                      << QStringLiteral("%1: %2").arg(
