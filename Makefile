@@ -35,7 +35,8 @@ $(BUILD_DIR)/build.ninja: | deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 $(SANITIZE_DIR)/build.ninja: | deps
-	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARSEL_SANITIZE=ON
+	cmake -S . -B $(SANITIZE_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARSEL_SANITIZE=ON \
+		-DTARSEL_BUILD_BENCH=OFF
 
 build: deps $(BUILD_DIR)/build.ninja
 	cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -65,7 +66,7 @@ clean:
 
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
 # links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
-# CI runs each for 30 s (`make fuzz FUZZ_SECONDS=30 FUZZ_RUNS=-1`).
+# CI runs each for 15 s (`make fuzz FUZZ_SECONDS=15 FUZZ_RUNS=-1`).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 900
 FUZZ_RUNS ?= 1000000
@@ -94,7 +95,8 @@ TSAN_EMPTY :=
 TSAN_TEST_REGEX := ^($(subst $(TSAN_EMPTY) $(TSAN_EMPTY),|,$(strip $(TSAN_TESTS))))$$
 
 $(TSAN_DIR)/build.ninja: | deps
-	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_TSAN=ON
+	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_TSAN=ON \
+		-DTARSEL_BUILD_BENCH=OFF
 
 test-tsan: deps $(TSAN_DIR)/build.ninja
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
@@ -114,7 +116,7 @@ qt6-deps: deps
 
 $(QT6_DIR)/build.ninja: | qt6-deps
 	cmake -S . -B $(QT6_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_QT_MAJOR=6 \
-		-DCMAKE_CXX_FLAGS=-Werror=deprecated-declarations
+		-DTARSEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror=deprecated-declarations
 
 test-qt6: qt6-deps $(QT6_DIR)/build.ninja
 	cmake --build $(QT6_DIR) -j $(JOBS)
