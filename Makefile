@@ -18,6 +18,11 @@ JOBS ?= $(shell nproc)
 # without sanitizers run two tests per core.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 PREFIX ?= /usr/local
+# Where ccache is installed the builds use it (see CMakeLists.txt). Paths inside this tree are
+# hashed relative to it, so a second clone of the project, wherever it lies, reuses the first one's
+# compilations.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
 
 .PHONY: deps build run check test test-sanitize install clean
 
