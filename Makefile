@@ -110,7 +110,7 @@ test-tsan: deps $(TSAN_DIR)/build.ninja
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TEST_REGEX)'
 
 # Qt 6: the same suite built against Debian's Qt 6 in build-qt6/, with every use of an API that
-# Qt 6 deprecates an error.
+# Qt 6 deprecates an error. A debug build: it compiles fastest and keeps every assertion on.
 QT6_DIR ?= build-qt6
 QT6_PACKAGES := qt6-base-dev qt6-serialport-dev
 
@@ -120,7 +120,7 @@ qt6-deps: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(QT6_PACKAGES)"
 
 $(QT6_DIR)/build.ninja: | qt6-deps
-	cmake -S . -B $(QT6_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_QT_MAJOR=6 \
+	cmake -S . -B $(QT6_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARSEL_QT_MAJOR=6 \
 		-DTARSEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror=deprecated-declarations
 
 test-qt6: qt6-deps $(QT6_DIR)/build.ninja
