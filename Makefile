@@ -14,8 +14,8 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 	libcivetweb-dev prometheus systemd
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
-# Most tests spend their time waiting out the protocol's deadlines, not computing: the suites
-# without sanitizers run two tests per core.
+# Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run
+# two tests per core (the thread sanitizer's few tests one per core).
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 PREFIX ?= /usr/local
 # Where ccache is installed the builds use it (see CMakeLists.txt). Paths inside this tree are
@@ -54,7 +54,7 @@ check: build
 
 test-sanitize: deps $(SANITIZE_DIR)/build.ninja
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
-	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 test: check test-sanitize
 
