@@ -77,7 +77,7 @@ FUZZ_SECONDS ?= 900
 FUZZ_RUNS ?= 1000000
 FUZZ_PACKAGES := clang libclang-rt-14-dev
 
-.PHONY: fuzz-deps fuzz-build fuzz test-tsan
+.PHONY: fuzz-deps fuzz-build fuzz build-tsan test-tsan
 
 fuzz-deps: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(FUZZ_PACKAGES)"
@@ -103,8 +103,10 @@ $(TSAN_DIR)/build.ninja: | deps
 	cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARSEL_TSAN=ON \
 		-DTARSEL_BUILD_BENCH=OFF
 
-test-tsan: deps $(TSAN_DIR)/build.ninja
+build-tsan: deps $(TSAN_DIR)/build.ninja
 	cmake --build $(TSAN_DIR) -j $(JOBS) --target $(TSAN_TESTS)
+
+test-tsan: build-tsan
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 \
 		suppressions=$(CURDIR)/tests/tsan.supp" \
 		ctest --output-on-failure -j $(JOBS) -R '$(TSAN_TEST_REGEX)'
@@ -114,7 +116,7 @@ test-tsan: deps $(TSAN_DIR)/build.ninja
 QT6_DIR ?= build-qt6
 QT6_PACKAGES := qt6-base-dev qt6-serialport-dev
 
-.PHONY: qt6-deps test-qt6
+.PHONY: qt6-deps build-qt6 test-qt6
 
 qt6-deps: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(QT6_PACKAGES)"
@@ -123,8 +125,10 @@ $(QT6_DIR)/build.ninja: | qt6-deps
 	cmake -S . -B $(QT6_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARSEL_QT_MAJOR=6 \
 		-DTARSEL_BUILD_BENCH=OFF -DCMAKE_CXX_FLAGS=-Werror=deprecated-declarations
 
-test-qt6: qt6-deps $(QT6_DIR)/build.ninja
+build-qt6: qt6-deps $(QT6_DIR)/build.ninja
 	cmake --build $(QT6_DIR) -j $(JOBS)
+
+test-qt6: build-qt6
 	cd $(QT6_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(TEST_JOBS)
 
 # The Debian package, built the Debian way (debian/, debhelper) and checked with lintian. The
@@ -135,7 +139,7 @@ DEB_VERSION = $(shell dpkg-parsechangelog -SVersion)
 DEB_ARCH = $(shell dpkg-architecture -qDEB_HOST_ARCH)
 DEB_FILE = $(DEB_DIR)/tarsel-control_$(DEB_VERSION)_$(DEB_ARCH).deb
 
-.PHONY: deb-deps deb test-deb
+.PHONY: deb-deps deb test-deb check-deb
 
 deb-deps: deps
 	@$(MAKE) --no-print-directory deps PACKAGES="$(DEB_PACKAGES)"
@@ -152,4 +156,8 @@ deb: deb-deps
 # Builds the package, installs it with apt-get, runs both programs, purges it and checks that
 # nothing is left (needs root or sudo: it installs into the machine).
 test-deb: deb
+	$(MAKE) --no-print-directory check-deb
+
+# The same checks on the package `make deb` built last.
+check-deb:
 	tests/package/test-deb.sh $(DEB_FILE)
