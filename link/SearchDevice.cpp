@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int ReplyWindowMs = 1000;
 constexpr int PassPauseMs = 1000;
 
 } // namespace
@@ -60,7 +59,7 @@ void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
 }
 
 bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type,
-                           PortProblems &problems)
+                           PortProblems &problems, int replyWindowMs)
 {
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
@@ -76,7 +75,7 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
         return false;
     }
     IdentificationReader reader(port);
-    const QDeadlineTimer deadline(ReplyWindowMs, Qt::CoarseTimer);
+    const QDeadlineTimer deadline(replyWindowMs, Qt::CoarseTimer);
     while (!deadline.hasExpired()) {
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
