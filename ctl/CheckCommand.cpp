@@ -110,9 +110,9 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
 
     auto *check = new CheckRead(port);
     QObject::connect(check, &CheckRead::unusable, &loop,
-                     [&](const QString &reason, bool vanished) {
-                         // A pulled adapter takes the chassis out of reach: that pages.
-                         status = vanished ? Critical : Unknown;
+                     [&](const QString &reason, bool outage) {
+                         // A pulled adapter or a chassis stuck in its boot loader: that pages.
+                         status = outage ? Critical : Unknown;
                          line = statusLine(status, reason);
                          loop.quit();
                      });

@@ -26,8 +26,12 @@ void CheckRead::run(QSerialPort *port, CancelFlag cancelled)
         if (problems.isEmpty())
             Q_EMIT silent();
         else
+        {
+            // A pulled adapter, or a chassis stuck in its boot loader: the chassis is out of work.
+            const PortProblem::Kind kind = problems.constFirst().kind;
             Q_EMIT unusable(PortDiagnostics::line(problems.constFirst()),
-                            problems.constFirst().kind == PortProblem::Missing);
+                            kind == PortProblem::Missing || kind == PortProblem::WaitingForFirmware);
+        }
         return;
     }
     // The full read runs right here on the same port, its outcome taken directly.

@@ -19,9 +19,10 @@ public:
 Q_SIGNALS:
     void read(SearchDevice::DeviceType model,
               const Interfaces::GetAllDeviceInfo::Response &response);
-    // The port could not be opened; the reason in the operator's words. `vanished` when the device
-    // is gone (an adapter pulled): the chassis behind it is out of reach, not the command line wrong.
-    void unusable(const QString &reason, bool vanished);
+    // The port could not be used; the reason in the operator's words. `outage` when the device is
+    // gone (an adapter pulled) or a boot loader waits for firmware: the chassis is out of work, not
+    // the command line wrong.
+    void unusable(const QString &reason, bool outage);
     // The port opened but no chassis answered the identification.
     void silent();
 

@@ -9,6 +9,7 @@
 #include "LatchedErrors.h"
 #include "OpenPort.h"
 #include "ProgressPrinter.h"
+#include "RecoverProbe.h"
 #include "Session.h"
 #include "SignalShield.h"
 #include "TransactionInvoker.h"
@@ -162,6 +163,31 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
         invoker->enqueue(open);
         if (!wait.wait())
             return ExitCode::NotFound;
+    }
+    // Nothing is sent to a loader that does not wait: a chassis that runs its firmware needs no
+    // recovery, and blocks would only confuse it.
+    {
+        auto *probe = new RecoverProbe;
+        TransactionWait wait;
+        bool runs = false;
+        QObject::connect(probe, &RecoverProbe::loaderWaits, &wait, &TransactionWait::succeed);
+        QObject::connect(probe, &RecoverProbe::firmwareRuns, &wait, [&] {
+            runs = true;
+            wait.fail();
+        });
+        QObject::connect(probe, &RecoverProbe::silent, &wait, &TransactionWait::fail);
+        invoker->enqueue(probe);
+        if (!wait.wait()) {
+            if (runs) {
+                console.print(tr("Устройство на порту %1 работает, восстановление не требуется")
+                                  .arg(port));
+                return ExitCode::Success;
+            }
+            console.error(tr("Устройство на порту %1 не отвечает, и его загрузчик не ждет "
+                             "прошивку")
+                              .arg(port));
+            return ExitCode::NotFound;
+        }
     }
 
     const SignalShield shield(console, uninterruptibleText());

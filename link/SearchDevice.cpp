@@ -1,5 +1,6 @@
 #include "SearchDevice.h"
 
+#include "BootLoaderProbe.h"
 #include "Commands.h"
 #include "IdentificationReader.h"
 #include "LowLatency.h"
@@ -76,7 +77,9 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
     }
     IdentificationReader reader(port);
     const QDeadlineTimer deadline(replyWindowMs, Qt::CoarseTimer);
+    bool heard = false;
     while (!deadline.hasExpired()) {
+        heard = heard || port->bytesAvailable() > 0;
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
             // Only a chassis' port: the flag outlives the connection in the driver.
@@ -90,6 +93,10 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
         if (!PortWait::forInput(port, int(deadline.remainingTime())))
             break;
     }
+    // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
+    // such a port listens one more window.
+    if (heard && BootLoaderProbe::hears(port, ReplyWindowMs))
+        problems.append({name, PortProblem::WaitingForFirmware, QString()});
     port->close();
     port->clearError();
     return false;
