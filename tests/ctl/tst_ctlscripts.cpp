@@ -5,6 +5,7 @@
 #include "CtlOutput.h"
 #include "CtlRun.h"
 #include "FirmwareImage.h"
+#include "PseudoTerminal.h"
 #include "ScriptedPeer.h"
 #include "SimulatedChassis.h"
 
@@ -142,6 +143,7 @@ private Q_SLOTS:
     void updateRunsToItsEndWhateverSignalArrives_data();
     void updateRunsToItsEndWhateverSignalArrives();
     void recoverFinishesATransferThatWasCutOff();
+    void interruptNoticeHasALineOfItsOwn();
     void recoverRunsToItsEndWhateverSignalArrives_data();
     void recoverRunsToItsEndWhateverSignalArrives();
     void recoverTellsALoaderFromAWorkingChassis_data();
@@ -445,6 +447,38 @@ void TestCtlScripts::recoverFinishesATransferThatWasCutOff()
     QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
     QCOMPARE(x->firmwareVersion(), quint16(0x1300));
     QCOMPARE(x->flashCount(), 1);
+}
+
+// On a terminal the progress bar is rewritten in place; the notice that the update goes on must
+// not be glued to its end.
+void TestCtlScripts::interruptNoticeHasALineOfItsOwn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString firmware = writeFirmware(dir, 40);
+    auto x = pacedTarselX(firmware);
+    QVERIFY(x);
+    PseudoTerminal terminal;
+    QVERIFY(terminal.isValid());
+
+    QProcess update;
+    update.setStandardOutputFile(terminal.slavePath());
+    update.setStandardErrorFile(terminal.slavePath());
+    update.start(ctlPath(),
+                 onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << firmware);
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += terminal.readAvailable()).contains("% Передача прошивки"),
+                             15000);
+    ::kill(pid_t(update.processId()), SIGINT);
+    QVERIFY(update.waitForFinished(60000));
+    QCOMPARE(update.exitCode(), 0);
+    shown += terminal.readAvailable();
+    const QString text = QString::fromUtf8(shown);
+    const int notice = text.indexOf(QStringLiteral("Обновление прошивки нельзя прервать"));
+    QVERIFY2(notice > 0, qPrintable(text));
+    QVERIFY2(text.at(notice - 1) == QLatin1Char('\n'), qPrintable(text.left(notice + 40)));
+    // The bar goes on below the notice.
+    QVERIFY2(text.indexOf(QStringLiteral("\r["), notice) > notice, qPrintable(text));
 }
 
 void TestCtlScripts::recoverRunsToItsEndWhateverSignalArrives_data()
