@@ -67,16 +67,15 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
             } else {
                 ++looked;
                 if (module->hasSignalLevel())
-                    performance
-                        << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
+                    performance << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
                 const ModuleStatus flags = module->status();
                 if (flags & (ModuleStatusFlag::NotResponding | ModuleStatusFlag::PllFailure))
                     slotStatus = Critical;
                 else if (flags & ModuleStatusFlag::LowSignal)
                     slotStatus = Warning;
-                slotText = tr("слот %1 (%2): %3")
-                               .arg(QString::number(slot), module->name(),
-                                    statusName(module->status()));
+                slotText
+                    = tr("слот %1 (%2): %3")
+                          .arg(QString::number(slot), module->name(), statusName(module->status()));
             }
             if (slotStatus == Ok)
                 continue;
@@ -104,18 +103,18 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
             }
         }
         console.print(statusLine(
-            Critical, tr("устройство с серийным номером %1 не отвечает ни на одном порту").arg(port)));
+            Critical,
+            tr("устройство с серийным номером %1 не отвечает ни на одном порту").arg(port)));
         return Critical;
     }
 
     auto *check = new CheckRead(port);
-    QObject::connect(check, &CheckRead::unusable, &loop,
-                     [&](const QString &reason, bool outage) {
-                         // A pulled adapter or a chassis stuck in its boot loader: that pages.
-                         status = outage ? Critical : Unknown;
-                         line = statusLine(status, reason);
-                         loop.quit();
-                     });
+    QObject::connect(check, &CheckRead::unusable, &loop, [&](const QString &reason, bool outage) {
+        // A pulled adapter or a chassis stuck in its boot loader: that pages.
+        status = outage ? Critical : Unknown;
+        line = statusLine(status, reason);
+        loop.quit();
+    });
     QObject::connect(check, &CheckRead::silent, &loop, [&] {
         status = Critical;
         line = statusLine(status, tr("устройство на порту %1 не отвечает").arg(port));

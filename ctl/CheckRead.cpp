@@ -25,12 +25,12 @@ void CheckRead::run(QSerialPort *port, CancelFlag cancelled)
     if (!SearchDevice::tryPort(port, portName, model, problems, LinkTiming::ReplyTimeoutMs)) {
         if (problems.isEmpty())
             Q_EMIT silent();
-        else
-        {
+        else {
             // A pulled adapter, or a chassis stuck in its boot loader: the chassis is out of work.
             const PortProblem::Kind kind = problems.constFirst().kind;
             Q_EMIT unusable(PortDiagnostics::line(problems.constFirst()),
-                            kind == PortProblem::Missing || kind == PortProblem::WaitingForFirmware);
+                            kind == PortProblem::Missing
+                                || kind == PortProblem::WaitingForFirmware);
         }
         return;
     }

@@ -54,9 +54,9 @@ struct Options
     const QCommandLineOption allowDowngrade {QStringLiteral("allow-downgrade")};
     const QCommandLineOption allowReinstall {QStringLiteral("allow-reinstall")};
     const QCommandLineOption metricsListen {QStringLiteral("metrics-listen"), QString(),
-                                           QStringLiteral("address")};
+                                            QStringLiteral("address")};
     const QCommandLineOption metricsTextfile {QStringLiteral("metrics-textfile"), QString(),
-                                             QStringLiteral("path")};
+                                              QStringLiteral("path")};
     const QCommandLineOption noMetricsListen {QStringLiteral("no-metrics-listen")};
     const QCommandLineOption logDir {QStringLiteral("log-dir"), QString(), QStringLiteral("path")};
     const QCommandLineOption slots {QStringLiteral("slots"), QString(), QStringLiteral("list")};
@@ -64,9 +64,9 @@ struct Options
 
     QList<QCommandLineOption> all() const
     {
-        return {help,           version,        port,          excludePort,     noSystemPorts,
-                simulate,       json,           store,         dryRun,          allowDowngrade,
-                allowReinstall, recover,        metricsListen, metricsTextfile, noMetricsListen,
+        return {help,           version, port,          excludePort,     noSystemPorts,
+                simulate,       json,    store,         dryRun,          allowDowngrade,
+                allowReinstall, recover, metricsListen, metricsTextfile, noMetricsListen,
                 logDir,         slots};
     }
 };

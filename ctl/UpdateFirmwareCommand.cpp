@@ -179,8 +179,8 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
         invoker->enqueue(probe);
         if (!wait.wait()) {
             if (runs) {
-                console.print(tr("Устройство на порту %1 работает, восстановление не требуется")
-                                  .arg(port));
+                console.print(
+                    tr("Устройство на порту %1 работает, восстановление не требуется").arg(port));
                 return ExitCode::Success;
             }
             console.error(tr("Устройство на порту %1 не отвечает, и его загрузчик не ждет "

@@ -214,8 +214,7 @@ void TestCommandLine::helpAndManualPageNameEveryOption()
     helped.sort();
     QCOMPARE(helped, options);
 
-    const QString page
-        = OptionTexts::fileText(QStringLiteral(TARSEL_MAN_DIR "/tarsel-control.1"));
+    const QString page = OptionTexts::fileText(QStringLiteral(TARSEL_MAN_DIR "/tarsel-control.1"));
     QVERIFY(!page.isEmpty());
     QStringList described = OptionTexts::manOptionHeadings(page);
     described.sort();

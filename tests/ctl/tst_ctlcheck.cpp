@@ -142,8 +142,9 @@ void TestCtlCheck::outcomes_data()
     QTest::newRow("low slot before a critical one")
         << State::LowThenCritical << Target::Path << none << 2
         << texts({"TARSEL CRITICAL - ", "слот 0 (Vomar-X)", "слот 4 (Vomar-R)"});
-    QTest::newRow("Tarsel without a level") << State::TarselLevelZero << Target::Path << none << 1
-                                            << texts({"TARSEL WARNING - ", "02107: слот 2 (Vomar)"});
+    QTest::newRow("Tarsel without a level")
+        << State::TarselLevelZero << Target::Path << none << 1
+        << texts({"TARSEL WARNING - ", "02107: слот 2 (Vomar)"});
     QTest::newRow("silent chassis") << State::Silent << Target::Path << none << 2
                                     << texts({"TARSEL CRITICAL - ", "не отвечает"});
     QTest::newRow("slow chassis answers within the exchange timeout")

@@ -31,8 +31,7 @@ void TestCtlOptions::helpNamesEveryOption()
     QVERIFY(options.contains(QStringLiteral("metrics-listen")));
     const CtlResult result = runCtl({QStringLiteral("--help")});
     QCOMPARE(result.exitCode, 0);
-    const QString parameters
-        = OptionTexts::helpBlock(result.out, QStringLiteral("Параметры:"));
+    const QString parameters = OptionTexts::helpBlock(result.out, QStringLiteral("Параметры:"));
     QCOMPARE(sorted(OptionTexts::named(parameters)), sorted(options));
     for (const QString &name : OptionTexts::named(result.out))
         QVERIFY2(options.contains(name), qPrintable(QStringLiteral("--%1 is no option").arg(name)));

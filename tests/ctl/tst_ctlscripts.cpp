@@ -423,8 +423,8 @@ void TestCtlScripts::recoverFinishesATransferThatWasCutOff()
     CtlResult result = runCtl(onlyPorts({}) << QStringLiteral("info") << x->slavePath());
     QCOMPARE(result.exitCode, 3);
     // The port says what it needs, to info and to list alike.
-    const QString waiting
-        = x->slavePath() + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover");
+    const QString waiting = x->slavePath()
+        + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover");
     QVERIFY2(result.err.contains(waiting), qPrintable(result.err));
     SimulatedChassis other(Sim::Model::Tarsel);
     result = runCtl(onlyPorts({x->slavePath(), other.slavePath()}) << QStringLiteral("list"));
@@ -539,10 +539,10 @@ void TestCtlScripts::recoverTellsALoaderFromAWorkingChassis()
     auto x = pacedTarselX(firmware);
     QVERIFY(x);
     x->setSilent(silent);
-    const CtlResult result = runCtl(onlyPorts({}) << QStringLiteral("update-firmware")
-                                                  << QStringLiteral("--recover") << x->slavePath()
-                                                  << firmware,
-                                    QString(), 30000);
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << QStringLiteral("--recover")
+                               << x->slavePath() << firmware,
+                 QString(), 30000);
     QVERIFY(result.finished);
     QVERIFY2((result.out + result.err).contains(said), qPrintable(result.out + result.err));
     QVERIFY2(!result.out.contains(QStringLiteral("Передача прошивки")), qPrintable(result.out));
