@@ -3,6 +3,7 @@
 // they were.
 
 #include "CtlRun.h"
+#include "FirmwareImage.h"
 #include "SimulatedChassis.h"
 
 #include <QtTest/QtTest>
@@ -25,6 +26,7 @@ enum class State {
     Slow, // answers every request 1.2 s late: later than a search's window, within an exchange's
     TarselLevelZero,
     Unplugged, // the adapter pulled: the port's device is gone
+    WaitingForFirmware, // a transfer was cut off: the boot loader asks for the rest
     NoChassis, // no simulated chassis at all
 };
 
@@ -41,10 +43,36 @@ enum class Target {
 
 constexpr int SlowReplyMs = 1200;
 
+// A Tarsel-X whose firmware update was cut off once its boot loader held a few blocks: the loader
+// then asks again and again for the block that is due.
+std::unique_ptr<SimulatedChassis> stuckInItsBootLoader()
+{
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("new.bsk"));
+    if (!Sim::FirmwareImage::generate(40, 264, 0x1300).write(firmware))
+        return nullptr;
+    ChassisSetup setup = ChassisSetup::demo(Sim::Model::TarselX);
+    setup.living = false;
+    setup.pacing = Sim::Pacing::LineSpeed;
+    setup.boot.holdsPartialTransfer = true;
+    auto chassis = std::make_unique<SimulatedChassis>(setup);
+    if (!chassis->expectFirmware(firmware))
+        return nullptr;
+    QProcess update;
+    update.start(ctlPath(), onlyPorts({}) << QStringLiteral("update-firmware")
+                                          << chassis->slavePath() << firmware);
+    const bool cut = QTest::qWaitFor([&] { return chassis->blocksAccepted() >= 3; }, 15000);
+    update.kill();
+    update.waitForFinished(5000);
+    return cut ? std::move(chassis) : nullptr;
+}
+
 std::unique_ptr<SimulatedChassis> chassisIn(State state)
 {
     if (state == State::NoChassis)
         return nullptr;
+    if (state == State::WaitingForFirmware)
+        return stuckInItsBootLoader();
     if (state == State::TarselLevelZero) {
         ChassisSetup setup = ChassisSetup::blank(Sim::Model::Tarsel);
         setup.serialNumber = 2107;
@@ -177,6 +205,9 @@ void TestCtlCheck::outcomes_data()
         << State::Silent << Target::SerialNumber << none << 2
         << texts({"TARSEL CRITICAL - ", "PSN000012345"});
     // Port conditions.
+    QTest::newRow("boot loader waits for firmware")
+        << State::WaitingForFirmware << Target::Path << none << 2
+        << texts({"TARSEL CRITICAL - ", "ожидает прошивку — tarselctl update-firmware --recover"});
     QTest::newRow("adapter pulled") << State::Unplugged << Target::Path << none << 2
                                     << texts({"TARSEL CRITICAL - ", "устройство не найдено"});
     QTest::newRow("no such port") << State::NoChassis << Target::MissingPath << none << 2
@@ -203,6 +234,7 @@ void TestCtlCheck::outcomes()
 
     QTemporaryDir work;
     const auto chassis = chassisIn(state);
+    QVERIFY(chassis || state == State::NoChassis);
     const QString path = chassis ? chassis->slavePath() : QString();
     QStringList arguments = onlyPorts(path.isEmpty() ? QStringList() : QStringList {path});
     QString port = path;
