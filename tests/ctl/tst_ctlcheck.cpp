@@ -59,8 +59,9 @@ std::unique_ptr<SimulatedChassis> stuckInItsBootLoader()
     if (!chassis->expectFirmware(firmware))
         return nullptr;
     QProcess update;
-    update.start(ctlPath(), onlyPorts({}) << QStringLiteral("update-firmware")
-                                          << chassis->slavePath() << firmware);
+    update.start(ctlPath(),
+                 onlyPorts({}) << QStringLiteral("update-firmware") << chassis->slavePath()
+                               << firmware);
     const bool cut = QTest::qWaitFor([&] { return chassis->blocksAccepted() >= 3; }, 15000);
     update.kill();
     update.waitForFinished(5000);
