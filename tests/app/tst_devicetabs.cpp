@@ -89,9 +89,8 @@ Chassis stuckInItsBootLoader()
     if (!port.open(QIODevice::ReadWrite))
         return nullptr;
     port.write(Sim::Wire::frame(Sim::Wire::Command::Reboot));
-    if (!QTest::qWaitFor([&] {
-            return chassis->state() == Sim::SimulatedChassis::State::BootLoader;
-        }))
+    if (!QTest::qWaitFor(
+            [&] { return chassis->state() == Sim::SimulatedChassis::State::BootLoader; }))
         return nullptr;
     port.write(Sim::Wire::blockPacket(0, Sim::Wire::sizeCodeFor(16), QByteArray(16, 'A')));
     if (!QTest::qWaitFor([&] { return chassis->blocksAccepted() == 1; }))
@@ -406,7 +405,8 @@ void TestDeviceTabs::searchingPageNamesAWaitingBootLoader()
     window->show();
     QTRY_COMPARE_WITH_TIMEOUT(
         portProblems()->text(),
-        stuck->slavePath() + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover"),
+        stuck->slavePath()
+            + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover"),
         8000);
     QVERIFY(searching());
     QCOMPARE(tabs()->count(), 0);
