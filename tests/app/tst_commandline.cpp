@@ -219,7 +219,12 @@ void TestCommandLine::helpAndManualPageNameEveryOption()
     QStringList described = OptionTexts::manOptionHeadings(page);
     described.sort();
     QCOMPARE(described, options);
-    for (const QString &name : OptionTexts::named(page) + OptionTexts::named(help))
+    // The page's other sections may name tarselctl's options.
+    const QString synopsis = OptionTexts::manSection(page, QStringLiteral("SYNOPSIS"));
+    const QString optionsSection = OptionTexts::manSection(page, QStringLiteral("OPTIONS"));
+    QVERIFY(!synopsis.isEmpty());
+    for (const QString &name :
+         OptionTexts::named(synopsis + optionsSection) + OptionTexts::named(help))
         QVERIFY2(options.contains(name), qPrintable(QStringLiteral("--%1 is no option").arg(name)));
 }
 

@@ -286,8 +286,10 @@ void TestCtlScripts::restoreExitCodeFollowsTheReport()
         arguments << QStringLiteral("--dry-run");
     const CtlResult result = runCtl(arguments);
     QCOMPARE(result.exitCode, exitCode);
-    QVERIFY2(result.out.contains(QStringLiteral("Модуль 0: восстановление завершено")),
-             qPrintable(result.out));
+    // A dry run tells what a restore would do.
+    const QString completion = dryRun ? QStringLiteral("Модуль 0: будет восстановлен")
+                                      : QStringLiteral("Модуль 0: восстановление завершено");
+    QVERIFY2(result.out.contains(completion), qPrintable(result.out));
     QCOMPARE(result.out.contains(QStringLiteral("Модуль 4: типы модулей не совпадают")),
              otherModule);
 }
