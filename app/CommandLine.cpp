@@ -13,6 +13,30 @@ const QString NoSystemPortsName = QStringLiteral("no-system-ports");
 const QString SimulateName = QStringLiteral("simulate");
 const QString NoNotificationsName = QStringLiteral("no-notifications");
 
+// The program's own options; help and version come from the parser.
+QList<QCommandLineOption> programOptions()
+{
+    return {
+        {PortName,
+         QStringLiteral("Also scan this serial device path after the system's ports (repeatable)."),
+         QStringLiteral("path")},
+        {ExcludePortName,
+         QStringLiteral("Never open this port, by its name or any path of the same device "
+                        "(repeatable; adds to settings.ini's list)."),
+         QStringLiteral("path")},
+        {NoSystemPortsName,
+         QStringLiteral("Scan only the ports given with --port and the simulated chassis, none of "
+                        "the system's ports.")},
+        {SimulateName,
+         QStringLiteral("Start simulated chassis inside the program and scan their ports, e.g. "
+                        "tarselx,tarsel (Linux and macOS)."),
+         QStringLiteral("models")},
+        {NoNotificationsName,
+         QStringLiteral("Raise no desktop notifications of alarms (also [notifications] "
+                        "enabled=false in settings.ini).")},
+    };
+}
+
 } // namespace
 
 CommandLine::CommandLine()
@@ -24,24 +48,15 @@ CommandLine::CommandLine()
         "ports listed under [ports] exclude= in settings.ini in the working directory."));
     parser->addHelpOption();
     parser->addVersionOption();
-    parser->addOption(
-        {PortName,
-         QStringLiteral("Also scan this serial device path after the system's ports (repeatable)."),
-         QStringLiteral("path")});
-    parser->addOption({ExcludePortName,
-                       QStringLiteral("Never open this port, by its name or any path of the same "
-                                      "device (repeatable; adds to settings.ini's list)."),
-                       QStringLiteral("path")});
-    parser->addOption({NoSystemPortsName,
-                       QStringLiteral("Scan only the ports given with --port and the simulated "
-                                      "chassis, none of the system's ports.")});
-    parser->addOption({SimulateName,
-                       QStringLiteral("Start simulated chassis inside the program and scan their "
-                                      "ports, e.g. tarselx,tarsel (Linux and macOS)."),
-                       QStringLiteral("models")});
-    parser->addOption({NoNotificationsName,
-                       QStringLiteral("Raise no desktop notifications of alarms (also "
-                                      "[notifications] enabled=false in settings.ini).")});
+    parser->addOptions(programOptions());
+}
+
+QStringList CommandLine::optionNames()
+{
+    QStringList names {QStringLiteral("help"), QStringLiteral("version")};
+    for (const QCommandLineOption &option : programOptions())
+        names << option.names().constLast();
+    return names;
 }
 
 CommandLine::CommandLine(CommandLine &&) noexcept = default;
@@ -99,6 +114,8 @@ QString CommandLine::helpText() const
         "                       имитацию\n"
         "  --simulate МОДЕЛИ    запустить имитацию устройств, например tarselx,tarsel\n"
         "                       (Linux и macOS)\n"
+        "  --no-notifications   не показывать уведомления об авариях на рабочем столе\n"
+        "                       (как [notifications] enabled=false в settings.ini)\n"
         "  -h, --help           эта справка\n"
         "  -v, --version        версия программы\n"
         "\n"

@@ -20,6 +20,8 @@ public:
     // The process arguments, program name first. Needs a QCoreApplication for the help text.
     Outcome parse(const QStringList &arguments);
     QString helpText() const;
+    // The long names of every option the program takes, without dashes.
+    static QStringList optionNames();
     QString versionText() const;
     // What was wrong, and where to look, for Mistake.
     QString errorText() const;

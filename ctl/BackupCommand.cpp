@@ -1,7 +1,7 @@
 #include "BackupCommand.h"
 
-#include "BackupTexts.h"
 #include "BackupTarget.h"
+#include "BackupTexts.h"
 #include "CommandLine.h"
 #include "ConfigurationExchanges.h"
 #include "Console.h"
@@ -11,6 +11,7 @@
 #include "XmlSerializer.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSaveFile>
@@ -69,6 +70,30 @@ bool fullyRestored(const QString &report, int slotCount)
     return true;
 }
 
+// The restore report of a dry run: each module's completion as what a restore would do.
+QString wouldBeText(const QString &report, int slotCount)
+{
+    QStringList lines = report.trimmed().split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        for (int slot = 0; slot < slotCount; ++slot) {
+            if (line.trimmed()
+                == QCoreApplication::translate("Set", "Модуль %1: восстановление завершено")
+                       .arg(slot))
+                line = BackupCommand::tr("Модуль %1: будет восстановлен").arg(slot);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+// A folder is named as a folder, whatever its name ends with.
+bool isFolder(Console &console, const QString &path)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    console.error(BackupCommand::tr("%1 — папка, а не файл резервной копии").arg(path));
+    return true;
+}
+
 } // namespace
 
 ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
@@ -108,7 +133,9 @@ ExitCode BackupCommand::backup(Console &console, const Invocation &invocation,
         console.error(file.errorString());
         return ExitCode::FileRejected;
     }
-    console.print(BackupTexts::written());
+    // Said so that nobody takes it for a store in the chassis.
+    console.print(tr("Настройки устройства записаны в файл %1")
+                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     return ExitCode::Success;
 }
 
@@ -119,7 +146,8 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     if (!session)
         return ExitCode::NotFound;
     Device &device = session->device();
-    if (!formatFits(console, invocation.arguments.at(1), device.model()))
+    if (isFolder(console, invocation.arguments.at(1))
+        || !formatFits(console, invocation.arguments.at(1), device.model()))
         return ExitCode::FileRejected;
     QFile file(invocation.arguments.at(1));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -137,7 +165,9 @@ ExitCode BackupCommand::restore(Console &console, const Invocation &invocation,
     const QStringList changes = SettingsChanges::lines(trial.changes());
 
     if (invocation.dryRun) {
-        console.print(trial.result().trimmed());
+        // Nothing is sent: the report says what a restore would do, not what was done.
+        console.print(tr("Проверка без передачи: в устройство ничего не отправлено."));
+        console.print(wouldBeText(trial.result(), device.moduleCount()));
         console.print(QString());
         for (const QString &line : changes)
             console.print(line);

@@ -1,5 +1,6 @@
 #include "CheckCommand.h"
 
+#include "ChassisProbe.h"
 #include "CheckRead.h"
 #include "CommandLine.h"
 #include "Console.h"
@@ -7,6 +8,7 @@
 #include "EmptyModule.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "Session.h"
 #include "TransactionInvoker.h"
 
 #include <QtCore/QEventLoop>
@@ -31,15 +33,85 @@ QString CheckCommand::unknownLine(const QString &reason)
     return statusLine(Unknown, reason);
 }
 
-CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invocation)
+CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invocation,
+                                       const QStringList &catalog)
 {
     const QString port = invocation.arguments.at(0);
     QString line;
     Status status = Unknown;
     QEventLoop loop;
+    const auto judge = [&](SearchDevice::DeviceType type,
+                           const Interfaces::GetAllDeviceInfo::Response &response) {
+        Device device(std::make_shared<ModuleFabric>(), type);
+        device.setInfo(response.info);
+        device.setConfig(response.config());
+        device.setThresholdLevels(response.thresholdLevels);
+        device.setSignalLevels(response.signalLevels);
+        QStringList problems;
+        QStringList performance;
+        int looked = 0;
+        status = Ok;
+        for (int slot = 0; slot < device.moduleCount(); ++slot) {
+            if (!(invocation.slotMask >> slot & 1u))
+                continue;
+            const Module *module = device.module(slot);
+            Status slotStatus = Ok;
+            QString slotText;
+            if (qobject_cast<const EmptyModule *>(module)) {
+                // Every slot is looked at by default, and most racks have empty ones; a slot named
+                // by --slots must hold its module: a module taken out is an outage.
+                if (!invocation.slotsNamed)
+                    continue;
+                slotStatus = Critical;
+                slotText = tr("слот %1: модуль отсутствует").arg(slot);
+            } else {
+                ++looked;
+                if (module->hasSignalLevel())
+                    performance << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
+                const ModuleStatus flags = module->status();
+                if (flags & (ModuleStatusFlag::NotResponding | ModuleStatusFlag::PllFailure))
+                    slotStatus = Critical;
+                else if (flags & ModuleStatusFlag::LowSignal)
+                    slotStatus = Warning;
+                slotText
+                    = tr("слот %1 (%2): %3")
+                          .arg(QString::number(slot), module->name(), statusName(module->status()));
+            }
+            if (slotStatus == Ok)
+                continue;
+            // The worst slot decides, wherever it sits.
+            status = std::max(status, slotStatus);
+            problems << slotText;
+        }
+        const QString chassis
+            = QStringLiteral("%1 %2").arg(device.modelName(), device.serialNumberText());
+        const QString text = problems.isEmpty()
+            ? tr("%1: модулей в норме: %2").arg(chassis).arg(looked)
+            : QStringLiteral("%1: %2").arg(chassis, problems.join(QStringLiteral("; ")));
+        line = statusLine(status, text, performance.join(QLatin1Char(' ')));
+    };
+
+    if (Session::isSerialNumberText(port)) {
+        // The chassis is looked for on every port of the catalog, as the other commands do.
+        for (const FoundChassis &found : ChassisProbe::probe(catalog)) {
+            Device probe(std::make_shared<ModuleFabric>(), found.model);
+            probe.setInfo(found.response.info);
+            if (Session::isSerialNumberOf(probe, port)) {
+                judge(found.model, found.response);
+                console.print(line);
+                return status;
+            }
+        }
+        console.print(statusLine(
+            Critical,
+            tr("устройство с серийным номером %1 не отвечает ни на одном порту").arg(port)));
+        return Critical;
+    }
+
     auto *check = new CheckRead(port);
-    QObject::connect(check, &CheckRead::unusable, &loop, [&](const QString &reason) {
-        status = Unknown;
+    QObject::connect(check, &CheckRead::unusable, &loop, [&](const QString &reason, bool outage) {
+        // A pulled adapter or a chassis stuck in its boot loader: that pages.
+        status = outage ? Critical : Unknown;
         line = statusLine(status, reason);
         loop.quit();
     });
@@ -56,42 +128,7 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
     QObject::connect(
         check, &CheckRead::read, &loop,
         [&](SearchDevice::DeviceType type, const Interfaces::GetAllDeviceInfo::Response &response) {
-            Device device(std::make_shared<ModuleFabric>(), type);
-            device.setInfo(response.info);
-            device.setConfig(response.config());
-            device.setThresholdLevels(response.thresholdLevels);
-            device.setSignalLevels(response.signalLevels);
-            QStringList problems;
-            QStringList performance;
-            int looked = 0;
-            status = Ok;
-            for (int slot = 0; slot < device.moduleCount(); ++slot) {
-                const Module *module = device.module(slot);
-                if (!(invocation.slotMask >> slot & 1u)
-                    || qobject_cast<const EmptyModule *>(module))
-                    continue;
-                ++looked;
-                if (module->hasSignalLevel())
-                    performance << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
-                const ModuleStatus flags = module->status();
-                Status slotStatus = Ok;
-                if (flags & (ModuleStatusFlag::NotResponding | ModuleStatusFlag::PllFailure))
-                    slotStatus = Critical;
-                else if (flags & ModuleStatusFlag::LowSignal)
-                    slotStatus = Warning;
-                if (slotStatus == Ok)
-                    continue;
-                status = std::max(status, slotStatus);
-                problems << tr("слот %1 (%2): %3")
-                                .arg(QString::number(slot), module->name(),
-                                     statusName(module->status()));
-            }
-            const QString chassis
-                = QStringLiteral("%1 %2").arg(device.modelName(), device.serialNumberText());
-            const QString text = problems.isEmpty()
-                ? tr("%1: модулей в норме: %2").arg(chassis).arg(looked)
-                : QStringLiteral("%1: %2").arg(chassis, problems.join(QStringLiteral("; ")));
-            line = statusLine(status, text, performance.join(QLatin1Char(' ')));
+            judge(type, response);
             loop.quit();
         });
     {

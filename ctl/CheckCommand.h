@@ -7,16 +7,18 @@ struct Invocation;
 
 // tarselctl check PORT: a plugin for Nagios-compatible monitoring. One status line with
 // performance data (the level of every occupied slot looked at), and the plugin's exit code:
-// 0 OK, 1 WARNING (low signal), 2 CRITICAL (a module not responding, a PLL failure, a silent
-// chassis), 3 UNKNOWN (the port cannot be used, a wrong command line). The chassis' latched errors
-// are left as they are.
+// 0 OK, 1 WARNING (low signal), 2 CRITICAL (a module not responding, a PLL failure, a slot named
+// by --slots without a module, a chassis that does not answer or whose port has vanished),
+// 3 UNKNOWN (a wrong command line, a port that cannot be used: excluded, no access, busy, not a
+// serial port). The worst slot decides, whatever their order. The chassis' latched errors are left
+// as they are. PORT may be a serial number, looked for on every port of the catalog.
 class CheckCommand
 {
     Q_DECLARE_TR_FUNCTIONS(CheckCommand)
 public:
     enum Status { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 
-    static Status run(Console &console, const Invocation &invocation);
+    static Status run(Console &console, const Invocation &invocation, const QStringList &catalog);
     // The status line for a problem before any chassis was read.
     static QString unknownLine(const QString &reason);
 };

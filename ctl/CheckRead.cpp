@@ -1,5 +1,6 @@
 #include "CheckRead.h"
 
+#include "Commands.h"
 #include "LatchedErrors.h"
 #include "PortDiagnostics.h"
 
@@ -21,11 +22,16 @@ void CheckRead::run(QSerialPort *port, CancelFlag cancelled)
         return;
     SearchDevice::DeviceType model = SearchDevice::Tarsel;
     PortProblems problems;
-    if (!SearchDevice::tryPort(port, portName, model, problems)) {
+    if (!SearchDevice::tryPort(port, portName, model, problems, LinkTiming::ReplyTimeoutMs)) {
         if (problems.isEmpty())
             Q_EMIT silent();
-        else
-            Q_EMIT unusable(PortDiagnostics::line(problems.constFirst()));
+        else {
+            // A pulled adapter, or a chassis stuck in its boot loader: the chassis is out of work.
+            const PortProblem::Kind kind = problems.constFirst().kind;
+            Q_EMIT unusable(PortDiagnostics::line(problems.constFirst()),
+                            kind == PortProblem::Missing
+                                || kind == PortProblem::WaitingForFirmware);
+        }
         return;
     }
     // The full read runs right here on the same port, its outcome taken directly.

@@ -37,36 +37,73 @@ const CommandShape *findCommand(const QString &name)
     return nullptr;
 }
 
+// Every option tarselctl takes; the commands each allow only theirs.
+struct Options
+{
+    const QCommandLineOption help {QStringList {QStringLiteral("h"), QStringLiteral("help")}};
+    const QCommandLineOption version {QStringList {QStringLiteral("v"), QStringLiteral("version")}};
+    const QCommandLineOption port {QStringLiteral("port"), QString(), QStringLiteral("path")};
+    const QCommandLineOption excludePort {QStringLiteral("exclude-port"), QString(),
+                                          QStringLiteral("path")};
+    const QCommandLineOption noSystemPorts {QStringLiteral("no-system-ports")};
+    const QCommandLineOption simulate {QStringLiteral("simulate"), QString(),
+                                       QStringLiteral("models")};
+    const QCommandLineOption json {QStringLiteral("json")};
+    const QCommandLineOption store {QStringLiteral("store")};
+    const QCommandLineOption dryRun {QStringLiteral("dry-run")};
+    const QCommandLineOption allowDowngrade {QStringLiteral("allow-downgrade")};
+    const QCommandLineOption allowReinstall {QStringLiteral("allow-reinstall")};
+    const QCommandLineOption metricsListen {QStringLiteral("metrics-listen"), QString(),
+                                            QStringLiteral("address")};
+    const QCommandLineOption metricsTextfile {QStringLiteral("metrics-textfile"), QString(),
+                                              QStringLiteral("path")};
+    const QCommandLineOption noMetricsListen {QStringLiteral("no-metrics-listen")};
+    const QCommandLineOption logDir {QStringLiteral("log-dir"), QString(), QStringLiteral("path")};
+    const QCommandLineOption slots {QStringLiteral("slots"), QString(), QStringLiteral("list")};
+    const QCommandLineOption recover {QStringLiteral("recover")};
+
+    QList<QCommandLineOption> all() const
+    {
+        return {help,           version, port,          excludePort,     noSystemPorts,
+                simulate,       json,    store,         dryRun,          allowDowngrade,
+                allowReinstall, recover, metricsListen, metricsTextfile, noMetricsListen,
+                logDir,         slots};
+    }
+};
+
 } // namespace
+
+QStringList CommandLine::optionNames()
+{
+    QStringList names;
+    for (const QCommandLineOption &option : Options().all())
+        names << option.names().constLast();
+    return names;
+}
 
 CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
 {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help(QStringList {QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringList {QStringLiteral("v"), QStringLiteral("version")});
-    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("path"));
-    const QCommandLineOption excludePort(QStringLiteral("exclude-port"), QString(),
-                                         QStringLiteral("path"));
-    const QCommandLineOption noSystemPorts(QStringLiteral("no-system-ports"));
-    const QCommandLineOption simulate(QStringLiteral("simulate"), QString(),
-                                      QStringLiteral("models"));
-    const QCommandLineOption json(QStringLiteral("json"));
-    const QCommandLineOption store(QStringLiteral("store"));
-    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
-    const QCommandLineOption allowDowngrade(QStringLiteral("allow-downgrade"));
-    const QCommandLineOption allowReinstall(QStringLiteral("allow-reinstall"));
-    const QCommandLineOption metricsListen(QStringLiteral("metrics-listen"), QString(),
-                                           QStringLiteral("address"));
-    const QCommandLineOption metricsTextfile(QStringLiteral("metrics-textfile"), QString(),
-                                             QStringLiteral("path"));
-    const QCommandLineOption noMetricsListen(QStringLiteral("no-metrics-listen"));
-    const QCommandLineOption logDir(QStringLiteral("log-dir"), QString(), QStringLiteral("path"));
-    const QCommandLineOption slots(QStringLiteral("slots"), QString(), QStringLiteral("list"));
-    const QCommandLineOption recover(QStringLiteral("recover"));
-    parser.addOptions({help, version, port, excludePort, noSystemPorts, simulate, json, store,
-                       dryRun, allowDowngrade, allowReinstall, recover, metricsListen,
-                       metricsTextfile, noMetricsListen, logDir, slots});
+    const Options options;
+    const QCommandLineOption &help = options.help;
+    const QCommandLineOption &version = options.version;
+    const QCommandLineOption &port = options.port;
+    const QCommandLineOption &excludePort = options.excludePort;
+    const QCommandLineOption &noSystemPorts = options.noSystemPorts;
+    const QCommandLineOption &simulate = options.simulate;
+    const QCommandLineOption &json = options.json;
+    const QCommandLineOption &store = options.store;
+    const QCommandLineOption &dryRun = options.dryRun;
+    const QCommandLineOption &allowDowngrade = options.allowDowngrade;
+    const QCommandLineOption &allowReinstall = options.allowReinstall;
+    const QCommandLineOption &metricsListen = options.metricsListen;
+    const QCommandLineOption &metricsTextfile = options.metricsTextfile;
+    const QCommandLineOption &noMetricsListen = options.noMetricsListen;
+    const QCommandLineOption &logDir = options.logDir;
+    const QCommandLineOption &slots = options.slots;
+    const QCommandLineOption &recover = options.recover;
+    parser.addOptions(options.all());
     if (!parser.parse(arguments))
         return fail(parser.errorText());
     QStringList positional = parser.positionalArguments();
@@ -132,6 +169,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     }
     if (parser.isSet(slots)) {
         parsed.slotMask = 0;
+        parsed.slotsNamed = true;
         for (const QString &item : parser.value(slots).split(QLatin1Char(','))) {
             bool number = false;
             const int slot = item.trimmed().toInt(&number);
@@ -195,7 +233,8 @@ QString CommandLine::helpText()
               "                       журналы событий, метрики Prometheus; до SIGTERM\n"
               "  check ПОРТ [--slots СПИСОК]\n"
               "                       проверка в стиле Nagios: строка состояния с данными\n"
-              "                       производительности, код 0/1/2/3\n"
+              "                       производительности, код 0/1/2/3; устройство, не\n"
+              "                       ответившее на запрос идентификации за 2 с, не отвечает\n"
               "\n"
               "ПОРТ: имя или путь порта (COM3, /dev/ttyUSB0) или серийный номер устройства,\n"
               "как его выводит list (PSN000051170, 02107).\n"
@@ -212,6 +251,8 @@ QString CommandLine::helpText()
               "  --dry-run            restore: ничего не передавать, показать изменения\n"
               "  --allow-downgrade    update-firmware: разрешить более старую версию\n"
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
+              "  --recover            update-firmware: завершить передачу прошивки, которой\n"
+              "                       ждет загрузчик устройства\n"
               "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (адрес:порт; по\n"
               "                       умолчанию 127.0.0.1:9738, только этот компьютер)\n"
               "  --no-metrics-listen  monitor: без HTTP-сервера метрик\n"
@@ -234,8 +275,15 @@ QString CommandLine::helpText()
               "  6  файл не принят (не читается, не записывается, не того формата)\n"
               "  7  restore: отчет называет модули или параметры, которые не\n"
               "     восстановлены\n"
-              "check: 0 норма, 1 предупреждение (низкий уровень сигнала), 2 авария (модуль\n"
-              "  не отвечает, авария ФАПЧ, устройство молчит), 3 неизвестно (порт, параметры)\n");
+              "\n"
+              "Коды завершения check (модуль проверки Nagios):\n"
+              "  0  OK: модули в норме\n"
+              "  1  WARNING: низкий уровень сигнала\n"
+              "  2  CRITICAL: модуль не отвечает, авария ФАПЧ, в слоте из --slots нет\n"
+              "     модуля, устройство не отвечает или его порт пропал\n"
+              "  3  UNKNOWN: неверная командная строка; порт исключен, недоступен, занят\n"
+              "     или не является последовательным портом\n"
+              "  Решает худший слот.\n");
 }
 
 QString CommandLine::helpText(const QString &command)
@@ -274,7 +322,9 @@ QString CommandLine::helpText(const QString &command)
         text << sections.value(3) << QString();
     if (!options.isEmpty())
         text << tr("Параметры команды:") << options.join(QLatin1Char('\n')) << QString();
+    // A plugin's codes mean something else than the program's (2 is CRITICAL, not a wrong command
+    // line): check prints only its own.
     text << tr("Общие параметры (--port, --simulate и другие): tarselctl --help") << QString()
-         << sections.value(5);
+         << sections.value(command == QLatin1String("check") ? 6 : 5);
     return text.join(QLatin1Char('\n'));
 }

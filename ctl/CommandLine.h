@@ -23,6 +23,7 @@ struct Invocation
     QString logDirectory; // where "logs" goes; empty: as the window chooses
     // check: the slots looked at (bit i = slot i)
     quint16 slotMask = 0xFFFF;
+    bool slotsNamed = false; // --slots given: each of those slots must hold a module
     bool recover = false; // update-firmware: the boot loader already waits for blocks
 };
 
@@ -39,6 +40,8 @@ public:
     QString errorText() const { return error; }
 
     static QString helpText();
+    // The long names of every option, without dashes.
+    static QStringList optionNames();
     // One command's part of the help: its lines, the meaning of PORT, its own options and the
     // exit codes. Empty for an unknown command.
     static QString helpText(const QString &command);

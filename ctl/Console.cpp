@@ -90,6 +90,10 @@ void Console::write(const QByteArray &bytes)
 
 void Console::error(const QString &line)
 {
+    // A progress bar written in place shares the terminal: a message gets a line of its own, and
+    // the bar goes on below it.
+    if (lineOpen)
+        endLine();
     err << line << '\n';
     err.flush();
 }

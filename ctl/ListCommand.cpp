@@ -42,5 +42,8 @@ ExitCode ListCommand::run(Console &console, const QStringList &catalog, bool jso
     else
         for (const QString &line : table.lines())
             console.print(line);
+    // A chassis stuck in its boot loader is no chassis for the list, but it needs a hand.
+    for (const QString &line : report.waitingForFirmwareLines())
+        console.error(line);
     return ExitCode::Success;
 }

@@ -6,7 +6,8 @@
 
 void PortReport::add(const PortProblem &problem)
 {
-    entries.append({problem.port, PortDiagnostics::reason(problem)});
+    entries.append({problem.port, PortDiagnostics::reason(problem),
+                    problem.kind == PortProblem::WaitingForFirmware});
 }
 
 void PortReport::addSilent(const QString &port)
@@ -19,6 +20,16 @@ QStringList PortReport::lines() const
     QStringList result;
     for (const Entry &entry : entries)
         result << QStringLiteral("%1: %2").arg(PortExclusion::locationOf(entry.port), entry.reason);
+    return result;
+}
+
+QStringList PortReport::waitingForFirmwareLines() const
+{
+    QStringList result;
+    for (const Entry &entry : entries)
+        if (entry.waitingForFirmware)
+            result << QStringLiteral("%1: %2").arg(PortExclusion::locationOf(entry.port),
+                                                   entry.reason);
     return result;
 }
 

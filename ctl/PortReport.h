@@ -22,6 +22,9 @@ public:
 
     bool isEmpty() const { return entries.isEmpty(); }
     QStringList lines() const;
+    // The lines of ports where a boot loader waits for firmware: worth saying also when other
+    // ports gave chassis.
+    QStringList waitingForFirmwareLines() const;
     void print(Console &console) const;
 
 private:
@@ -29,6 +32,7 @@ private:
     {
         QString port;
         QString reason;
+        bool waitingForFirmware = false;
     };
     QVector<Entry> entries;
 };

@@ -29,9 +29,11 @@ QString storedName(const Device &device)
     return names.storedName(device.modelName(), device.serialNumberText());
 }
 
+} // namespace
+
 // A serial number however it is typed: "12345", "psn12345" and "PSN000012345" name one Tarsel-X;
 // the digits count, not the padding or the letters' case.
-bool sameSerialNumber(const Device &device, const QString &typed)
+bool Session::isSerialNumberOf(const Device &device, const QString &typed)
 {
     QString digits = typed;
     const bool prefixed = digits.startsWith(QLatin1String("PSN"), Qt::CaseInsensitive);
@@ -44,8 +46,6 @@ bool sameSerialNumber(const Device &device, const QString &typed)
     const qulonglong number = digits.toULongLong(&ok);
     return ok && number == device.serialNumberText().remove(QStringLiteral("PSN")).toULongLong();
 }
-
-} // namespace
 
 Session::Session(FoundChassis found)
     : chassis(std::move(found))
@@ -72,7 +72,7 @@ std::unique_ptr<Session> Session::open(const QString &target, const QStringList 
     for (FoundChassis &chassis : found) {
         Device probe(moduleFabric(), chassis.model);
         probe.setInfo(chassis.response.info);
-        if (sameSerialNumber(probe, target))
+        if (isSerialNumberOf(probe, target))
             return std::make_unique<Session>(std::move(chassis));
     }
     console.error(tr("Устройство с серийным номером %1 не найдено").arg(target));

@@ -29,6 +29,8 @@ public:
     static std::unique_ptr<Session> open(const QString &target, const QStringList &catalog,
                                          Console &console);
     static bool isSerialNumberText(const QString &target);
+    // Whether `typed` names this chassis' serial number ("12345", "psn12345", "PSN000012345").
+    static bool isSerialNumberOf(const Device &device, const QString &typed);
 
     const QString &port() const { return chassis.port; }
     Device &device() { return model; }

@@ -108,18 +108,18 @@ int run(const QStringList &arguments)
     const PortExclusion exclusion = excludedPorts(invocation);
     if (invocation.command == QLatin1String("monitor"))
         return exitStatus(MonitorCommand::run(console, invocation, catalog, exclusion));
-    if (invocation.command == QLatin1String("check")) {
-        if (exclusion.excludes(invocation.arguments.at(0))) {
-            console.print(CheckCommand::unknownLine(
-                tr("Порт %1 исключен из поиска").arg(invocation.arguments.at(0))));
-            return CheckCommand::Unknown;
-        }
-        return CheckCommand::run(console, invocation);
-    }
     QStringList ports;
     for (const QString &port : catalog->ports())
         if (!exclusion.excludes(port))
             ports << port;
+    if (invocation.command == QLatin1String("check")) {
+        const QString &target = invocation.arguments.at(0);
+        if (!Session::isSerialNumberText(target) && exclusion.excludes(target)) {
+            console.print(CheckCommand::unknownLine(tr("Порт %1 исключен из поиска").arg(target)));
+            return CheckCommand::Unknown;
+        }
+        return CheckCommand::run(console, invocation, ports);
+    }
     if (invocation.command != QLatin1String("list")) {
         const QString &target = invocation.arguments.at(0);
         if (!Session::isSerialNumberText(target) && exclusion.excludes(target)) {

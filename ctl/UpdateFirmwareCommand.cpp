@@ -4,10 +4,12 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "FirmwareOutcome.h"
+#include "FirmwareUpdateTexts.h"
 #include "LatchedErrors.h"
 #include "OpenPort.h"
-#include "FirmwareUpdateTexts.h"
 #include "ProgressPrinter.h"
+#include "RecoverProbe.h"
 #include "Session.h"
 #include "SignalShield.h"
 #include "TransactionInvoker.h"
@@ -82,8 +84,20 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
         console.error(session->lostText());
         return ExitCode::Lost;
     }
-    console.print(tr("Версия ПО: %1").arg(device.firmwareVersionText()));
-    return updated ? ExitCode::Success : ExitCode::Refused;
+    return tellOutcome(console, updated, FirmwareOutcome(file.version(), device.firmwareVersion()));
+}
+
+ExitCode UpdateFirmwareCommand::tellOutcome(Console &console, bool updated,
+                                            const FirmwareOutcome &outcome)
+{
+    // An update counts only when the chassis runs the file's firmware afterwards.
+    const bool confirmed = updated && outcome.runsFileVersion();
+    if (confirmed)
+        console.print(FirmwareUpdateTexts::succeeded());
+    else if (updated)
+        console.error(outcome.otherVersionText());
+    console.print(tr("Версия ПО: %1").arg(outcome.runningVersionText()));
+    return confirmed ? ExitCode::Success : ExitCode::Refused;
 }
 
 QString UpdateFirmwareCommand::uninterruptibleText()
@@ -115,14 +129,15 @@ bool UpdateFirmwareCommand::runUpdate(Console &console, TransactionInvoker &invo
     const bool updated = wait.wait();
     progress.finish();
 
+    // A success is told once the full read has shown the version running.
     if (updated)
-        console.print(FirmwareUpdateTexts::succeeded());
-    else if (failedWhile >= 0)
+        return true;
+    if (failedWhile >= 0)
         console.error(
             FirmwareUpdateTexts::failure(Interfaces::UpdateFirmware::Status(failedWhile)));
     else
         console.error(tr("Обновление прошивки не выполнено"));
-    return updated;
+    return false;
 }
 
 ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invocation)
@@ -149,6 +164,31 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
         if (!wait.wait())
             return ExitCode::NotFound;
     }
+    // Nothing is sent to a loader that does not wait: a chassis that runs its firmware needs no
+    // recovery, and blocks would only confuse it.
+    {
+        auto *probe = new RecoverProbe;
+        TransactionWait wait;
+        bool runs = false;
+        QObject::connect(probe, &RecoverProbe::loaderWaits, &wait, &TransactionWait::succeed);
+        QObject::connect(probe, &RecoverProbe::firmwareRuns, &wait, [&] {
+            runs = true;
+            wait.fail();
+        });
+        QObject::connect(probe, &RecoverProbe::silent, &wait, &TransactionWait::fail);
+        invoker->enqueue(probe);
+        if (!wait.wait()) {
+            if (runs) {
+                console.print(
+                    tr("Устройство на порту %1 работает, восстановление не требуется").arg(port));
+                return ExitCode::Success;
+            }
+            console.error(tr("Устройство на порту %1 не отвечает, и его загрузчик не ждет "
+                             "прошивку")
+                              .arg(port));
+            return ExitCode::NotFound;
+        }
+    }
 
     const SignalShield shield(console, uninterruptibleText());
     const bool updated
@@ -171,6 +211,6 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
         return ExitCode::Lost;
     }
     Session session(std::move(chassis));
-    console.print(tr("Версия ПО: %1").arg(session.device().firmwareVersionText()));
-    return updated ? ExitCode::Success : ExitCode::Refused;
+    return tellOutcome(console, updated,
+                       FirmwareOutcome(file.version(), session.device().firmwareVersion()));
 }

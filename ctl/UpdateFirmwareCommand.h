@@ -6,6 +6,7 @@
 #include <QtCore/QStringList>
 
 class Console;
+class FirmwareOutcome;
 class TransactionInvoker;
 struct Invocation;
 
@@ -30,5 +31,8 @@ private:
     // succeeded. Failures are told on standard error.
     static bool runUpdate(Console &console, TransactionInvoker &invoker,
                           Interfaces::UpdateFirmware *update);
+    // The end of every attempt, after the full read: success only when the chassis runs the file's
+    // version (code 5 otherwise), then the version running.
+    static ExitCode tellOutcome(Console &console, bool updated, const FirmwareOutcome &outcome);
     static QString uninterruptibleText();
 };

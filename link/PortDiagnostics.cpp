@@ -55,6 +55,8 @@ QString PortDiagnostics::reason(const PortProblem &problem)
 #endif
     case PortProblem::Resting:
         return tr("отвечает, но не передает конфигурацию");
+    case PortProblem::WaitingForFirmware:
+        return tr("ожидает прошивку — tarselctl update-firmware --recover");
     case PortProblem::OtherError:
         break;
     }

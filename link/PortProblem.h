@@ -7,7 +7,7 @@
 class QSerialPort;
 
 // Why a port of the catalog took no part in a search pass. Ports that opened are not problems,
-// whether a chassis answered on them or not.
+// whether a chassis answered on them or not, except one where a chassis' boot loader waits.
 struct PortProblem
 {
     enum Kind {
@@ -17,6 +17,7 @@ struct PortProblem
         Missing, // no such device
         OtherError,
         Resting, // answered the identification but twice failed the full read; left alone a while
+        WaitingForFirmware, // a boot loader asks for firmware blocks: a transfer was cut off
     };
 
     QString port;

@@ -1,5 +1,6 @@
 #include "SearchDevice.h"
 
+#include "BootLoaderProbe.h"
 #include "Commands.h"
 #include "IdentificationReader.h"
 #include "LowLatency.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int ReplyWindowMs = 1000;
 constexpr int PassPauseMs = 1000;
 
 } // namespace
@@ -60,7 +60,7 @@ void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
 }
 
 bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type,
-                           PortProblems &problems)
+                           PortProblems &problems, int replyWindowMs)
 {
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
@@ -76,8 +76,10 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
         return false;
     }
     IdentificationReader reader(port);
-    const QDeadlineTimer deadline(ReplyWindowMs, Qt::CoarseTimer);
+    const QDeadlineTimer deadline(replyWindowMs, Qt::CoarseTimer);
+    bool heard = false;
     while (!deadline.hasExpired()) {
+        heard = heard || port->bytesAvailable() > 0;
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
             // Only a chassis' port: the flag outlives the connection in the driver.
@@ -91,6 +93,10 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
         if (!PortWait::forInput(port, int(deadline.remainingTime())))
             break;
     }
+    // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
+    // such a port listens one more window.
+    if (heard && BootLoaderProbe::hears(port, ReplyWindowMs))
+        problems.append({name, PortProblem::WaitingForFirmware, QString()});
     port->close();
     port->clearError();
     return false;

@@ -28,11 +28,15 @@ public:
 
     void run(QSerialPort *port, CancelFlag cancelled) override;
 
-    // One identification attempt on one port (at most about one and a half seconds). True with the
-    // port left open in application mode; false with the port closed and a port that could not be
-    // opened added to `problems`.
+    // How long a search waits for the identification reply.
+    static constexpr int ReplyWindowMs = 1000;
+
+    // One identification attempt on one port (at most about half a second beyond `replyWindowMs`,
+    // one window more where something else than a chassis' answer came). True with the port left
+    // open in application mode; false with the port closed, and a port that could not be opened or
+    // whose boot loader waits for firmware added to `problems`.
     static bool tryPort(QSerialPort *port, const QString &name, DeviceType &type,
-                        PortProblems &problems);
+                        PortProblems &problems, int replyWindowMs = ReplyWindowMs);
 
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);

@@ -87,11 +87,16 @@ bool CsvSerializer::restore(QIODevice &file, Device &device, QString &result) co
             continue;
         // "nan", "inf" and numbers beyond any frequency must not reach the rounding.
         const double kHz = 1000 * lines[slot].mhz;
-        if (!std::isfinite(kHz) || kHz < 0 || kHz > SlotConfig::FrequencyMask
-            || !module->setFrequency(quint32(std::lround(kHz))))
+        const bool refused = !std::isfinite(kHz) || kHz < 0 || kHz > SlotConfig::FrequencyMask
+            || !module->setFrequency(quint32(std::lround(kHz)));
+        if (refused)
             report += tr("Модуль %1: неверное значение частоты").arg(slot) + QLatin1Char('\n');
         module->setDiagnostic(lines[slot].diagnostic);
-        report += tr("Модуль %1: восстановление завершено").arg(slot) + QLatin1Char('\n');
+        // A module that kept a value of its own is not restored, whatever else it took.
+        report += (refused ? tr("Модуль %1: восстановлен не полностью")
+                           : tr("Модуль %1: восстановление завершено"))
+                      .arg(slot)
+            + QLatin1Char('\n');
     }
     device.setControlModule(controlModule);
     result = report;

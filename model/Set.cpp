@@ -77,13 +77,20 @@ void Set::visit(Module &module)
             || value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0;
         module.setDiagnostic(!off);
     }
-    addLine(tr("Модуль %1: восстановление завершено").arg(module.slot()));
+    // A module that kept a value of its own is not restored, whatever else it took.
+    const bool whole = moduleStart < 0 || text.size() == moduleStart;
+    moduleStart = -1;
+    addLine((whole ? tr("Модуль %1: восстановление завершено")
+                   : tr("Модуль %1: восстановлен не полностью"))
+                .arg(module.slot()));
 }
 
 bool Set::typeMatches(const Module &module, const QString &className)
 {
-    if (values.value(QStringLiteral("type")).toString() == className)
+    if (values.value(QStringLiteral("type")).toString() == className) {
+        moduleStart = int(text.size());
         return true;
+    }
     addLine(tr("Модуль %1: типы модулей не совпадают").arg(module.slot()));
     return false;
 }

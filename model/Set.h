@@ -47,4 +47,7 @@ private:
 
     Parameters values;
     QString text;
+    // Where the report stood when the module being visited was found of the right type; -1
+    // between modules. Lines after it say that a value was refused or missing.
+    int moduleStart = -1;
 };

@@ -3,13 +3,43 @@
 #include "Device.h"
 #include "Module.h"
 
+#include <QtCore/QHash>
+
 QString SettingChange::text() const
 {
     if (isControlModule())
         return SettingsChanges::tr("Управляющий модуль: %1 -> %2").arg(before, after);
     return SettingsChanges::tr("Слот %1 (%2): %3: %4 -> %5")
         .arg(slot)
-        .arg(moduleName, parameter, before, after);
+        .arg(moduleName, settingName(), valueText(before), valueText(after));
+}
+
+QString SettingChange::settingName() const
+{
+    if (isControlModule())
+        return SettingsChanges::tr("Управляющий модуль");
+    static const QHash<QString, const char *> names {
+        {QStringLiteral("frequency"), QT_TRANSLATE_NOOP("SettingsChanges", "Частота, МГц")},
+        {QStringLiteral("diagnostic"), QT_TRANSLATE_NOOP("SettingsChanges", "Диагностика")},
+        {QStringLiteral("thresholdLevel"),
+         QT_TRANSLATE_NOOP("SettingsChanges", "Пороговый уровень")},
+        {QStringLiteral("volume"), QT_TRANSLATE_NOOP("SettingsChanges", "Громкость")},
+        {QStringLiteral("videoStandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт видео")},
+        {QStringLiteral("soundStandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт аудио")},
+    };
+    const char *name = names.value(parameter);
+    return name ? SettingsChanges::tr(name) : parameter;
+}
+
+QString SettingChange::valueText(const QString &value) const
+{
+    // As the module page shows them.
+    if (parameter == QLatin1String("diagnostic"))
+        return value == QLatin1String("true") ? SettingsChanges::tr("Включена")
+                                              : SettingsChanges::tr("Выключена");
+    if (parameter == QLatin1String("videoStandart") && value.size() == 2)
+        return value.left(1) + QLatin1Char('/') + value.right(1);
+    return value;
 }
 
 SettingsChanges::Snapshot SettingsChanges::snapshot(const Device &device)

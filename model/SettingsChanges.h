@@ -20,8 +20,12 @@ struct SettingChange
     QString after;
 
     bool isControlModule() const { return slot < 0; }
-    // One line for a terminal or a report: "Слот 0 (Vomar-X): frequency: 191.25 -> 175.25".
+    // One line for a terminal or a report: "Слот 0 (Vomar-X): Частота, МГц: 191.25 -> 175.25".
     QString text() const;
+    // The setting's name and a value of it as the module page words them ("Диагностика",
+    // "Включена"): the window's preview and tarselctl's dry run say the same.
+    QString settingName() const;
+    QString valueText(const QString &value) const;
 };
 
 // What a restore changes: the settings a backup holds (every module's parameters, exactly as the

@@ -3,6 +3,7 @@
 #include "Device.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "FirmwareOutcome.h"
 #include "FirmwareUpdateTexts.h"
 #include "TransactionInvoker.h"
 #include "UpdateProgressDialog.h"
@@ -10,6 +11,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
 
 namespace {
@@ -113,6 +115,7 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     auto *update = transactionFabric->createUpdateFirmware(file);
     if (!update)
         return;
+    fileVersion = file.version();
     dialog = new UpdateProgressDialog(page);
     dialog->setMinimum(0);
     dialog->setCancelButton(nullptr);
@@ -178,11 +181,18 @@ void FirmwareUpdateFlow::finish()
 {
     ended = false;
     delete dialog;
-    const QPointer<FirmwareUpdateFlow> alive(this);
     if (succeeded) {
-        showBox(QMessageBox::Information, pageText("Обновление программного обеспечения"),
-                FirmwareUpdateTexts::succeeded(), QMessageBox::Ok, QMessageBox::Ok);
-    } else if (failedWhile >= 0) {
+        // Whether the chassis runs the file's firmware shows in the full read the page makes now;
+        // the end message waits for it (and is told after the page has applied the whole read).
+        versionRead = connect(&device, &Device::infoChanged, this, [this] {
+            disconnect(versionRead);
+            QTimer::singleShot(0, this, &FirmwareUpdateFlow::tellSuccess);
+        });
+        Q_EMIT finished(true);
+        return;
+    }
+    const QPointer<FirmwareUpdateFlow> alive(this);
+    if (failedWhile >= 0) {
         const QString text = FirmwareUpdateTexts::failure(failedWhile);
         if (!text.isEmpty())
             showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
@@ -191,7 +201,21 @@ void FirmwareUpdateFlow::finish()
     if (!alive)
         return;
     busy = false;
-    Q_EMIT finished(succeeded || pastRestart);
+    Q_EMIT finished(pastRestart);
+}
+
+void FirmwareUpdateFlow::tellSuccess()
+{
+    const FirmwareOutcome outcome(fileVersion, device.firmwareVersion());
+    const QPointer<FirmwareUpdateFlow> alive(this);
+    if (outcome.runsFileVersion())
+        showBox(QMessageBox::Information, pageText("Обновление программного обеспечения"),
+                FirmwareUpdateTexts::succeeded(), QMessageBox::Ok, QMessageBox::Ok);
+    else
+        showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
+                outcome.otherVersionText(), QMessageBox::Ok, QMessageBox::Ok);
+    if (alive)
+        busy = false;
 }
 
 QMessageBox::StandardButton FirmwareUpdateFlow::showBox(QMessageBox::Icon icon,

@@ -19,8 +19,8 @@ class TransactionFabric;
 
 // The firmware update offered by a Tarsel-X's settings page: the operator picks a ".bsk" file,
 // the file is checked against the chassis and its version, the update runs behind a modal progress
-// dialog, and every attempt ends with a message and finished(), after which the page reads the
-// chassis again.
+// dialog, and every attempt ends with finished(), after which the page reads the chassis again, and
+// a message: a success is told once that read shows the chassis running the file's version.
 //
 // Dialogs are created on the heap with the page as parent and run through exec() under a guard:
 // when the page goes away while one is open (its chassis was unplugged), the flow ends quietly.
@@ -58,6 +58,8 @@ private:
     void startFirmwareUpdate(const FirmwareFile &file);
     void showProgress(int value);
     void finish();
+    // A successful update's end message, once the full read after it has shown what runs.
+    void tellSuccess();
     QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton);
@@ -79,4 +81,6 @@ private:
     bool succeeded = false;
     bool pastRestart = false;
     int failedWhile = -1;
+    quint16 fileVersion = 0;
+    QMetaObject::Connection versionRead;
 };

@@ -1,7 +1,6 @@
 #include "RestorePreview.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QHash>
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -44,9 +43,9 @@ RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStr
         const QStringList cells {
             change.isControlModule() ? QString() : QString::number(change.slot),
             change.moduleName,
-            settingName(change),
-            valueText(change, change.before),
-            valueText(change, change.after),
+            change.settingName(),
+            change.valueText(change.before),
+            change.valueText(change.after),
         };
         for (int column = 0; column < ColumnCount; ++column) {
             auto *item = new QTableWidgetItem(cells.at(column));
@@ -73,30 +72,4 @@ RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStr
     layout->addWidget(table);
     layout->addWidget(buttons);
     resize(640, 420);
-}
-
-QString RestorePreview::settingName(const SettingChange &change)
-{
-    if (change.isControlModule())
-        return tr("Управляющий модуль");
-    static const QHash<QString, const char *> names {
-        {QStringLiteral("frequency"), QT_TR_NOOP("Частота, МГц")},
-        {QStringLiteral("diagnostic"), QT_TR_NOOP("Диагностика")},
-        {QStringLiteral("thresholdLevel"), QT_TR_NOOP("Пороговый уровень")},
-        {QStringLiteral("volume"), QT_TR_NOOP("Громкость")},
-        {QStringLiteral("videoStandart"), QT_TR_NOOP("Стандарт видео")},
-        {QStringLiteral("soundStandart"), QT_TR_NOOP("Стандарт аудио")},
-    };
-    const char *name = names.value(change.parameter);
-    return name ? tr(name) : change.parameter;
-}
-
-QString RestorePreview::valueText(const SettingChange &change, const QString &value)
-{
-    // As the module page shows them.
-    if (change.parameter == QLatin1String("diagnostic"))
-        return value == QLatin1String("true") ? tr("Включена") : tr("Выключена");
-    if (change.parameter == QLatin1String("videoStandart") && value.size() == 2)
-        return value.left(1) + QLatin1Char('/') + value.right(1);
-    return value;
 }

@@ -19,10 +19,6 @@ public:
     QPushButton *applyButton() const { return apply; }
     QPushButton *cancelButton() const { return cancel; }
 
-    // The window's names and value texts of a backup's settings.
-    static QString settingName(const SettingChange &change);
-    static QString valueText(const SettingChange &change, const QString &value);
-
 private:
     QPushButton *apply;
     QPushButton *cancel;

@@ -1,5 +1,6 @@
 #include "BootLoaderEngine.h"
 
+#include "FirmwareImage.h"
 #include "Wire.h"
 
 namespace Sim {
@@ -77,6 +78,8 @@ BootLoaderEngine::Answer BootLoaderEngine::handle(const BootSetup &boot, const Q
     }
     ++accepted;
     partial = true;
+    if (index == 0)
+        markedVersion = FirmwareImage::versionMarkedIn(record->payload);
     say(answer, boot, Wire::BootKind::Accepted, index, index, at);
     expectedBlock = index + 1;
     if (fires(BootFault::RequestPastEnd, index)) {

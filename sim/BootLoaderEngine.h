@@ -50,6 +50,9 @@ public:
 
     static int packetSize(const BootSetup &boot) { return 4 + boot.blockSize + 2; }
 
+    // The version block 0 of this transfer named (FirmwareImage's mark); 0 when it named none.
+    quint16 sentVersion() const { return markedVersion; }
+
     int blocksAccepted() const { return accepted; }
     int flashCount() const { return flashes; }
 
@@ -65,6 +68,7 @@ private:
              TimePoint at);
 
     int expectedBlock = 0;
+    quint16 markedVersion = 0;
     bool partial = false;
     int accepted = 0;
     int flashes = 0;

@@ -257,8 +257,11 @@ void ChassisEngine::startBooting(TimePoint at, bool flashed)
     loader.stop();
     bootHeld = flashed && loader.fires(BootFault::NeverBoot, loader.faultBlock());
     bootUntil = at + milliseconds(setup.boot.bootTimeMs);
+    // The firmware it was sent names its version; blocks without the mark start the version the
+    // loader was told to expect.
     if (flashed)
-        setup.firmwareVersion = setup.boot.newFirmwareVersion;
+        setup.firmwareVersion
+            = loader.sentVersion() ? loader.sentVersion() : setup.boot.newFirmwareVersion;
     line.clearInput();
 }
 

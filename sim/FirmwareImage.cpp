@@ -45,9 +45,21 @@ FirmwareImage FirmwareImage::generate(int blockCount, int blockSize, quint16 ver
         // shows in a comparison.
         for (int i = 0; i < blockSize; ++i)
             block[i] = char((b * 31 + i * 7 + (i >> 8)) & 0xFF);
+        if (b == 0 && blockSize >= MarkSize) {
+            block.replace(0, 8, QByteArrayLiteral("TARSELFW"));
+            block[8] = char(version & 0xFF);
+            block[9] = char(version >> 8);
+        }
         image.blocks << block;
     }
     return image;
+}
+
+quint16 FirmwareImage::versionMarkedIn(const QByteArray &firstBlock)
+{
+    if (firstBlock.size() < MarkSize || !firstBlock.startsWith("TARSELFW"))
+        return 0;
+    return quint16(quint8(firstBlock.at(8)) | quint8(firstBlock.at(9)) << 8);
 }
 
 quint16 FirmwareImage::version() const

@@ -20,8 +20,13 @@ struct FirmwareImage
     QList<QByteArray> blocks; // each blockSize bytes
 
     // A file of `blockCount` blocks of `blockSize` bytes with a fixed byte pattern, compatible with
-    // a Tarsel-X (model 5, revision 1, variant 0), carrying the one version entry `version`.
+    // a Tarsel-X (model 5, revision 1, variant 0), carrying the one version entry `version`. As a
+    // real image names the version it is, block 0 starts with a mark and `version` (blocks of at
+    // least MarkSize bytes), so the simulated chassis boots the version it was sent.
     static FirmwareImage generate(int blockCount, int blockSize, quint16 version);
+    // The version a block 0 names with the mark; 0 when it carries none.
+    static quint16 versionMarkedIn(const QByteArray &firstBlock);
+    static constexpr int MarkSize = 10; // "TARSELFW", then the version, little-endian
 
     // The file's firmware version: the greatest of the version entries and 0x1000.
     quint16 version() const;

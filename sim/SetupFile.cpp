@@ -269,6 +269,15 @@ bool SetupFile::parse(const QString &text, const QString &name, QList<ChassisSet
                 if (Action action = chassisKey(key, value, draft))
                     draft.actions.push_back(std::move(action));
             } else {
+                // A Tarsel reports a module's presence, diagnostics and level only.
+                static const QStringList tarselXOnly {
+                    QStringLiteral("threshold"),   QStringLiteral("rds"),
+                    QStringLiteral("stereo"),      QStringLiteral("not-responding"),
+                    QStringLiteral("pll-failure"), QStringLiteral("slot-failure"),
+                    QStringLiteral("replaced")};
+                if (draft.model == Model::Tarsel && tarselXOnly.contains(key))
+                    throw Failure {
+                        QStringLiteral("a Tarsel has no \"%1\" (Tarsel-X only)").arg(key)};
                 SlotChange change = slotKey(key, value);
                 draft.actions.push_back(
                     [slot, change](ChassisSetup &s) { change(s.slots[size_t(slot)]); });

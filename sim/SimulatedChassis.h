@@ -53,8 +53,10 @@ class ChassisThread;
 // bytes, 0x55, CRC) at 38400 baud: it requests blocks 0 to N - 1 in turn (kind 2), checks each
 // block packet's CRC, index and size code and acknowledges it (kind 1 with the index); a damaged
 // block is requested again. After the last block it boots: silent for bootTimeMs, then the
-// application protocol again with the new firmware version (firmware version takes the greatest of
-// the file's version entries and 0x1000, as the program reads it). When no block arrives within
+// application protocol again with the version the firmware it was sent names (block 0 of a
+// FirmwareImage::generate file carries it); blocks without that mark boot the version expected
+// (BootSetup::newFirmwareVersion; expectFirmware takes the greatest of the file's version entries
+// and 0x1000, as the program reads it). When no block arrives within
 // loaderWaitMs of its last packet, it boots the firmware it has: the old one unless the transfer
 // completed. With BootSetup::holdsPartialTransfer, once a block has been written the old firmware
 // is gone: until a transfer completes the loader asks again for the block that is due every

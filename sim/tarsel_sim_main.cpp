@@ -44,7 +44,8 @@ Commands on standard input; a leading number picks the chassis (default 0), e.g.
   power                         switch the chassis off and on again
   clear                         switch all faults off
   level SLOT RAW | threshold SLOT RAW
-  notresp|pll|slotfail|replaced|rds|stereo SLOT on|off
+  notresp|pll|slotfail|replaced|rds|stereo SLOT on|off   (Tarsel-X only, as threshold,
+                                firmware, boot and expect)
   living on|off | pacing off|line | serial N | firmware 1.2.0.3
   received [N]                  the last N frames and packets received (default 10)
   quit
@@ -214,6 +215,24 @@ bool Console::slotSwitch(SimulatedChassis &c, const QString &what, const QString
     return true;
 }
 
+// What a Tarsel lacks: it reports a module's presence, diagnostics and level, nothing else. A
+// command that would change nothing on it is refused, so that nobody believes a fault was made.
+QString lackingOnTarsel(const QString &cmd)
+{
+    if (QStringList {QStringLiteral("notresp"), QStringLiteral("pll"), QStringLiteral("slotfail"),
+                     QStringLiteral("replaced")}
+            .contains(cmd))
+        return QStringLiteral("a Tarsel reports no module faults (%1); nothing changed").arg(cmd);
+    if (cmd == QLatin1String("rds") || cmd == QLatin1String("stereo"))
+        return QStringLiteral("a Tarsel reports no radio status (%1); nothing changed").arg(cmd);
+    if (cmd == QLatin1String("threshold"))
+        return QStringLiteral("a Tarsel has no threshold levels; nothing changed");
+    if (cmd == QLatin1String("firmware") || cmd == QLatin1String("boot")
+        || cmd == QLatin1String("expect"))
+        return QStringLiteral("a Tarsel has no firmware update (%1); nothing changed").arg(cmd);
+    return QString();
+}
+
 bool Console::run(const QString &line)
 {
     QStringList words = line.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -245,7 +264,9 @@ bool Console::run(const QString &line)
         ok = ok && good;
         return v;
     };
-    if (cmd == QLatin1String("quit") || cmd == QLatin1String("exit")) {
+    if (c.model() == Sim::Model::Tarsel && !lackingOnTarsel(cmd).isEmpty()) {
+        out() << "? " << lackingOnTarsel(cmd) << "\n";
+    } else if (cmd == QLatin1String("quit") || cmd == QLatin1String("exit")) {
         return false;
     } else if (cmd == QLatin1String("help")) {
         out() << Usage;

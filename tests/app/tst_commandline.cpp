@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "OptionTexts.h"
 #include "StartUp.h"
 
 #include <QtCore/QProcess>
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void answersWithoutDisplay();
     void openGlIntegrationOnlyForXcb_data();
     void openGlIntegrationOnlyForXcb();
+    void helpAndManualPageNameEveryOption();
 };
 
 void TestCommandLine::initTestCase()
@@ -193,6 +195,37 @@ void TestCommandLine::openGlIntegrationOnlyForXcb()
     set("QT_QPA_PLATFORM", savedPlatform);
     qunsetenv("QT_XCB_GL_INTEGRATION");
     QCOMPARE(result, expected);
+}
+
+// An option added to the program and left out of its help or manual page shows here, and so does a
+// text that names an option the program does not take.
+void TestCommandLine::helpAndManualPageNameEveryOption()
+{
+    QStringList options = CommandLine::optionNames();
+    options.sort();
+    QVERIFY(options.contains(QStringLiteral("no-notifications")));
+
+    QProcess program;
+    program.start(QStringLiteral(TARSEL_CONTROL_PATH), {QStringLiteral("--help")});
+    QVERIFY(program.waitForFinished(20000));
+    const QString help = QString::fromUtf8(program.readAllStandardOutput());
+    QStringList helped
+        = OptionTexts::named(OptionTexts::helpBlock(help, QStringLiteral("Параметры:")));
+    helped.sort();
+    QCOMPARE(helped, options);
+
+    const QString page = OptionTexts::fileText(QStringLiteral(TARSEL_MAN_DIR "/tarsel-control.1"));
+    QVERIFY(!page.isEmpty());
+    QStringList described = OptionTexts::manOptionHeadings(page);
+    described.sort();
+    QCOMPARE(described, options);
+    // The page's other sections may name tarselctl's options.
+    const QString synopsis = OptionTexts::manSection(page, QStringLiteral("SYNOPSIS"));
+    const QString optionsSection = OptionTexts::manSection(page, QStringLiteral("OPTIONS"));
+    QVERIFY(!synopsis.isEmpty());
+    for (const QString &name :
+         OptionTexts::named(synopsis + optionsSection) + OptionTexts::named(help))
+        QVERIFY2(options.contains(name), qPrintable(QStringLiteral("--%1 is no option").arg(name)));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

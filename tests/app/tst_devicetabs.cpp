@@ -7,8 +7,10 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
+#include "Wire.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
@@ -72,6 +74,30 @@ Chassis makeChassis(Sim::Model model, quint32 serial)
     return chassis;
 }
 
+// A Tarsel-X whose firmware transfer went no further than its first block: the boot loader holds
+// it and asks again and again for the next one.
+Chassis stuckInItsBootLoader()
+{
+    Sim::ChassisSetup setup = Sim::ChassisSetup::demo(Sim::Model::TarselX);
+    setup.living = false;
+    setup.boot.holdsPartialTransfer = true;
+    setup.boot.blockCount = 4;
+    setup.boot.blockSize = 16;
+    auto chassis = std::make_unique<Sim::SimulatedChassis>(setup);
+    QSerialPort port;
+    port.setPortName(chassis->slavePath());
+    if (!port.open(QIODevice::ReadWrite))
+        return nullptr;
+    port.write(Sim::Wire::frame(Sim::Wire::Command::Reboot));
+    if (!QTest::qWaitFor(
+            [&] { return chassis->state() == Sim::SimulatedChassis::State::BootLoader; }))
+        return nullptr;
+    port.write(Sim::Wire::blockPacket(0, Sim::Wire::sizeCodeFor(16), QByteArray(16, 'A')));
+    if (!QTest::qWaitFor([&] { return chassis->blocksAccepted() == 1; }))
+        return nullptr;
+    return chassis;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Sim::Model)
@@ -93,6 +119,7 @@ private Q_SLOTS:
     void backupFormatFollowsModel();
     void simulatedChassisIsMarked();
     void searchingPageExplainsPorts();
+    void searchingPageNamesAWaitingBootLoader();
     void unsavedChangesAreMarked_data();
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
@@ -366,6 +393,24 @@ void TestDeviceTabs::searchingPageExplainsPorts()
     QTRY_COMPARE_WITH_TIMEOUT(portProblems()->text(),
                               excluded + QStringLiteral(": исключён из поиска"), 4000);
     QCOMPARE(tabs()->count(), 0);
+}
+
+// A chassis stuck in its boot loader is no chassis for the search, but the page says what it needs.
+void TestDeviceTabs::searchingPageNamesAWaitingBootLoader()
+{
+    const Chassis stuck = stuckInItsBootLoader();
+    QVERIFY(stuck);
+    window = std::make_unique<MainWindow>(
+        SearchSetup {PortCatalog::fixed({stuck->slavePath()}), PortExclusion(), {}});
+    window->show();
+    QTRY_COMPARE_WITH_TIMEOUT(
+        portProblems()->text(),
+        stuck->slavePath()
+            + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover"),
+        8000);
+    QVERIFY(searching());
+    QCOMPARE(tabs()->count(), 0);
+    QCOMPARE(stuck->state(), Sim::SimulatedChassis::State::BootLoader);
 }
 
 void TestDeviceTabs::unsavedChangesAreMarked_data()

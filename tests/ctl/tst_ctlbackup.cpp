@@ -84,8 +84,9 @@ void TestCtlBackup::tarselXBackupRestoredWithDryRunThenStored()
 
     CtlResult result = ctl(QStringLiteral("backup"), *x, path);
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.contains(QStringLiteral("Настройки успешно сохранены")),
-             qPrintable(result.out));
+    // Said as a file written, and where: not to be taken for a store in the chassis.
+    QCOMPARE(result.outLines(),
+             QStringList {QStringLiteral("Настройки устройства записаны в файл ") + path});
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray xml = file.readAll();
@@ -101,11 +102,16 @@ void TestCtlBackup::tarselXBackupRestoredWithDryRunThenStored()
 
     result = ctl(QStringLiteral("restore"), *x, path, {QStringLiteral("--dry-run")});
     QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.out.contains(QStringLiteral("Модуль 7: восстановление завершено")),
+    // What a restore would do, not what was done: nothing was.
+    QVERIFY2(result.out.contains(QStringLiteral("Модуль 7: будет восстановлен")),
+             qPrintable(result.out));
+    QVERIFY2(result.out.contains(QStringLiteral("в устройство ничего не отправлено")),
+             qPrintable(result.out));
+    QVERIFY2(!result.out.contains(QStringLiteral("восстановление завершено")),
              qPrintable(result.out));
     QCOMPARE(slotLines(result.outLines()),
-             (QStringList {QStringLiteral("Слот 0 (Vomar-X): frequency: 191.25 -> 175.25"),
-                           QStringLiteral("Слот 3 (Vomar-R): volume: 12 -> 8")}));
+             (QStringList {QStringLiteral("Слот 0 (Vomar-X): Частота, МГц: 191.25 -> 175.25"),
+                           QStringLiteral("Слот 3 (Vomar-R): Громкость: 12 -> 8")}));
     // A dry run sends nothing that changes the chassis.
     const QList<quint8> dryCommands = x->receivedCommands();
     QVERIFY(!dryCommands.contains(SaveConfig));
@@ -140,7 +146,7 @@ void TestCtlBackup::tarselBackupIsCsv()
         = ctl(QStringLiteral("restore"), *t, path, {QStringLiteral("--dry-run")});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(slotLines(result.outLines()),
-             QStringList {QStringLiteral("Слот 4 (Vomar): frequency: 183.25 -> 175.25")});
+             QStringList {QStringLiteral("Слот 4 (Vomar): Частота, МГц: 183.25 -> 175.25")});
     QVERIFY(!t->receivedCommands().contains(SaveConfig));
 }
 
@@ -166,17 +172,17 @@ void TestCtlBackup::frequenciesRestoredExactly_data()
     QTest::addColumn<QString>("change"); // the dry run's line
     QTest::newRow("XML: 175255 kHz comes back")
         << true << 175255u << 175250u
-        << QStringLiteral("Слот 0 (Vomar-X): frequency: 175.25 -> 175.255");
+        << QStringLiteral("Слот 0 (Vomar-X): Частота, МГц: 175.25 -> 175.255");
     QTest::newRow("XML: 175250 kHz over 175255 kHz is a change")
         << true << 175250u << 175255u
-        << QStringLiteral("Слот 0 (Vomar-X): frequency: 175.255 -> 175.25");
+        << QStringLiteral("Слот 0 (Vomar-X): Частота, МГц: 175.255 -> 175.25");
     QTest::newRow("XML: 49751 kHz comes back")
         << true << 49751u << 49750u
-        << QStringLiteral("Слот 0 (Vomar-X): frequency: 49.75 -> 49.751");
+        << QStringLiteral("Слот 0 (Vomar-X): Частота, МГц: 49.75 -> 49.751");
     // A Tarsel carries frequencies in 10 kHz steps: its CSV backups stay on that grid.
     QTest::newRow("CSV: 175250 kHz over 183250 kHz")
         << false << 175250u << 183250u
-        << QStringLiteral("Слот 4 (Vomar): frequency: 183.25 -> 175.25");
+        << QStringLiteral("Слот 4 (Vomar): Частота, МГц: 183.25 -> 175.25");
 }
 
 // A frequency off the 10 kHz grid is written with the decimals it needs; the dry run names the
@@ -226,6 +232,8 @@ void TestCtlBackup::rejectedFiles_data()
     QTest::newRow("restore of a missing file")
         << QStringLiteral("restore") << QStringLiteral("missing.xml") << QByteArray()
         << QStringLiteral("Не удалось открыть файл для чтения настроек");
+    QTest::newRow("restore of a folder") << QStringLiteral("restore") << QString() << QByteArray()
+                                         << QStringLiteral("— папка, а не файл резервной копии");
     QTest::newRow("backup into a missing folder")
         << QStringLiteral("backup") << QStringLiteral("no-such-folder/backup.xml") << QByteArray()
         << QStringLiteral("Не удалось открыть файл для записи настроек");

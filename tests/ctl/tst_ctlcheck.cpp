@@ -1,7 +1,9 @@
 // tarselctl check: the Nagios plugin's status line, performance data and exit code over simulated
-// chassis states; the chassis' latched errors stay as they were.
+// chassis states, --slots and the conditions of the port; the chassis' latched errors stay as
+// they were.
 
 #include "CtlRun.h"
+#include "FirmwareImage.h"
 #include "SimulatedChassis.h"
 
 #include <QtTest/QtTest>
@@ -13,10 +15,65 @@ using Sim::SlotSetup;
 
 namespace {
 
-enum class State { Normal, LowSignal, NotResponding, PllFailure, Silent, TarselLevelZero, NoPort };
+enum class State {
+    Normal,
+    LowSignal,
+    NotResponding,
+    PllFailure,
+    CriticalThenLow, // slot 0 not responding, slot 4 with a low signal
+    LowThenCritical, // slot 0 with a low signal, slot 4 not responding
+    Silent,
+    Slow, // answers every request 1.2 s late: later than a search's window, within an exchange's
+    TarselLevelZero,
+    Unplugged, // the adapter pulled: the port's device is gone
+    WaitingForFirmware, // a transfer was cut off: the boot loader asks for the rest
+    NoChassis, // no simulated chassis at all
+};
+
+// How the check names the chassis' port, or what stands at the path it names.
+enum class Target {
+    Path,
+    SerialNumber, // PSN000012345, looked for on the catalog's ports
+    ShortSerialNumber, // 12345
+    OtherSerialNumber, // a serial number no chassis of the catalog has
+    MissingPath, // a device path that does not exist
+    PlainFile, // a regular file: no serial port
+    Excluded, // the chassis' own port, excluded with --exclude-port
+};
+
+constexpr int SlowReplyMs = 1200;
+
+// A Tarsel-X whose firmware update was cut off once its boot loader held a few blocks: the loader
+// then asks again and again for the block that is due.
+std::unique_ptr<SimulatedChassis> stuckInItsBootLoader()
+{
+    QTemporaryDir dir;
+    const QString firmware = dir.filePath(QStringLiteral("new.bsk"));
+    if (!Sim::FirmwareImage::generate(40, 264, 0x1300).write(firmware))
+        return nullptr;
+    ChassisSetup setup = ChassisSetup::demo(Sim::Model::TarselX);
+    setup.living = false;
+    setup.pacing = Sim::Pacing::LineSpeed;
+    setup.boot.holdsPartialTransfer = true;
+    auto chassis = std::make_unique<SimulatedChassis>(setup);
+    if (!chassis->expectFirmware(firmware))
+        return nullptr;
+    QProcess update;
+    update.start(ctlPath(),
+                 onlyPorts({}) << QStringLiteral("update-firmware") << chassis->slavePath()
+                               << firmware);
+    const bool cut = QTest::qWaitFor([&] { return chassis->blocksAccepted() >= 3; }, 15000);
+    update.kill();
+    update.waitForFinished(5000);
+    return cut ? std::move(chassis) : nullptr;
+}
 
 std::unique_ptr<SimulatedChassis> chassisIn(State state)
 {
+    if (state == State::NoChassis)
+        return nullptr;
+    if (state == State::WaitingForFirmware)
+        return stuckInItsBootLoader();
     if (state == State::TarselLevelZero) {
         ChassisSetup setup = ChassisSetup::blank(Sim::Model::Tarsel);
         setup.serialNumber = 2107;
@@ -39,8 +96,22 @@ std::unique_ptr<SimulatedChassis> chassisIn(State state)
     case State::PllFailure:
         chassis->setPllFailure(0, true);
         break;
+    case State::CriticalThenLow:
+        chassis->setNotResponding(0, true);
+        chassis->setSignalLevel(4, 30);
+        break;
+    case State::LowThenCritical:
+        chassis->setSignalLevel(0, 40);
+        chassis->setNotResponding(4, true);
+        break;
     case State::Silent:
         chassis->setSilent(true);
+        break;
+    case State::Slow:
+        chassis->setReplyDelay(SlowReplyMs);
+        break;
+    case State::Unplugged:
+        chassis->unplug();
         break;
     default:
         break;
@@ -51,74 +122,156 @@ std::unique_ptr<SimulatedChassis> chassisIn(State state)
 } // namespace
 
 Q_DECLARE_METATYPE(State)
+Q_DECLARE_METATYPE(Target)
 
 class TestCtlCheck : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    void exitCodes_data();
-    void exitCodes();
+    void outcomes_data();
+    void outcomes();
     void latchedErrorsStay();
     void silentChassisIsAskedOnce();
+    void helpGivesOnlyThePluginCodes();
 };
 
-void TestCtlCheck::exitCodes_data()
+// Chassis states × --slots × port conditions: the exit code, the status word and what the line
+// names.
+void TestCtlCheck::outcomes_data()
 {
     QTest::addColumn<State>("state");
+    QTest::addColumn<Target>("target");
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
-    QTest::addColumn<QString>("lineStart");
-    QTest::addColumn<QString>("lineContains");
+    QTest::addColumn<QStringList>("lineContains");
 
-    const QString ok = QStringLiteral("TARSEL OK - ");
-    const QString warning = QStringLiteral("TARSEL WARNING - ");
-    const QString critical = QStringLiteral("TARSEL CRITICAL - ");
-    const QString unknown = QStringLiteral("TARSEL UNKNOWN - ");
-    QTest::newRow("all well") << State::Normal << QStringList() << 0 << ok
-                              << QStringLiteral("| slot0=");
-    QTest::newRow("low signal") << State::LowSignal << QStringList() << 1 << warning
-                                << QStringLiteral("слот 0 (Vomar-X)");
-    QTest::newRow("module not responding") << State::NotResponding << QStringList() << 2 << critical
-                                           << QStringLiteral("слот 4 (Vomar-R)");
-    QTest::newRow("PLL failure") << State::PllFailure << QStringList() << 2 << critical
-                                 << QStringLiteral("слот 0 (Vomar-X)");
-    QTest::newRow("silent chassis")
-        << State::Silent << QStringList() << 2 << critical << QStringLiteral("не отвечает");
-    QTest::newRow("Tarsel without a level") << State::TarselLevelZero << QStringList() << 1
-                                            << warning << QStringLiteral("02107: слот 2 (Vomar)");
-    QTest::newRow("fault outside --slots")
-        << State::NotResponding << QStringList {QStringLiteral("--slots"), QStringLiteral("0")} << 0
-        << ok << QStringLiteral("модулей в норме: 1");
-    QTest::newRow("fault inside --slots")
-        << State::NotResponding << QStringList {QStringLiteral("--slots"), QStringLiteral("0,4")}
-        << 2 << critical << QStringLiteral("слот 4");
-    QTest::newRow("no such port") << State::NoPort << QStringList() << 3 << unknown
-                                  << QStringLiteral("устройство не найдено");
-    QTest::newRow("slot out of range")
-        << State::Normal << QStringList {QStringLiteral("--slots"), QStringLiteral("16")} << 3
-        << unknown << QStringLiteral("--slots");
-    QTest::newRow("unknown option") << State::Normal << QStringList {QStringLiteral("--bogus")} << 3
-                                    << unknown << QStringLiteral("bogus");
+    const auto slots = [](const char *list) {
+        return QStringList {QStringLiteral("--slots"), QString::fromLatin1(list)};
+    };
+    const auto texts = [](std::initializer_list<const char *> parts) {
+        QStringList list;
+        for (const char *part : parts)
+            list << QString::fromUtf8(part);
+        return list;
+    };
+    const QStringList none;
+    // States on the chassis' own port.
+    QTest::newRow("all well") << State::Normal << Target::Path << none << 0
+                              << texts({"TARSEL OK - Tarsel-X PSN000012345: модулей в норме: 2",
+                                        "| slot0=", " slot4="});
+    QTest::newRow("low signal") << State::LowSignal << Target::Path << none << 1
+                                << texts({"TARSEL WARNING - ", "слот 0 (Vomar-X)"});
+    QTest::newRow("module not responding") << State::NotResponding << Target::Path << none << 2
+                                           << texts({"TARSEL CRITICAL - ", "слот 4 (Vomar-R)"});
+    QTest::newRow("PLL failure") << State::PllFailure << Target::Path << none << 2
+                                 << texts({"TARSEL CRITICAL - ", "слот 0 (Vomar-X)"});
+    QTest::newRow("critical slot before a low one")
+        << State::CriticalThenLow << Target::Path << none << 2
+        << texts({"TARSEL CRITICAL - ", "слот 0 (Vomar-X)", "слот 4 (Vomar-R)"});
+    QTest::newRow("low slot before a critical one")
+        << State::LowThenCritical << Target::Path << none << 2
+        << texts({"TARSEL CRITICAL - ", "слот 0 (Vomar-X)", "слот 4 (Vomar-R)"});
+    QTest::newRow("Tarsel without a level")
+        << State::TarselLevelZero << Target::Path << none << 1
+        << texts({"TARSEL WARNING - ", "02107: слот 2 (Vomar)"});
+    QTest::newRow("silent chassis") << State::Silent << Target::Path << none << 2
+                                    << texts({"TARSEL CRITICAL - ", "не отвечает"});
+    QTest::newRow("slow chassis answers within the exchange timeout")
+        << State::Slow << Target::Path << none << 0 << texts({"TARSEL OK - ", "в норме: 2"});
+    // --slots.
+    QTest::newRow("fault outside --slots") << State::NotResponding << Target::Path << slots("0")
+                                           << 0 << texts({"TARSEL OK - ", "модулей в норме: 1"});
+    QTest::newRow("fault inside --slots") << State::NotResponding << Target::Path << slots("0,4")
+                                          << 2 << texts({"TARSEL CRITICAL - ", "слот 4"});
+    QTest::newRow("low signal inside --slots") << State::LowSignal << Target::Path << slots("0")
+                                               << 1 << texts({"TARSEL WARNING - ", "слот 0"});
+    QTest::newRow("--slots names an empty slot")
+        << State::Normal << Target::Path << slots("0,7") << 2
+        << texts({"TARSEL CRITICAL - ", "слот 7: модуль отсутствует", "| slot0="});
+    QTest::newRow("empty slot outweighs a low signal")
+        << State::LowSignal << Target::Path << slots("7,0") << 2
+        << texts({"TARSEL CRITICAL - ", "слот 0 (Vomar-X)", "слот 7: модуль отсутствует"});
+    QTest::newRow("empty slots not named are left out")
+        << State::Normal << Target::Path << slots("0,4") << 0 << texts({"модулей в норме: 2"});
+    // Ports named by serial number.
+    QTest::newRow("serial number") << State::LowSignal << Target::SerialNumber << none << 1
+                                   << texts({"TARSEL WARNING - Tarsel-X PSN000012345: слот 0"});
+    QTest::newRow("short serial number with --slots")
+        << State::NotResponding << Target::ShortSerialNumber << slots("0") << 0
+        << texts({"TARSEL OK - ", "модулей в норме: 1"});
+    QTest::newRow("serial number of no chassis")
+        << State::Normal << Target::OtherSerialNumber << none << 2
+        << texts({"TARSEL CRITICAL - ", "54321", "не отвечает"});
+    QTest::newRow("serial number of a silent chassis")
+        << State::Silent << Target::SerialNumber << none << 2
+        << texts({"TARSEL CRITICAL - ", "PSN000012345"});
+    // Port conditions.
+    QTest::newRow("boot loader waits for firmware")
+        << State::WaitingForFirmware << Target::Path << none << 2
+        << texts({"TARSEL CRITICAL - ", "ожидает прошивку — tarselctl update-firmware --recover"});
+    QTest::newRow("adapter pulled") << State::Unplugged << Target::Path << none << 2
+                                    << texts({"TARSEL CRITICAL - ", "устройство не найдено"});
+    QTest::newRow("no such port") << State::NoChassis << Target::MissingPath << none << 2
+                                  << texts({"TARSEL CRITICAL - ", "устройство не найдено"});
+    QTest::newRow("not a serial port") << State::NoChassis << Target::PlainFile << none << 3
+                                       << texts({"TARSEL UNKNOWN - ", "не последовательный порт"});
+    QTest::newRow("excluded port") << State::Normal << Target::Excluded << none << 3
+                                   << texts({"TARSEL UNKNOWN - ", "исключен"});
+    // The command line.
+    QTest::newRow("slot out of range") << State::Normal << Target::Path << slots("16") << 3
+                                       << texts({"TARSEL UNKNOWN - ", "--slots"});
+    QTest::newRow("unknown option")
+        << State::Normal << Target::Path << QStringList {QStringLiteral("--bogus")} << 3
+        << texts({"TARSEL UNKNOWN - ", "bogus"});
 }
 
-void TestCtlCheck::exitCodes()
+void TestCtlCheck::outcomes()
 {
     QFETCH(State, state);
+    QFETCH(Target, target);
     QFETCH(QStringList, options);
     QFETCH(int, exitCode);
-    QFETCH(QString, lineStart);
-    QFETCH(QString, lineContains);
+    QFETCH(QStringList, lineContains);
 
     QTemporaryDir work;
-    const auto chassis = state == State::NoPort ? nullptr : chassisIn(state);
-    const QString port = chassis ? chassis->slavePath() : work.filePath(QStringLiteral("ttyUSB9"));
+    const auto chassis = chassisIn(state);
+    QVERIFY(chassis || state == State::NoChassis);
+    const QString path = chassis ? chassis->slavePath() : QString();
+    QStringList arguments = onlyPorts(path.isEmpty() ? QStringList() : QStringList {path});
+    QString port = path;
+    switch (target) {
+    case Target::Path:
+        break;
+    case Target::SerialNumber:
+        port = QStringLiteral("PSN000012345");
+        break;
+    case Target::ShortSerialNumber:
+        port = QStringLiteral("12345");
+        break;
+    case Target::OtherSerialNumber:
+        port = QStringLiteral("54321");
+        break;
+    case Target::MissingPath:
+        port = work.filePath(QStringLiteral("ttyUSB9"));
+        break;
+    case Target::PlainFile: {
+        port = work.filePath(QStringLiteral("notes.txt"));
+        QFile file(port);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a serial port\n");
+        break;
+    }
+    case Target::Excluded:
+        arguments << QStringLiteral("--exclude-port") << path;
+        break;
+    }
     const CtlResult result
-        = runCtl(onlyPorts({}) << QStringLiteral("check") << port << options, work.path());
+        = runCtl(arguments << QStringLiteral("check") << port << options, work.path());
     QVERIFY(result.finished);
     QCOMPARE(result.outLines().size(), 1);
     const QString line = result.outLines().constFirst();
-    QVERIFY2(line.startsWith(lineStart), qPrintable(line));
-    QVERIFY2(line.contains(lineContains), qPrintable(line));
+    for (const QString &part : lineContains)
+        QVERIFY2(line.contains(part), qPrintable(line + QStringLiteral("\nlacks: ") + part));
     QCOMPARE(result.exitCode, exitCode);
 }
 
@@ -148,6 +301,27 @@ void TestCtlCheck::silentChassisIsAskedOnce()
         = runCtl(onlyPorts({}) << QStringLiteral("check") << chassis->slavePath(), work.path());
     QCOMPARE(result.exitCode, 2);
     QCOMPARE(chassis->receivedCount(), 1);
+}
+
+void TestCtlCheck::helpGivesOnlyThePluginCodes()
+{
+    // 2 is CRITICAL to a plugin and a wrong command line to the program: the check's help gives
+    // only the plugin's meaning.
+    for (const QStringList &ask : {QStringList {QStringLiteral("check"), QStringLiteral("--help")},
+                                   QStringList {QStringLiteral("help"), QStringLiteral("check")}}) {
+        const CtlResult result = runCtl(ask);
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY2(result.out.contains(QStringLiteral("2  CRITICAL")), qPrintable(result.out));
+        QVERIFY2(result.out.contains(QStringLiteral("за 2 с")), qPrintable(result.out));
+        QVERIFY2(!result.out.contains(QStringLiteral("2  неверная командная строка")),
+                 qPrintable(result.out));
+        QVERIFY2(!result.out.contains(QStringLiteral("5  устройство отказалось")),
+                 qPrintable(result.out));
+    }
+    const CtlResult other = runCtl({QStringLiteral("info"), QStringLiteral("--help")});
+    QVERIFY2(other.out.contains(QStringLiteral("2  неверная командная строка")),
+             qPrintable(other.out));
+    QVERIFY2(!other.out.contains(QStringLiteral("CRITICAL")), qPrintable(other.out));
 }
 
 QTEST_GUILESS_MAIN(TestCtlCheck)

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void tarselHasNoFirmwareUpdate();
     void updatesEndToEnd();
     void failingStageIsNamed();
+    void outcomeIsTheVersionRunning_data();
+    void outcomeIsTheVersionRunning();
 };
 
 void TestCtlFirmware::fileChecks_data()
@@ -160,6 +162,67 @@ void TestCtlFirmware::failingStageIsNamed()
              qPrintable(result.err));
     QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.2.0.3"));
     QCOMPARE(x->firmwareVersion(), quint16(0x1203));
+}
+
+void TestCtlFirmware::outcomeIsTheVersionRunning_data()
+{
+    QTest::addColumn<int>("fileVersion"); // the version the file's header names
+    QTest::addColumn<int>("imageVersion"); // the version its blocks are
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QString>("running");
+
+    QTest::newRow("downgrade runs the version sent")
+        << 0x1100 << 0x1100 << QStringList {QStringLiteral("--allow-downgrade")} << 0 << QString()
+        << QStringLiteral("1.1.0.0");
+    QTest::newRow("chassis starts another version than the file's")
+        << 0x1400 << 0x1300 << QStringList() << 5
+        << QStringLiteral("Прошивка не обновлена: устройство работает с версией 1.3.0.0, а в файле "
+                          "версия 1.4.0.0.")
+        << QStringLiteral("1.3.0.0");
+    QTest::newRow("downgrade that starts the old firmware")
+        << 0x1100 << 0x1203 << QStringList {QStringLiteral("--allow-downgrade")} << 5
+        << QStringLiteral("устройство работает с версией 1.2.0.3, а в файле версия 1.1.0.0")
+        << QStringLiteral("1.2.0.3");
+}
+
+// The full read after an update tells what runs: only the file's version is a success.
+void TestCtlFirmware::outcomeIsTheVersionRunning()
+{
+    QFETCH(int, fileVersion);
+    QFETCH(int, imageVersion);
+    QFETCH(QStringList, flags);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    QFETCH(QString, running);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    FirmwareImage image = FirmwareImage::generate(8, 136, quint16(imageVersion));
+    image.versions = {quint16(fileVersion)};
+    const QString path = dir.filePath(QStringLiteral("firmware.bsk"));
+    QVERIFY(image.write(path));
+    auto x = tarselX(0x1203);
+    // The loader takes blocks of this file's shape; what it boots is up to the blocks.
+    Sim::BootSetup boot = x->bootSetup();
+    boot.blockCount = image.blockCount();
+    boot.blockSize = image.blockSize;
+    x->setBootSetup(boot);
+
+    const CtlResult result = runCtl(onlyPorts({}) << QStringLiteral("update-firmware")
+                                                  << x->slavePath() << path << flags,
+                                    QString(), 60000);
+    QVERIFY(result.finished);
+    QCOMPARE(x->flashCount(), 1);
+    QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: ") + running);
+    const bool told = result.outLines().contains(
+        QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    QCOMPARE(told, exitCode == 0);
+    if (error.isEmpty())
+        QCOMPARE(result.err, QString());
+    else
+        QVERIFY2(result.err.contains(error), qPrintable(result.err));
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestCtlFirmware)

@@ -5,6 +5,7 @@
 #include "CtlOutput.h"
 #include "CtlRun.h"
 #include "FirmwareImage.h"
+#include "PseudoTerminal.h"
 #include "ScriptedPeer.h"
 #include "SimulatedChassis.h"
 
@@ -108,6 +109,19 @@ std::unique_ptr<SimulatedChassis> pacedTarselX(const QString &firmware)
     return chassis->expectFirmware(firmware) ? std::move(chassis) : nullptr;
 }
 
+// Starts an update of `x` and kills tarselctl once the boot loader holds a few blocks: before the
+// first one it would still go back to the old firmware. The loader then waits for the rest.
+bool cutTransfer(SimulatedChassis &x, const QString &firmware)
+{
+    QProcess update;
+    update.start(ctlPath(),
+                 onlyPorts({}) << QStringLiteral("update-firmware") << x.slavePath() << firmware);
+    const bool cut = QTest::qWaitFor([&x] { return x.blocksAccepted() >= 3; }, 15000);
+    update.kill();
+    update.waitForFinished(5000);
+    return cut && x.flashCount() == 0;
+}
+
 } // namespace
 
 class TestCtlScripts : public QObject
@@ -129,6 +143,11 @@ private Q_SLOTS:
     void updateRunsToItsEndWhateverSignalArrives_data();
     void updateRunsToItsEndWhateverSignalArrives();
     void recoverFinishesATransferThatWasCutOff();
+    void interruptNoticeHasALineOfItsOwn();
+    void recoverRunsToItsEndWhateverSignalArrives_data();
+    void recoverRunsToItsEndWhateverSignalArrives();
+    void recoverTellsALoaderFromAWorkingChassis_data();
+    void recoverTellsALoaderFromAWorkingChassis();
     void eachPortSaysWhy_data();
     void eachPortSaysWhy();
     void listJsonIsOneArrayAlsoWhenEmpty();
@@ -267,8 +286,10 @@ void TestCtlScripts::restoreExitCodeFollowsTheReport()
         arguments << QStringLiteral("--dry-run");
     const CtlResult result = runCtl(arguments);
     QCOMPARE(result.exitCode, exitCode);
-    QVERIFY2(result.out.contains(QStringLiteral("Модуль 0: восстановление завершено")),
-             qPrintable(result.out));
+    // A dry run tells what a restore would do.
+    const QString completion = dryRun ? QStringLiteral("Модуль 0: будет восстановлен")
+                                      : QStringLiteral("Модуль 0: восстановление завершено");
+    QVERIFY2(result.out.contains(completion), qPrintable(result.out));
     QCOMPARE(result.out.contains(QStringLiteral("Модуль 4: типы модулей не совпадают")),
              otherModule);
 }
@@ -403,6 +424,15 @@ void TestCtlScripts::recoverFinishesATransferThatWasCutOff()
     QCOMPARE(x->state(), SimulatedChassis::State::BootLoader);
     CtlResult result = runCtl(onlyPorts({}) << QStringLiteral("info") << x->slavePath());
     QCOMPARE(result.exitCode, 3);
+    // The port says what it needs, to info and to list alike.
+    const QString waiting = x->slavePath()
+        + QStringLiteral(": ожидает прошивку — tarselctl update-firmware --recover");
+    QVERIFY2(result.err.contains(waiting), qPrintable(result.err));
+    SimulatedChassis other(Sim::Model::Tarsel);
+    result = runCtl(onlyPorts({x->slavePath(), other.slavePath()}) << QStringLiteral("list"));
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.out.contains(QStringLiteral("02107")), qPrintable(result.out));
+    QVERIFY2(result.err.contains(waiting), qPrintable(result.err));
     x->powerCycle();
     QTest::qWait(1000);
     QCOMPARE(x->state(), SimulatedChassis::State::BootLoader);
@@ -419,6 +449,109 @@ void TestCtlScripts::recoverFinishesATransferThatWasCutOff()
     QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
     QCOMPARE(x->firmwareVersion(), quint16(0x1300));
     QCOMPARE(x->flashCount(), 1);
+}
+
+// On a terminal the progress bar is rewritten in place; the notice that the update goes on must
+// not be glued to its end.
+void TestCtlScripts::interruptNoticeHasALineOfItsOwn()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString firmware = writeFirmware(dir, 40);
+    auto x = pacedTarselX(firmware);
+    QVERIFY(x);
+    PseudoTerminal terminal;
+    QVERIFY(terminal.isValid());
+
+    QProcess update;
+    update.setStandardOutputFile(terminal.slavePath());
+    update.setStandardErrorFile(terminal.slavePath());
+    update.start(ctlPath(),
+                 onlyPorts({}) << QStringLiteral("update-firmware") << x->slavePath() << firmware);
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += terminal.readAvailable()).contains("% Передача прошивки"),
+                             15000);
+    ::kill(pid_t(update.processId()), SIGINT);
+    QVERIFY(update.waitForFinished(60000));
+    QCOMPARE(update.exitCode(), 0);
+    shown += terminal.readAvailable();
+    const QString text = QString::fromUtf8(shown);
+    const int notice = text.indexOf(QStringLiteral("Обновление прошивки нельзя прервать"));
+    QVERIFY2(notice > 0, qPrintable(text));
+    QVERIFY2(text.at(notice - 1) == QLatin1Char('\n'), qPrintable(text.left(notice + 40)));
+    // The bar goes on below the notice.
+    QVERIFY2(text.indexOf(QStringLiteral("\r["), notice) > notice, qPrintable(text));
+}
+
+void TestCtlScripts::recoverRunsToItsEndWhateverSignalArrives_data()
+{
+    updateRunsToItsEndWhateverSignalArrives_data();
+}
+
+// A recovery writes the firmware as an update does: no signal ends it half-way.
+void TestCtlScripts::recoverRunsToItsEndWhateverSignalArrives()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString firmware = writeFirmware(dir, 60);
+    auto x = pacedTarselX(firmware);
+    QVERIFY(x);
+    QVERIFY(cutTransfer(*x, firmware));
+
+    QProcess recover;
+    recover.start(ctlPath(),
+                  onlyPorts({}) << QStringLiteral("update-firmware") << QStringLiteral("--recover")
+                                << x->slavePath() << firmware);
+    CtlOutput output(recover);
+    QTRY_VERIFY_WITH_TIMEOUT(output.contains(QStringLiteral("Передача прошивки на устройство: ")),
+                             15000);
+    ::kill(pid_t(recover.processId()), signal);
+    ::kill(pid_t(recover.processId()), signal);
+    QVERIFY(recover.waitForFinished(60000));
+    QCOMPARE(recover.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(recover.exitCode(), 0);
+    QCOMPARE(output.lines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
+    const QString errors = QString::fromUtf8(recover.readAllStandardError());
+    QCOMPARE(errors.count(QStringLiteral("нельзя прервать")), 1);
+    QCOMPARE(x->flashCount(), 1);
+}
+
+void TestCtlScripts::recoverTellsALoaderFromAWorkingChassis_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("chassis runs its firmware")
+        << false << 0 << QStringLiteral("работает, восстановление не требуется");
+    QTest::newRow("neither firmware nor loader answers")
+        << true << 3 << QStringLiteral("не отвечает, и его загрузчик не ждет прошивку");
+}
+
+// Before sending anything, --recover listens for a waiting loader; a chassis that answers in its
+// firmware gets one identification request and nothing else.
+void TestCtlScripts::recoverTellsALoaderFromAWorkingChassis()
+{
+    QFETCH(bool, silent);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString firmware = writeFirmware(dir, 16);
+    auto x = pacedTarselX(firmware);
+    QVERIFY(x);
+    x->setSilent(silent);
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << QStringLiteral("--recover")
+                               << x->slavePath() << firmware,
+                 QString(), 30000);
+    QVERIFY(result.finished);
+    QVERIFY2((result.out + result.err).contains(said), qPrintable(result.out + result.err));
+    QVERIFY2(!result.out.contains(QStringLiteral("Передача прошивки")), qPrintable(result.out));
+    QCOMPARE(x->receivedCommands(), QList<quint8> {4}); // the identification request only
+    QCOMPARE(x->rebootCount(), 0);
+    QCOMPARE(x->blocksAccepted(), 0);
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 void TestCtlScripts::eachPortSaysWhy_data()

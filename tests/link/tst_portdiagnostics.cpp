@@ -40,6 +40,9 @@ void TestPortDiagnostics::line_data()
                               << "/dev/ttyS0: исключён из поиска";
     QTest::newRow("resting") << "/dev/ttyUSB2" << PortProblem::Resting
                              << "/dev/ttyUSB2: отвечает, но не передает конфигурацию";
+    QTest::newRow("boot loader waiting for firmware")
+        << "/dev/ttyUSB3" << PortProblem::WaitingForFirmware
+        << "/dev/ttyUSB3: ожидает прошивку — tarselctl update-firmware --recover";
     // A path given with --port that names a plain file.
     const QString file = QCoreApplication::applicationFilePath();
     QTest::newRow("a plain file") << file << PortProblem::OtherError

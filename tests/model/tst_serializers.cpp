@@ -356,7 +356,7 @@ void TestSerializers::xmlRestore_data()
             + "Модуль 0: параметр \"ThresholdLevel\" не найден.\n"
               "Модуль 0: параметр \"SoundStandart\" не найден.\n"
               "Модуль 0: параметр \"VideoStandart\" не найден.\n"
-              "Модуль 0: восстановление завершено\n"
+              "Модуль 0: восстановлен не полностью\n"
         << "183250 kHz, threshold 3, diagnostic off, video DK, sound NICAM";
     QTest::newRow("an element inside a parameter is a markup error")
         << xmlDocument(
@@ -482,7 +482,7 @@ void TestSerializers::csvRestore_data()
         << csvWith(5, "183.25;0;") << true
         << Header
             + "Модуль 0: восстановление завершено\nМодуль 4: неверное значение частоты\n"
-              "Модуль 4: восстановление завершено\n"
+              "Модуль 4: восстановлен не полностью\n"
         << vomarRestored << "101700 kHz, threshold 3, diagnostic off, volume 10" << 3;
     QTest::newRow("100.10 gives 100100 kHz")
         << csvWith(5, "100.10;0;") << true << done << vomarRestored
@@ -492,7 +492,7 @@ void TestSerializers::csvRestore_data()
         QTest::addRow("frequency %s", number)
             << csvWith(1, QStringLiteral("%1;0;").arg(number)) << true
             << Header
-                + "Модуль 0: неверное значение частоты\nМодуль 0: восстановление завершено\n"
+                + "Модуль 0: неверное значение частоты\nМодуль 0: восстановлен не полностью\n"
                   "Модуль 4: восстановление завершено\n"
             << "49750 kHz, threshold 3, diagnostic off" << radioRestored << 3;
 

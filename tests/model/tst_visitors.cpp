@@ -61,6 +61,8 @@ QVariantMap without(QVariantMap map, const QString &key)
 }
 
 const QString Done = QStringLiteral("Модуль 3: восстановление завершено");
+// A module that kept a value of its own is not restored.
+const QString Partial = QStringLiteral("Модуль 3: восстановлен не полностью");
 const QString Mismatch = QStringLiteral("Модуль 3: типы модулей не совпадают");
 
 QString invalid(const char *name)
@@ -137,7 +139,7 @@ void TestVisitors::set_data()
         << VomarXType << with(vomarXMap(), "type", "vomarx") << QStringList {Mismatch} << xStart;
     QTest::newRow("threshold 4 on a Vomar is refused")
         << VomarType << with(vomarMap(), "thresholdlevel", "4")
-        << QStringList {invalid("ThresholdLevel"), Done}
+        << QStringList {invalid("ThresholdLevel"), Partial}
         << "862000 kHz, threshold 3, diagnostic off";
     QTest::newRow("threshold 4 on a Vomar-X is applied")
         << VomarXType << with(vomarXMap(), "thresholdlevel", "4") << QStringList {Done}
@@ -147,14 +149,14 @@ void TestVisitors::set_data()
         << "183250 kHz, threshold 0, diagnostic off, video BG, sound A2";
     QTest::newRow("threshold 10 on a Vomar-R is refused")
         << VomarRType << with(vomarRMap(), "thresholdlevel", "10")
-        << QStringList {invalid("ThresholdLevel"), Done}
+        << QStringList {invalid("ThresholdLevel"), Partial}
         << "100100 kHz, threshold 3, diagnostic off, volume 12";
-    QTest::newRow("volume 0 is refused")
-        << VomarRType << with(vomarRMap(), "volume", "0") << QStringList {invalid("Volume"), Done}
-        << "100100 kHz, threshold 6, diagnostic off, volume 10";
-    QTest::newRow("volume 16 is refused")
-        << VomarRType << with(vomarRMap(), "volume", "16") << QStringList {invalid("Volume"), Done}
-        << "100100 kHz, threshold 6, diagnostic off, volume 10";
+    QTest::newRow("volume 0 is refused") << VomarRType << with(vomarRMap(), "volume", "0")
+                                         << QStringList {invalid("Volume"), Partial}
+                                         << "100100 kHz, threshold 6, diagnostic off, volume 10";
+    QTest::newRow("volume 16 is refused") << VomarRType << with(vomarRMap(), "volume", "16")
+                                          << QStringList {invalid("Volume"), Partial}
+                                          << "100100 kHz, threshold 6, diagnostic off, volume 10";
     QTest::newRow("volume 15 is applied")
         << VomarRType << with(vomarRMap(), "volume", "15") << QStringList {Done}
         << "100100 kHz, threshold 6, diagnostic off, volume 15";
@@ -163,7 +165,7 @@ void TestVisitors::set_data()
         << "100100 kHz, threshold 6, diagnostic off, volume 12";
     QTest::newRow("frequency 75 on a Vomar-R is refused")
         << VomarRType << with(vomarRMap(), "frequency", "75")
-        << QStringList {invalid("Frequency"), Done}
+        << QStringList {invalid("Frequency"), Partial}
         << "101700 kHz, threshold 6, diagnostic off, volume 12";
     // The two FM bands' edges belong to them; a hundredth outside does not.
     for (const char *edge : {"62", "74", "76", "108"}) {
@@ -176,23 +178,24 @@ void TestVisitors::set_data()
     for (const char *outside : {"61.99", "74.01", "75.99", "108.01"}) {
         QTest::addRow("frequency %s on a Vomar-R is refused", outside)
             << VomarRType << with(vomarRMap(), "frequency", QString::fromLatin1(outside))
-            << QStringList {invalid("Frequency"), Done}
+            << QStringList {invalid("Frequency"), Partial}
             << "101700 kHz, threshold 6, diagnostic off, volume 12";
     }
     QTest::newRow("frequency 47.99 on a Vomar is refused")
         << VomarType << with(vomarMap(), "frequency", "47.99")
-        << QStringList {invalid("Frequency"), Done} << "49750 kHz, threshold 7, diagnostic off";
+        << QStringList {invalid("Frequency"), Partial} << "49750 kHz, threshold 7, diagnostic off";
     QTest::newRow("frequency 862 on a Vomar is accepted")
         << VomarType << vomarMap() << QStringList {Done}
         << "862000 kHz, threshold 7, diagnostic off";
     QTest::newRow("missing diagnostic: not found, then completion")
         << VomarType << without(vomarMap(), "diagnostic")
-        << QStringList {notFound("Diagnostic"), Done} << "862000 kHz, threshold 7, diagnostic on";
+        << QStringList {notFound("Diagnostic"), Partial}
+        << "862000 kHz, threshold 7, diagnostic on";
     QTest::newRow("every parameter missing is reported in order")
         << VomarXType << QVariantMap {{"type", "VomarX"}}
         << QStringList {notFound("Frequency"),     notFound("ThresholdLevel"),
                         notFound("SoundStandart"), notFound("VideoStandart"),
-                        notFound("Diagnostic"),    Done}
+                        notFound("Diagnostic"),    Partial}
         << xStart;
     QTest::newRow("bool: FALSE is off")
         << VomarXType << with(vomarXMap(), "diagnostic", "FALSE") << QStringList {Done}
@@ -208,7 +211,7 @@ void TestVisitors::set_data()
         << QStringList {Done} << "183250 kHz, threshold 5, diagnostic off, video DK, sound A2";
     QTest::newRow("a value that is not text is invalid")
         << VomarXType << with(vomarXMap(), "frequency", QVariant(QVariantList {1, 2}))
-        << QStringList {invalid("Frequency"), Done}
+        << QStringList {invalid("Frequency"), Partial}
         << "175250 kHz, threshold 5, diagnostic off, video BG, sound A2";
     QTest::newRow("empty slot with an empty map writes nothing")
         << EmptyType << QVariantMap() << QStringList() << "49750 kHz, threshold 0, diagnostic on";
@@ -222,25 +225,25 @@ void TestVisitors::set_data()
     // Text that does not convert is an invalid value and leaves the setting as it was.
     QTest::newRow("non-numeric threshold is invalid, not index 0")
         << VomarXType << with(vomarXMap(), "thresholdlevel", "high")
-        << QStringList {invalid("ThresholdLevel"), Done}
+        << QStringList {invalid("ThresholdLevel"), Partial}
         << "183250 kHz, threshold 3, diagnostic off, video BG, sound A2";
     QTest::newRow("non-numeric volume is invalid")
         << VomarRType << with(vomarRMap(), "volume", "loud")
-        << QStringList {invalid("Volume"), Done}
+        << QStringList {invalid("Volume"), Partial}
         << "100100 kHz, threshold 6, diagnostic off, volume 10";
     QTest::newRow("unknown sound key is invalid, not NICAM")
         << VomarXType << with(with(vomarXMap(), "soundstandart", "SECAM"), "diagnostic", "1")
-        << QStringList {invalid("SoundStandart"), Done}
+        << QStringList {invalid("SoundStandart"), Partial}
         << "183250 kHz, threshold 5, diagnostic on, video BG, sound NICAM";
     QTest::newRow("unknown video number is invalid")
         << VomarXType << with(vomarXMap(), "videostandart", "7")
-        << QStringList {invalid("VideoStandart"), Done}
+        << QStringList {invalid("VideoStandart"), Partial}
         << "183250 kHz, threshold 5, diagnostic off, video DK, sound A2";
     // Numbers that no rounding to an integer can take are invalid frequencies.
     for (const char *number : {"nan", "inf", "-inf", "1e300", "4295015.296"})
         QTest::addRow("frequency %s is invalid", number)
             << VomarXType << with(vomarXMap(), "frequency", number)
-            << QStringList {invalid("Frequency"), Done}
+            << QStringList {invalid("Frequency"), Partial}
             << "175250 kHz, threshold 5, diagnostic off, video BG, sound A2";
 }
 

@@ -664,8 +664,8 @@ void TestBackupFlows::restorePreview()
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].title, QStringLiteral("Отчет о восстановлении"));
     QVERIFY2(answerer.boxes[0].text.endsWith(
-                 QStringLiteral("\nСлот 0 (Vomar-X): frequency: 183.25 -> 175.25\n"
-                                "Слот 3 (Vomar-R): diagnostic: false -> true\n")),
+                 QStringLiteral("\nСлот 0 (Vomar-X): Частота, МГц: 183.25 -> 175.25\n"
+                                "Слот 3 (Vomar-R): Диагностика: Выключена -> Включена\n")),
              qPrintable(answerer.boxes[0].text));
     QCOMPARE(rig.page->device.module(0)->frequency(), 175250u);
     QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 5000);

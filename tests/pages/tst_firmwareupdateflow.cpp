@@ -196,6 +196,7 @@ private Q_SLOTS:
     void refusedFile();
     void sameVersionAnsweredNoKeepsPolling();
     void olderVersionUpdatesAfterOneQuestion();
+    void otherVersionRunningIsAFailure();
     void failureNamesItsStage_data();
     void failureNamesItsStage();
     void chassisGoneWhileAsking();
@@ -312,6 +313,29 @@ void TestFirmwareUpdateFlow::olderVersionUpdatesAfterOneQuestion()
     QCOMPARE(int(commands.at(next)), 1); // read configuration
     const int reads = rig.levelReads();
     QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 4000);
+    QCOMPARE(rig.gone->count(), 0);
+}
+
+// The transfer went through, but the chassis starts another version than the file names: the end
+// message says so instead of a success, once the read after the update has shown it.
+void TestFirmwareUpdateFlow::otherVersionRunningIsAFailure()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    Sim::FirmwareImage image = Sim::FirmwareImage::generate(Blocks, 264, 0x1310);
+    image.versions = {0x1400};
+    const QString path = rig.dir.filePath(QStringLiteral("mislabelled.bsk"));
+    QVERIFY(image.write(path));
+    Operator op;
+    rig.update(path);
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 30000);
+    QCOMPARE(op.boxes.at(0).title, QStringLiteral("Ошибка обновления программного обеспечения"));
+    QCOMPARE(op.boxes.at(0).text,
+             QStringLiteral("Прошивка не обновлена: устройство работает с версией 1.3.1.0, а в "
+                            "файле версия 1.4.0.0."));
+    QCOMPARE(op.boxes.at(0).icon, QMessageBox::Warning);
+    QCOMPARE(rig.versionText(), QStringLiteral("1.3.1.0"));
+    QCOMPARE(rig.chassis.flashCount(), 1);
     QCOMPARE(rig.gone->count(), 0);
 }
 

@@ -32,6 +32,9 @@ private Q_SLOTS:
     void writesFirmwareFile();
     void runsBothModelsAndTakesCommands();
     void malformedSetupFileNamesTheLine();
+    void tarselRefusesWhatItLacks_data();
+    void tarselRefusesWhatItLacks();
+    void tarselSetupRefusesWhatItLacks();
 };
 
 void TestSimTool::writesFirmwareFile()
@@ -116,6 +119,64 @@ void TestSimTool::malformedSetupFileNamesTheLine()
     QCOMPARE(tool.exitCode(), 1);
     const QString error = QString::fromUtf8(tool.readAllStandardError());
     QVERIFY2(error.contains(path + QStringLiteral(":4: 99 is outside 0-15")), qPrintable(error));
+}
+
+void TestSimTool::tarselRefusesWhatItLacks_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("refused"); // by chassis 0, a Tarsel; chassis 1 is a Tarsel-X
+    QTest::newRow("module not responding") << QStringLiteral("notresp 1 on") << true;
+    QTest::newRow("PLL failure") << QStringLiteral("pll 1 on") << true;
+    QTest::newRow("slot failure") << QStringLiteral("slotfail 1 on") << true;
+    QTest::newRow("module replaced") << QStringLiteral("replaced 1 on") << true;
+    QTest::newRow("RDS") << QStringLiteral("rds 1 on") << true;
+    QTest::newRow("threshold") << QStringLiteral("threshold 1 40") << true;
+    QTest::newRow("firmware version") << QStringLiteral("firmware 1.4.0.0") << true;
+    QTest::newRow("boot loader fault") << QStringLiteral("boot abort") << true;
+    QTest::newRow("a Tarsel has levels") << QStringLiteral("level 1 2") << false;
+    QTest::newRow("the Tarsel-X has faults") << QStringLiteral("1 notresp 1 on") << false;
+}
+
+// A Tarsel reports a module's presence, diagnostics and level only: a fault switched on there
+// would change nothing, so the tool says so instead of taking it silently.
+void TestSimTool::tarselRefusesWhatItLacks()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, refused);
+    QProcess tool;
+    tool.start(Tool,
+               {QStringLiteral("--chassis"), QStringLiteral("tarsel,tarselx"),
+                QStringLiteral("--living"), QStringLiteral("off")});
+    QVERIFY(tool.waitForStarted());
+    QByteArray output;
+    QTRY_VERIFY((output += tool.readAllStandardOutput()).count('\n') >= 2);
+    output.clear();
+    // "list" after the command: its answer marks the end of what the command printed.
+    tool.write(command.toUtf8() + "\nlist\n");
+    QTRY_VERIFY((output += tool.readAllStandardOutput()).contains("1: Tarsel-X"));
+    const QString text = QString::fromUtf8(output);
+    QCOMPARE(text.contains(QStringLiteral("? a Tarsel ")), refused);
+    QVERIFY2(!text.contains(QStringLiteral("help lists the commands")), qPrintable(text));
+    tool.write("quit\n");
+    QVERIFY(tool.waitForFinished(5000));
+}
+
+void TestSimTool::tarselSetupRefusesWhatItLacks()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("tarsel.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[chassis]\nmodel = tarsel\n[slot 1]\ntype = vomar\npll-failure = on\n");
+    file.close();
+    QProcess tool;
+    tool.start(Tool, {QStringLiteral("--config"), path});
+    QVERIFY(tool.waitForFinished(10000));
+    QCOMPARE(tool.exitCode(), 1);
+    const QString error = QString::fromUtf8(tool.readAllStandardError());
+    QVERIFY2(error.contains(path + QStringLiteral(":5: a Tarsel has no \"pll-failure\"")),
+             qPrintable(error));
 }
 
 QTEST_GUILESS_MAIN(TestSimTool)
