@@ -1,5 +1,7 @@
 #include "DesktopNotifier.h"
 
+#include "ChassisTitle.h"
+
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QSystemTrayIcon>
@@ -42,7 +44,7 @@ bool DesktopNotifier::enabledIn(const QString &settingsFile)
 
 QString DesktopNotifier::chassisText(const QString &name, const QString &serial)
 {
-    return tr("«%1» (%2)").arg(name, serial);
+    return ChassisTitle::text(name, serial);
 }
 
 void DesktopNotifier::alarm(const QString &chassis, int slot, const QString &type,

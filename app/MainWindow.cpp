@@ -2,6 +2,7 @@
 
 #include "AlarmWatch.h"
 #include "AttentionMarks.h"
+#include "ChassisTitle.h"
 #include "DesktopNotifier.h"
 #include "MiniView.h"
 #include "NameRepository.h"
@@ -82,6 +83,12 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The program ends without the question of closeEvent (a logout, SIGTERM): the chassis' event
+    // logs say what was not stored, as after "Закрыть без сохранения".
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        if (auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i)))
+            page->dropUnsavedChanges();
+    }
     while (ui->tabs->count() > 0) {
         QWidget *overview = ui->tabs->tabBar()->tabButton(0, QTabBar::LeftSide);
         QWidget *page = ui->tabs->widget(0);
@@ -211,7 +218,9 @@ bool MainWindow::mayCloseWithUnsavedChanges()
         auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
         if (page && page->hasUnsavedChanges()) {
             pages << page;
-            lines << QStringLiteral("\"%1\": %2").arg(page->device.name(), page->unsavedChanges());
+            lines << QStringLiteral("%1: %2").arg(
+                ChassisTitle::text(page->device.name(), page->device.serialNumberText()),
+                page->unsavedChanges());
         }
     }
     if (pages.isEmpty())
@@ -277,7 +286,7 @@ bool MainWindow::firmwareUpdateRuns()
     for (int i = 0; i < ui->tabs->count(); ++i) {
         auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
         if (page && page->isUpdatingFirmware())
-            names << QStringLiteral("\"%1\"").arg(page->device.name());
+            names << ChassisTitle::text(page->device.name(), page->device.serialNumberText());
     }
     if (names.isEmpty())
         return false;

@@ -103,7 +103,7 @@ void MiniView::onControlModuleChanged(int slot)
 
 void MiniView::onErrorsChanged(bool isError)
 {
-    ui->deviceStatus->setText(isError ? tr("Ошибка") : tr("Норма"));
+    ui->deviceStatus->setText(isError ? tr("Авария") : tr("Норма"));
     ui->deviceStatus->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; }")
             .arg(isError ? QStringLiteral("#CC0000") : QStringLiteral("#09A504")));

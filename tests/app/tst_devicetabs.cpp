@@ -7,6 +7,7 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
+#include "TerminationSignal.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -21,6 +22,11 @@
 #include <QtWidgets/QTableView>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -97,6 +103,7 @@ private Q_SLOTS:
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
+    void terminationLogsUnsavedChanges();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -432,6 +439,13 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
     chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    // The operator gave both chassis one name: the question tells them apart all the same.
+    QFile stored(QStringLiteral("devices.xml"));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices>\n"
+                 "<device type=\"Tarsel-X\" serial=\"PSN000000011\">Стойка</device>\n"
+                 "<device type=\"Tarsel\" serial=\"00022\">Стойка</device>\n</devices>\n");
+    stored.close();
     window = openWindow(chassis);
     QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
     QList<bool> diagnosticsOff;
@@ -439,9 +453,10 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     for (int i = 0; i < 2; ++i) {
         auto *page = qobject_cast<SettingsView *>(tabs()->widget(i));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QTableView *>()->isEnabled(), 3000);
+        QCOMPARE(page->device.name(), QStringLiteral("Стойка"));
         switchDiagnostics(page);
         QVERIFY(page->hasUnsavedChanges());
-        names << page->device.name();
+        names << page->device.serialNumberText();
     }
     for (const auto &one : chassis)
         diagnosticsOff << one->storedSlot(0).diagnosticOff;
@@ -460,8 +475,8 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     answerer.start(10);
     const bool closed = window->close();
     QCOMPARE(questions.size(), 1);
-    for (const QString &name : names)
-        QVERIFY2(questions.front().contains(QStringLiteral("\"%1\": слот 0").arg(name)),
+    for (const QString &serial : names)
+        QVERIFY2(questions.front().contains(QStringLiteral("«Стойка» (%1): слот 0").arg(serial)),
                  qPrintable(questions.front()));
     QCOMPARE(closed, answer == QMessageBox::Discard);
     if (answer == QMessageBox::Save)
@@ -479,6 +494,50 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
         for (int i = 0; i < 2; ++i)
             QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i))->hasUnsavedChanges());
     }
+}
+
+// A logout or shutdown sends SIGTERM: the program ends through its event loop, and the chassis'
+// event log says what was not stored, as a close without storing does.
+void TestDeviceTabs::terminationLogsUnsavedChanges()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("SIGTERM is a Unix signal");
+#else
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    auto *edited = qobject_cast<SettingsView *>(tabs()->widget(0));
+    QTRY_VERIFY_WITH_TIMEOUT(edited->findChild<QTableView *>()->isEnabled(), 3000);
+    switchDiagnostics(edited);
+    QVERIFY(edited->hasUnsavedChanges());
+    const QString serial = edited->device.serialNumberText();
+    auto *untouched = qobject_cast<SettingsView *>(tabs()->widget(1));
+    QTRY_VERIFY_WITH_TIMEOUT(untouched->findChild<QTableView *>()->isEnabled(), 3000);
+
+    TerminationSignal termination;
+    connect(&termination, &TerminationSignal::received, this, [this] { window.reset(); });
+    QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+    QTRY_VERIFY(!window);
+
+    const QDir logs(workDir->filePath(QStringLiteral("logs")));
+    QStringList dropped;
+    QStringList files;
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(file.readAll())
+                                      .split(QLatin1Char('\n'))
+                                      .filter(QStringLiteral("Программа закрыта без сохранения"));
+        dropped << lines;
+        if (!lines.isEmpty())
+            files << name;
+    }
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.front().contains(QStringLiteral("слот 0")), qPrintable(dropped.front()));
+    QVERIFY2(files.front().startsWith(serial), qPrintable(files.front()));
+#endif
 }
 
 QTEST_MAIN(TestDeviceTabs)
