@@ -18,6 +18,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -68,6 +69,9 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
+    // The wheel over the overviews would switch the chassis shown.
+    ui->tabs->tabBar()->installEventFilter(this);
+    ui->tabs->installEventFilter(this);
     restoreGeometryFromSettings();
 
     contexts = DeviceContext::forEachModel(
@@ -137,6 +141,7 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
         }
     });
     connect(page, &SettingsView::unsavedChangesChanged, this, [this, page] { decorateTab(page); });
+    fitOverviews();
     searchForFreeTabs();
 }
 
@@ -161,6 +166,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     page->hide();
     deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
+    fitOverviews();
     searchForFreeTabs();
 }
 
@@ -264,6 +270,45 @@ bool MainWindow::mayCloseWithUnsavedChanges()
             close();
     });
     return false;
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every overview is in sight (fitOverviews), so the wheel has nothing to scroll there; it
+    // must not switch the chassis shown either.
+    if (ui && watched == ui->tabs->tabBar() && event->type() == QEvent::Wheel)
+        return true;
+    if (ui && watched == ui->tabs && event->type() == QEvent::Resize)
+        fitOverviews();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::fitOverviews()
+{
+    if (!ui)
+        return;
+    QTabBar *bar = ui->tabs->tabBar();
+    QList<MiniView *> overviews;
+    int full = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide))) {
+            overviews << overview;
+            full += overview->fullHeight();
+        }
+    }
+    // The tabs take the window's height below the header; tabs and frames need a few pixels.
+    const int available = ui->tabs->height();
+    const bool compact = full + 8 * overviews.size() > available;
+    for (int i = 0; i < bar->count(); ++i) {
+        auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide));
+        if (!overview || overview->isCompact() == compact)
+            continue;
+        overview->setCompact(compact);
+        // The bar sizes its tabs by their buttons when a button is set (setting the same one
+        // again would hide it).
+        bar->setTabButton(i, QTabBar::LeftSide, nullptr);
+        bar->setTabButton(i, QTabBar::LeftSide, overview);
+    }
 }
 
 void MainWindow::decorateTab(SettingsView *page)

@@ -212,14 +212,23 @@ void ConfigTableLayout::update()
     if (columns == 0 || available <= 0)
         return;
 
+    // The largest size at which every text is shown whole; failing that, the largest at which
+    // every word fits and only level names are elided.
     QFont font = table->font();
     Measure measured;
-    for (int size = formPointSize; size >= SmallestPointSize; --size) {
+    int chosen = 0;
+    for (int size = formPointSize; size >= SmallestPointSize && chosen == 0; --size) {
         font.setPointSize(size);
-        measured = measure(font);
-        if (sum(measured.minimum) <= available)
-            break;
+        if (sum(measure(font).whole) <= available)
+            chosen = size;
     }
+    for (int size = formPointSize; size >= SmallestPointSize && chosen == 0; --size) {
+        font.setPointSize(size);
+        if (sum(measure(font).minimum) <= available)
+            chosen = size;
+    }
+    font.setPointSize(chosen == 0 ? SmallestPointSize : chosen);
+    measured = measure(font);
     if (table->font() != font) {
         table->setFont(font);
         table->horizontalHeader()->setFont(font);

@@ -22,7 +22,7 @@ MiniView::MiniView(Device *device)
     ui->setupUi(this);
     group = new QButtonGroup(this);
 
-    const bool showDb = device->model() != SearchDevice::Tarsel;
+    showDb = device->model() != SearchDevice::Tarsel;
     ui->dbmvHeader->setVisible(showDb);
     for (int slot = 0; slot < Device::ModuleCount; ++slot) {
         auto *control = findChild<QAbstractButton *>(slotWidget("control", slot));
@@ -40,9 +40,34 @@ MiniView::MiniView(Device *device)
     connect(device, &Device::errorsChanged, this, &MiniView::onErrorsChanged);
     connect(group, &QButtonGroup::idClicked, this, &MiniView::onCurrentButtonChanged);
     adjustSize();
+    fullFormHeight = sizeHint().height();
 }
 
 MiniView::~MiniView() = default;
+
+void MiniView::setCompact(bool on)
+{
+    if (on == compact)
+        return;
+    compact = on;
+    for (int slot = 0; slot < Device::ModuleCount; ++slot) {
+        findChild<Scale *>(slotWidget("scale", slot))->setMinimumSize(on ? 22 : 30, on ? 22 : 127);
+        findChild<QLabel *>(slotWidget("dbmv", slot))->setVisible(showDb && !on);
+    }
+    ui->dbmvHeader->setVisible(showDb && !on);
+    ui->line_5->setVisible(!on);
+    ui->line_6->setVisible(!on);
+    ui->gridLayout_3->setVerticalSpacing(on ? 0 : 6);
+    ui->gridLayout_3->setHorizontalSpacing(on ? 4 : 6);
+    ui->verticalLayout_3->setSpacing(on ? 0 : -1);
+    ui->deviceStatus->setLineWidth(on ? 2 : 5);
+    ui->deviceStatus->setMargin(on ? 0 : 5);
+    ui->deviceStatus->setMaximumHeight(on ? ui->deviceStatus->fontMetrics().height() + 6
+                                          : QWIDGETSIZE_MAX);
+    ui->deviceNameLbl->setMaximumHeight(on ? ui->deviceNameLbl->fontMetrics().height() + 2
+                                           : QWIDGETSIZE_MAX);
+    adjustSize();
+}
 
 void MiniView::setSimulated(bool on)
 {

@@ -27,6 +27,13 @@ public:
     // Marks put before the name by the main window (unsaved changes), with their explanation as
     // the name's tooltip.
     void setTitleMarker(const QString &marker, const QString &explanation);
+    // The compact form, for a window that cannot show every overview whole: short level bars, no
+    // dBuV row and no rules, a thin status badge. Name, status, levels, the control module and
+    // the slot numbers stay.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact; }
+    // The height the full form asks for.
+    int fullHeight() const { return fullFormHeight; }
 
 Q_SIGNALS:
     void controlModuleChanged(int slot);
@@ -43,6 +50,9 @@ private:
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
     bool simulated = false;
+    bool compact = false;
+    bool showDb = true;
+    int fullFormHeight = 0;
     QString marker;
     std::unique_ptr<Ui::MiniView> ui;
     QButtonGroup *group;
