@@ -1,8 +1,7 @@
 #include "Scale.h"
 
-#include <algorithm>
-
 #include <QtGui/QPainter>
+#include <algorithm>
 
 namespace {
 

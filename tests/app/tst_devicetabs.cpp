@@ -104,6 +104,8 @@ private Q_SLOTS:
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
     void terminationLogsUnsavedChanges();
+    void everyOverviewInSight_data();
+    void everyOverviewInSight();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -538,6 +540,75 @@ void TestDeviceTabs::terminationLogsUnsavedChanges()
     QVERIFY2(dropped.front().contains(QStringLiteral("слот 0")), qPrintable(dropped.front()));
     QVERIFY2(files.front().startsWith(serial), qPrintable(files.front()));
 #endif
+}
+
+void TestDeviceTabs::everyOverviewInSight_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("one chassis: the full overview") << 1 << false;
+    QTest::newRow("four chassis: compact overviews") << 4 << true;
+}
+
+// At the window's default (and smallest) size every chassis' name and status badge is in sight,
+// the alarm of the last one included, and the wheel over the overviews switches nothing.
+void TestDeviceTabs::everyOverviewInSight()
+{
+    QFETCH(int, count);
+    QFETCH(bool, compact);
+    std::vector<Chassis> chassis;
+    for (int i = 0; i < count; ++i)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, quint32(31 + i)));
+    window = openWindow(chassis);
+    window->resize(window->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), count, 4000 * count);
+    const QString alarmed = QStringLiteral("PSN0000000%1").arg(31 + count - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(alarmed), 3000);
+    chassis.back()->setNotResponding(0, true);
+
+    QTabBar *bar = tabs()->tabBar();
+    for (int i = 0; i < count; ++i) {
+        auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide));
+        QVERIFY(overview);
+        const bool last
+            = qobject_cast<SettingsView *>(tabs()->widget(i))->device.serialNumberText() == alarmed;
+        auto *badge = overview->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+        if (last)
+            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария"), 4000);
+        // Name, badge and radio buttons inside the tab bar's part of the window.
+        const QRect inSight = QRect(bar->mapTo(window.get(), QPoint(0, 0)), bar->size())
+                                  .intersected(window->rect());
+        for (QWidget *part : {static_cast<QWidget *>(badge),
+                              overview->findChild<QWidget *>(QStringLiteral("deviceNameLbl")),
+                              overview->findChild<QWidget *>(QStringLiteral("control_15"))}) {
+            QVERIFY(part->isVisible());
+            const QRect rect(part->mapTo(window.get(), QPoint(0, 0)), part->size());
+            QVERIFY2(inSight.contains(rect),
+                     qPrintable(QStringLiteral("tab %1: %2 at %3,%4 %5x%6 outside %7x%8")
+                                    .arg(i)
+                                    .arg(part->objectName())
+                                    .arg(rect.x())
+                                    .arg(rect.y())
+                                    .arg(rect.width())
+                                    .arg(rect.height())
+                                    .arg(inSight.width())
+                                    .arg(inSight.height())));
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide))->isCompact(),
+                 compact);
+
+    // The wheel over the overviews leaves the chassis shown as it is.
+    const int current = tabs()->currentIndex();
+    for (int delta : {-120, 120, -120}) {
+        const QPoint at = bar->tabRect(count - 1).center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        QCOMPARE(tabs()->currentIndex(), current);
+    }
 }
 
 QTEST_MAIN(TestDeviceTabs)
