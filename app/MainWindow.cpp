@@ -72,6 +72,8 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     // The wheel over the overviews would switch the chassis shown.
     ui->tabs->tabBar()->installEventFilter(this);
     ui->tabs->installEventFilter(this);
+    // A small mark, so that four overviews fit the window's smallest height with their marks.
+    ui->tabs->tabBar()->setIconSize(QSize(12, 12));
     restoreGeometryFromSettings();
 
     contexts = DeviceContext::forEachModel(
@@ -289,21 +291,30 @@ void MainWindow::fitOverviews()
         return;
     QTabBar *bar = ui->tabs->tabBar();
     QList<MiniView *> overviews;
-    int full = 0;
     for (int i = 0; i < bar->count(); ++i) {
-        if (auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide))) {
+        if (auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide)))
             overviews << overview;
-            full += overview->fullHeight();
+    }
+    // Each tab takes a few pixels of its own and, while its chassis has an alarm not yet looked
+    // at, the height of its mark: reserved for every tab, so that a mark never pushes the last
+    // overview out of sight.
+    const int perTab = 8 + bar->iconSize().height() + 6;
+    const int available = ui->tabs->height() - perTab * overviews.size();
+    MiniView::Form form = MiniView::Form::Tight;
+    for (MiniView::Form candidate : {MiniView::Form::Full, MiniView::Form::Compact}) {
+        int needed = 0;
+        for (const MiniView *overview : qAsConst(overviews))
+            needed += overview->heightOf(candidate);
+        if (needed <= available) {
+            form = candidate;
+            break;
         }
     }
-    // The tabs take the window's height below the header; tabs and frames need a few pixels.
-    const int available = ui->tabs->height();
-    const bool compact = full + 8 * overviews.size() > available;
     for (int i = 0; i < bar->count(); ++i) {
         auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide));
-        if (!overview || overview->isCompact() == compact)
+        if (!overview || overview->form() == form)
             continue;
-        overview->setCompact(compact);
+        overview->setForm(form);
         // The bar sizes its tabs by their buttons when a button is set (setting the same one
         // again would hide it).
         bar->setTabButton(i, QTabBar::LeftSide, nullptr);

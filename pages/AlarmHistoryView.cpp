@@ -43,6 +43,8 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     auto *top = new QHBoxLayout;
     top->addWidget(title);
     chassis->setObjectName(QStringLiteral("alarmHistoryChassis"));
+    // A long name in a narrow page takes a second line rather than being cut.
+    chassis->setWordWrap(true);
     top->addWidget(chassis);
     top->addStretch();
     top->addWidget(backButton);

@@ -60,6 +60,15 @@ int twoLineWidth(const QFontMetrics &metrics, const QString &text)
         best = std::min(best,
                         std::max(metrics.horizontalAdvance(text.left(at)),
                                  metrics.horizontalAdvance(text.mid(at + 1))));
+    // Word wrapping as drawn measures a line with its own rounding: widen until it agrees.
+    // Two lines as drawn (a font's leading can be negative: not twice the line spacing).
+    const int twoLines
+        = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, QStringLiteral("X\nX")).height();
+    const int full = metrics.horizontalAdvance(text);
+    while (best < full
+           && metrics.boundingRect(QRect(0, 0, best, 100000), Qt::TextWordWrap, text).height()
+               > twoLines)
+        ++best;
     return best;
 }
 
@@ -174,6 +183,7 @@ ConfigTableLayout::Measure ConfigTableLayout::measure(const QFont &font) const
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString header = model->headerData(column, Qt::Horizontal).toString();
         int minimum = widestWord(plainMetrics, header) + HeaderPadding;
+        int floor = minimum;
         int preferred = widestLine(plainMetrics, header) + HeaderPadding;
         const QFontMetrics &metrics = isBold(column) ? boldMetrics : plainMetrics;
         const QStringList texts = cellTexts(column, true);
@@ -181,6 +191,8 @@ ConfigTableLayout::Measure ConfigTableLayout::measure(const QFont &font) const
         for (const QString &text : texts) {
             // A status may take two lines, a level name is elided only when nothing else is
             // left, every other text keeps its words whole.
+            if (column != ConfigViewModel::ScaleLevelColumn)
+                floor = std::max(floor, widestWord(metrics, text) + CellPadding);
             if (column == ConfigViewModel::StatusColumn)
                 minimum = std::max(minimum, twoLineWidth(metrics, text) + CellPadding);
             else if (column != ConfigViewModel::ScaleLevelColumn)
@@ -190,6 +202,7 @@ ConfigTableLayout::Measure ConfigTableLayout::measure(const QFont &font) const
                 whole = std::max(whole, oneLine);
             preferred = std::max(preferred, oneLine);
         }
+        measure.floor << floor;
         measure.minimum << minimum;
         measure.whole << std::max(whole, minimum);
         measure.preferred << std::max(preferred, whole);
@@ -229,6 +242,9 @@ void ConfigTableLayout::update()
     }
     font.setPointSize(chosen == 0 ? SmallestPointSize : chosen);
     measured = measure(font);
+    // Narrower still: a status may take more lines, its words stay whole.
+    if (chosen == 0)
+        measured.minimum = measured.floor;
     if (table->font() != font) {
         table->setFont(font);
         table->horizontalHeader()->setFont(font);

@@ -31,7 +31,8 @@ protected:
 private:
     struct Measure
     {
-        QVector<int> minimum; // widest word of each column, a status in two lines
+        QVector<int> floor; // widest word of each column
+        QVector<int> minimum; // the same with every status in at most two lines
         QVector<int> whole; // every cell text on one line (a status in two)
         QVector<int> preferred; // the header on one line as well
     };

@@ -112,12 +112,13 @@ SettingsView::SettingsView(const DeviceContext &context)
     alarmHistoryButton = historyButton;
     setControlsEnabled(false);
 
-    // Said next to "Сохранить", which it concerns.
+    // Under "Сохранить", which it concerns, on a line of its own: beside it, in a narrow page,
+    // the header and the buttons squeezed it until its start was cut off.
     unsavedLabel->setObjectName(QStringLiteral("unsavedChangesLbl"));
     unsavedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unsavedLabel->setWordWrap(true);
     unsavedLabel->hide();
-    ui->horizontalLayout_14->insertWidget(ui->horizontalLayout_14->indexOf(ui->saveChangesBtn),
-                                          unsavedLabel, 1);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->line_18) + 1, unsavedLabel);
     setStyleSheet(styleSheet()
                   + QStringLiteral("\n#unsavedChangesLbl { color: #B35900; }"
                                    "\n#saveChangesBtn[unsaved=\"true\"] { font-weight: bold; "

@@ -40,20 +40,31 @@ MiniView::MiniView(Device *device)
     connect(device, &Device::errorsChanged, this, &MiniView::onErrorsChanged);
     connect(group, &QButtonGroup::idClicked, this, &MiniView::onCurrentButtonChanged);
     adjustSize();
-    fullFormHeight = sizeHint().height();
+    for (Form form : {Form::Tight, Form::Compact, Form::Full}) {
+        setForm(form);
+        formHeights[int(form)] = sizeHint().height();
+    }
 }
 
 MiniView::~MiniView() = default;
 
-void MiniView::setCompact(bool on)
+void MiniView::setForm(Form form)
 {
-    if (on == compact)
+    if (form == shownForm)
         return;
-    compact = on;
+    shownForm = form;
+    const bool on = form != Form::Full;
+    const bool numbers = form != Form::Tight;
     for (int slot = 0; slot < Device::ModuleCount; ++slot) {
-        findChild<Scale *>(slotWidget("scale", slot))->setMinimumSize(on ? 22 : 30, on ? 22 : 127);
+        auto *scale = findChild<Scale *>(slotWidget("scale", slot));
+        scale->setMinimumSize(on ? 22 : 30, on ? 22 : 127);
         findChild<QLabel *>(slotWidget("dbmv", slot))->setVisible(showDb && !on);
+        findChild<QLabel *>(slotWidget("number", slot))->setVisible(numbers);
+        const QString tip = numbers ? QString() : tr("Слот %1").arg(slot);
+        scale->setToolTip(tip);
+        findChild<QWidget *>(slotWidget("control", slot))->setToolTip(tip);
     }
+    ui->numbersHeader->setVisible(numbers);
     ui->dbmvHeader->setVisible(showDb && !on);
     ui->line_5->setVisible(!on);
     ui->line_6->setVisible(!on);
@@ -66,6 +77,8 @@ void MiniView::setCompact(bool on)
                                           : QWIDGETSIZE_MAX);
     ui->deviceNameLbl->setMaximumHeight(on ? ui->deviceNameLbl->fontMetrics().height() + 2
                                            : QWIDGETSIZE_MAX);
+    ui->gridLayout_3->invalidate();
+    ui->verticalLayout_3->invalidate();
     adjustSize();
 }
 

@@ -52,6 +52,8 @@ void ModuleView::setChassis(const QString &title)
         label = new QLabel(this);
         label->setObjectName(QStringLiteral("chassisLbl"));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A long name in a narrow page takes a second line rather than being cut.
+        label->setWordWrap(true);
         header->addWidget(label, 1);
     }
     label->setText(title);
