@@ -197,12 +197,20 @@ void TestWindowLabels::nothingClipped()
             // The alarm history and a module's page, each in place of the table.
             page->showAlarmHistory();
             QTest::qWait(50);
+            // Both name their chassis by name and serial number.
+            const QString title = QStringLiteral("«%1» (%2)")
+                                      .arg(page->device.name(), page->device.serialNumberText());
+            QCOMPARE(page->findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"))->text(),
+                     title);
             QStringList history = clippedTexts(&window);
             QVERIFY2(history.isEmpty(), qPrintable(history.join(QLatin1Char('\n'))));
             auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
             stack->setCurrentIndex(0);
             Q_EMIT table->clicked(model->index(5, 0));
             QTest::qWait(50);
+            QCOMPARE(
+                stack->currentWidget()->findChild<QLabel *>(QStringLiteral("chassisLbl"))->text(),
+                title);
             const QStringList module = clippedTexts(&window);
             QVERIFY2(module.isEmpty(), qPrintable(module.join(QLatin1Char('\n'))));
             if (auto *back
