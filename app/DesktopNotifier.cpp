@@ -1,5 +1,8 @@
 #include "DesktopNotifier.h"
 
+#include "ChassisTitle.h"
+
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QSystemTrayIcon>
@@ -25,6 +28,12 @@ constexpr int QuietTimeoutMs = 8000;
 
 DesktopNotifier::DesktopNotifier(QObject *parent)
     : QObject(parent)
+    , now([] {
+        static QElapsedTimer clock;
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    })
 { }
 
 DesktopNotifier::~DesktopNotifier() = default;
@@ -42,7 +51,7 @@ bool DesktopNotifier::enabledIn(const QString &settingsFile)
 
 QString DesktopNotifier::chassisText(const QString &name, const QString &serial)
 {
-    return tr("«%1» (%2)").arg(name, serial);
+    return ChassisTitle::text(name, serial);
 }
 
 void DesktopNotifier::alarm(const QString &chassis, int slot, const QString &type,
@@ -58,6 +67,11 @@ void DesktopNotifier::returned(const QString &chassis, int slot, const QString &
          tr("Слот %1 (%2): вернулся к норме").arg(QString::number(slot), type), false);
 }
 
+void DesktopNotifier::setClock(Clock clock)
+{
+    now = std::move(clock);
+}
+
 void DesktopNotifier::chassisLost(const QString &chassis)
 {
     send(chassis, tr("Нет связи: %1").arg(chassis), tr("Устройство перестало отвечать"), true);
@@ -70,8 +84,9 @@ void DesktopNotifier::send(const QString &key, const QString &summary, const QSt
         return;
     Sent &sent = recent[key];
     // A notice of the same slot shortly after the last one takes its place on the desktop.
-    const quint32 replaces = sent.since.isValid() && sent.since.elapsed() < FoldMs ? sent.id : 0;
-    sent.since.start();
+    const qint64 time = now();
+    const quint32 replaces = sent.at >= 0 && time - sent.at < FoldMs ? sent.id : 0;
+    sent.at = time;
 #ifdef TARSEL_DBUS_NOTIFICATIONS
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <functional>
 
 class QSystemTrayIcon;
 
@@ -22,6 +22,10 @@ public:
     explicit DesktopNotifier(QObject *parent = nullptr);
     ~DesktopNotifier() override;
 
+    // Milliseconds of a monotonic clock; tests put their own in place of the system's.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+
     void setEnabled(bool on);
     bool isEnabled() const { return enabled; }
     // Whether the settings file leaves notifications on (the default).
@@ -38,7 +42,7 @@ private:
     struct Sent
     {
         quint32 id = 0;
-        QElapsedTimer since;
+        qint64 at = -1; // the clock when it was sent; -1: never
     };
 
     void send(const QString &key, const QString &summary, const QString &body, bool urgent);
@@ -48,4 +52,5 @@ private:
     bool unavailableSaid = false;
     QHash<QString, Sent> recent;
     QSystemTrayIcon *tray = nullptr;
+    Clock now;
 };

@@ -2,6 +2,7 @@
 
 #include "AlarmWatch.h"
 #include "AttentionMarks.h"
+#include "ChassisTitle.h"
 #include "DesktopNotifier.h"
 #include "MiniView.h"
 #include "NameRepository.h"
@@ -17,6 +18,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtGui/QCloseEvent>
+#include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -67,6 +69,11 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));
     connect(ui->tabs, &QTabWidget::currentChanged, this, &MainWindow::onCurrentTabChanged);
+    // The wheel over the overviews would switch the chassis shown.
+    ui->tabs->tabBar()->installEventFilter(this);
+    ui->tabs->installEventFilter(this);
+    // A small mark, so that four overviews fit the window's smallest height with their marks.
+    ui->tabs->tabBar()->setIconSize(QSize(12, 12));
     restoreGeometryFromSettings();
 
     contexts = DeviceContext::forEachModel(
@@ -82,6 +89,12 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    // The program ends without the question of closeEvent (a logout, SIGTERM): the chassis' event
+    // logs say what was not stored, as after "Закрыть без сохранения".
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        if (auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i)))
+            page->dropUnsavedChanges();
+    }
     while (ui->tabs->count() > 0) {
         QWidget *overview = ui->tabs->tabBar()->tabButton(0, QTabBar::LeftSide);
         QWidget *page = ui->tabs->widget(0);
@@ -130,6 +143,7 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
         }
     });
     connect(page, &SettingsView::unsavedChangesChanged, this, [this, page] { decorateTab(page); });
+    fitOverviews();
     searchForFreeTabs();
 }
 
@@ -154,6 +168,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     page->hide();
     deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
+    fitOverviews();
     searchForFreeTabs();
 }
 
@@ -211,7 +226,9 @@ bool MainWindow::mayCloseWithUnsavedChanges()
         auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
         if (page && page->hasUnsavedChanges()) {
             pages << page;
-            lines << QStringLiteral("\"%1\": %2").arg(page->device.name(), page->unsavedChanges());
+            lines << QStringLiteral("%1: %2").arg(
+                ChassisTitle::text(page->device.name(), page->device.serialNumberText()),
+                page->unsavedChanges());
         }
     }
     if (pages.isEmpty())
@@ -257,6 +274,54 @@ bool MainWindow::mayCloseWithUnsavedChanges()
     return false;
 }
 
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // Every overview is in sight (fitOverviews), so the wheel has nothing to scroll there; it
+    // must not switch the chassis shown either.
+    if (ui && watched == ui->tabs->tabBar() && event->type() == QEvent::Wheel)
+        return true;
+    if (ui && watched == ui->tabs && event->type() == QEvent::Resize)
+        fitOverviews();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::fitOverviews()
+{
+    if (!ui)
+        return;
+    QTabBar *bar = ui->tabs->tabBar();
+    QList<MiniView *> overviews;
+    for (int i = 0; i < bar->count(); ++i) {
+        if (auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide)))
+            overviews << overview;
+    }
+    // Each tab takes a few pixels of its own and, while its chassis has an alarm not yet looked
+    // at, the height of its mark: reserved for every tab, so that a mark never pushes the last
+    // overview out of sight.
+    const int perTab = 8 + bar->iconSize().height() + 6;
+    const int available = ui->tabs->height() - perTab * overviews.size();
+    MiniView::Form form = MiniView::Form::Tight;
+    for (MiniView::Form candidate : {MiniView::Form::Full, MiniView::Form::Compact}) {
+        int needed = 0;
+        for (const MiniView *overview : qAsConst(overviews))
+            needed += overview->heightOf(candidate);
+        if (needed <= available) {
+            form = candidate;
+            break;
+        }
+    }
+    for (int i = 0; i < bar->count(); ++i) {
+        auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide));
+        if (!overview || overview->form() == form)
+            continue;
+        overview->setForm(form);
+        // The bar sizes its tabs by their buttons when a button is set (setting the same one
+        // again would hide it).
+        bar->setTabButton(i, QTabBar::LeftSide, nullptr);
+        bar->setTabButton(i, QTabBar::LeftSide, overview);
+    }
+}
+
 void MainWindow::decorateTab(SettingsView *page)
 {
     const int index = ui->tabs->indexOf(page);
@@ -277,7 +342,7 @@ bool MainWindow::firmwareUpdateRuns()
     for (int i = 0; i < ui->tabs->count(); ++i) {
         auto *page = qobject_cast<SettingsView *>(ui->tabs->widget(i));
         if (page && page->isUpdatingFirmware())
-            names << QStringLiteral("\"%1\"").arg(page->device.name());
+            names << ChassisTitle::text(page->device.name(), page->device.serialNumberText());
     }
     if (names.isEmpty())
         return false;

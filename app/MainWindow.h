@@ -40,6 +40,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void searchForFreeTabs();
@@ -56,6 +57,8 @@ private:
     bool mayCloseWithUnsavedChanges();
     // Everything the tab's title says beyond the chassis' name (its overview's marker).
     void decorateTab(SettingsView *page);
+    // Every overview in sight: the compact form for all of them when the full ones do not fit.
+    void fitOverviews();
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 

@@ -5,6 +5,7 @@
 #include "SearchSetup.h"
 #include "Simulation.h"
 #include "StartUp.h"
+#include "TerminationSignal.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtWidgets/QApplication>
@@ -88,6 +89,9 @@ int main(int argc, char *argv[])
     window->notifier()->setEnabled(!options.noNotifications
                                    && DesktopNotifier::enabledIn(MainWindow::SettingsFile));
     window->show();
+    // A logout or shutdown ends the event loop; the window's destruction logs unsaved edits.
+    TerminationSignal termination;
+    QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
     const int exitCode = app.exec();
     window.reset();
     return exitCode;

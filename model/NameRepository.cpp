@@ -3,6 +3,7 @@
 #include "NameFile.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 
 namespace {
@@ -46,7 +47,18 @@ QString NameRepository::name(const QString &model, const QString &serial)
     const auto stored = names.constFind(serial);
     if (stored != names.cend())
         return *stored;
-    const QString generated = tr("Новое устройство #%1").arg(nextNumber++);
+    // The numbering starts at 1 in every run, while the names given in earlier runs stay: a
+    // number whose name any chassis holds already is skipped, so that no two chassis are named
+    // alike by the program.
+    QSet<QString> taken;
+    for (const auto &model : qAsConst(table)) {
+        for (const QString &name : model)
+            taken.insert(name);
+    }
+    QString generated;
+    do
+        generated = tr("Новое устройство #%1").arg(nextNumber++);
+    while (taken.contains(generated));
     names.insert(serial, generated);
     dirty = true;
     return generated;

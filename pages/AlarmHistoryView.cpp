@@ -21,6 +21,7 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     , activeOnly(new QCheckBox(tr("только активные"), this))
     , period(new QComboBox(this))
     , state(new QLabel(this))
+    , chassis(new QLabel(this))
 {
     setObjectName(QStringLiteral("alarmHistory"));
     auto *title = new QLabel(tr("Журнал аварий"), this);
@@ -41,6 +42,10 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
 
     auto *top = new QHBoxLayout;
     top->addWidget(title);
+    chassis->setObjectName(QStringLiteral("alarmHistoryChassis"));
+    // A long name in a narrow page takes a second line rather than being cut.
+    chassis->setWordWrap(true);
+    top->addWidget(chassis);
     top->addStretch();
     top->addWidget(backButton);
     auto *filters = new QHBoxLayout;
@@ -67,6 +72,8 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     header->setSectionResizeMode(AlarmHistoryModel::EndedColumn, QHeaderView::Stretch);
     setStyleSheet(QStringLiteral("#alarmHistory { background-color: rgb(255, 255, 255); }"
                                  "#alarmHistoryHeader { font-size: 14pt; font-weight: 900;"
+                                 " color: #3A6AB4; }"
+                                 "#alarmHistoryChassis { font-size: 12pt; font-weight: 900;"
                                  " color: #3A6AB4; }"));
 
     connect(history, &AlarmHistoryModel::loaded, this, &AlarmHistoryView::showState);
@@ -77,6 +84,11 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     connect(log, &EventLog::written, history, &AlarmHistoryModel::addEntry);
     history->load(log->logsDirectory(), serial, log->openFilePath());
     showState();
+}
+
+void AlarmHistoryView::setChassis(const QString &title)
+{
+    chassis->setText(title);
 }
 
 void AlarmHistoryView::showState()

@@ -24,6 +24,8 @@ public:
     QTableView *table() const { return view; }
     QCheckBox *activeOnlyBox() const { return activeOnly; }
     QComboBox *periodBox() const { return period; }
+    // The chassis named beside the title (ChassisTitle).
+    void setChassis(const QString &title);
 
 Q_SIGNALS:
     void back();
@@ -37,4 +39,5 @@ private:
     QCheckBox *activeOnly;
     QComboBox *period;
     QLabel *state;
+    QLabel *chassis;
 };

@@ -51,6 +51,50 @@ int widestLine(const QFontMetrics &metrics, const QString &text)
     return widest;
 }
 
+// The narrowest width that holds `text` in at most two lines broken at a space.
+int twoLineWidth(const QFontMetrics &metrics, const QString &text)
+{
+    int best = metrics.horizontalAdvance(text);
+    for (int at = text.indexOf(QLatin1Char(' ')); at >= 0;
+         at = text.indexOf(QLatin1Char(' '), at + 1))
+        best = std::min(best,
+                        std::max(metrics.horizontalAdvance(text.left(at)),
+                                 metrics.horizontalAdvance(text.mid(at + 1))));
+    // Word wrapping as drawn measures a line with its own rounding: widen until it agrees.
+    // Two lines as drawn (a font's leading can be negative: not twice the line spacing).
+    const int twoLines
+        = metrics.boundingRect(QRect(0, 0, 100000, 100000), 0, QStringLiteral("X\nX")).height();
+    const int full = metrics.horizontalAdvance(text);
+    while (best < full
+           && metrics.boundingRect(QRect(0, 0, best, 100000), Qt::TextWordWrap, text).height()
+               > twoLines)
+        ++best;
+    return best;
+}
+
+// Raises `widths` toward `targets` with up to `extra` pixels, each column in proportion to what it
+// lacks; returns what is left.
+int spread(QVector<int> &widths, const QVector<int> &targets, int extra)
+{
+    int wanted = 0;
+    for (int column = 0; column < widths.size(); ++column)
+        wanted += std::max(0, targets[column] - widths[column]);
+    if (wanted == 0 || extra <= 0)
+        return extra;
+    if (wanted <= extra) {
+        for (int column = 0; column < widths.size(); ++column)
+            widths[column] = std::max(widths[column], targets[column]);
+        return extra - wanted;
+    }
+    int given = 0;
+    for (int column = 0; column < widths.size(); ++column) {
+        const int share = extra * std::max(0, targets[column] - widths[column]) / wanted;
+        widths[column] += share;
+        given += share;
+    }
+    return extra - given;
+}
+
 int sum(const QVector<int> &values)
 {
     return std::accumulate(values.cbegin(), values.cend(), 0);
@@ -139,16 +183,29 @@ ConfigTableLayout::Measure ConfigTableLayout::measure(const QFont &font) const
     for (int column = 0; column < model->columnCount(); ++column) {
         const QString header = model->headerData(column, Qt::Horizontal).toString();
         int minimum = widestWord(plainMetrics, header) + HeaderPadding;
+        int floor = minimum;
         int preferred = widestLine(plainMetrics, header) + HeaderPadding;
         const QFontMetrics &metrics = isBold(column) ? boldMetrics : plainMetrics;
         const QStringList texts = cellTexts(column, true);
+        int whole = minimum;
         for (const QString &text : texts) {
+            // A status may take two lines, a level name is elided only when nothing else is
+            // left, every other text keeps its words whole.
             if (column != ConfigViewModel::ScaleLevelColumn)
+                floor = std::max(floor, widestWord(metrics, text) + CellPadding);
+            if (column == ConfigViewModel::StatusColumn)
+                minimum = std::max(minimum, twoLineWidth(metrics, text) + CellPadding);
+            else if (column != ConfigViewModel::ScaleLevelColumn)
                 minimum = std::max(minimum, widestWord(metrics, text) + CellPadding);
-            preferred = std::max(preferred, metrics.horizontalAdvance(text) + CellPadding);
+            const int oneLine = metrics.horizontalAdvance(text) + CellPadding;
+            if (column != ConfigViewModel::StatusColumn)
+                whole = std::max(whole, oneLine);
+            preferred = std::max(preferred, oneLine);
         }
+        measure.floor << floor;
         measure.minimum << minimum;
-        measure.preferred << preferred;
+        measure.whole << std::max(whole, minimum);
+        measure.preferred << std::max(preferred, whole);
     }
     return measure;
 }
@@ -168,66 +225,80 @@ void ConfigTableLayout::update()
     if (columns == 0 || available <= 0)
         return;
 
+    // The largest size at which every text is shown whole; failing that, the largest at which
+    // every word fits and only level names are elided.
     QFont font = table->font();
     Measure measured;
-    for (int size = formPointSize; size >= SmallestPointSize; --size) {
+    int chosen = 0;
+    for (int size = formPointSize; size >= SmallestPointSize && chosen == 0; --size) {
         font.setPointSize(size);
-        measured = measure(font);
-        if (sum(measured.minimum) <= available)
-            break;
+        if (sum(measure(font).whole) <= available)
+            chosen = size;
     }
+    for (int size = formPointSize; size >= SmallestPointSize && chosen == 0; --size) {
+        font.setPointSize(size);
+        if (sum(measure(font).minimum) <= available)
+            chosen = size;
+    }
+    font.setPointSize(chosen == 0 ? SmallestPointSize : chosen);
+    measured = measure(font);
+    // Narrower still: a status may take more lines, its words stay whole.
+    if (chosen == 0)
+        measured.minimum = measured.floor;
     if (table->font() != font) {
         table->setFont(font);
         table->horizontalHeader()->setFont(font);
         table->verticalHeader()->setFont(font);
     }
 
-    // Every column gets its widest text on one line when it can, else its widest word and a share
-    // of what is left in proportion to how much it would wrap.
+    // Every column first gets its widest word (two lines for a status), then what it needs to show
+    // its texts whole (level names unelided), then its header on one line; what is left after that
+    // is shared in proportion.
     QVector<int> widths = measured.minimum;
-    const int preferredTotal = sum(measured.preferred);
-    if (preferredTotal <= available) {
-        widths = measured.preferred;
-        const int extra = available - preferredTotal;
-        for (int column = 0; column < columns; ++column)
-            widths[column] += extra * measured.preferred[column] / preferredTotal;
-    } else if (sum(measured.minimum) < available) {
-        const int extra = available - sum(measured.minimum);
-        const int wanted = preferredTotal - sum(measured.minimum);
-        for (int column = 0; column < columns; ++column)
-            widths[column]
-                += extra * (measured.preferred[column] - measured.minimum[column]) / wanted;
+    int extra = available - sum(widths);
+    extra = spread(widths, measured.whole, extra);
+    extra = spread(widths, measured.preferred, extra);
+    if (extra > 0) {
+        const int total = sum(widths);
+        int given = 0;
+        for (int column = 0; column < columns; ++column) {
+            const int share = extra * widths[column] / total;
+            widths[column] += share;
+            given += share;
+        }
+        widths.last() += extra - given;
     }
-    if (sum(widths) < available)
-        widths.last() += available - sum(widths);
 
     QFont bold = font;
     bold.setBold(true);
     int headerHeight = 0;
-    int rowHeight = QFontMetrics(bold).lineSpacing();
     for (int column = 0; column < columns; ++column) {
         table->horizontalHeader()->resizeSection(column, widths[column]);
         headerHeight
             = std::max(headerHeight,
                        wrappedHeight(font, model->headerData(column, Qt::Horizontal).toString(),
                                      widths[column] - HeaderMargins));
-        if (column == ConfigViewModel::ScaleLevelColumn)
-            continue; // one line, elided
-        const QFont &cellFont = isBold(column) ? bold : font;
-        // Rows are as tall as the statuses shown now need; an alarm that needs more lines than
-        // "Норма" makes them taller when it comes.
-        const QStringList texts = cellTexts(column, false);
-        for (const QString &text : texts)
-            rowHeight
-                = std::max(rowHeight, wrappedHeight(cellFont, text, widths[column] - CellMargins));
     }
     table->horizontalHeader()->setMinimumHeight(headerHeight + HeaderHeightPadding);
 
+    // Each row is as tall as its own texts need: a status in two lines makes its row taller, not
+    // every row (one tall row made all sixteen tall and left room for six of them).
     QHeaderView *rows = table->verticalHeader();
-    rows->setMinimumSectionSize(rowHeight + RowPadding);
-    // Stretched rows grow with a larger minimum but do not shrink by themselves when it falls
-    // again: rows made tall once (a status that wrapped while the chassis was read) stayed so,
-    // and the table showed a quarter of its slots.
-    if (rows->count() > 0 && rows->sectionResizeMode(0) == QHeaderView::Stretch)
-        rows->resizeSections(QHeaderView::Stretch);
+    const int oneLine = QFontMetrics(bold).lineSpacing();
+    rows->setMinimumSectionSize(oneLine + RowPadding);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    for (int row = 0; row < model->rowCount(); ++row) {
+        int height = oneLine;
+        for (int column = 0; column < columns; ++column) {
+            if (column == ConfigViewModel::ScaleLevelColumn)
+                continue; // one line, elided when it must be
+            const QString text = model->index(row, column).data().toString();
+            if (text.isEmpty())
+                continue;
+            height = std::max(
+                height,
+                wrappedHeight(isBold(column) ? bold : font, text, widths[column] - CellMargins));
+        }
+        rows->resizeSection(row, height + RowPadding);
+    }
 }

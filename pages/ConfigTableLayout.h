@@ -9,9 +9,10 @@ class QWidget;
 
 // Keeps the configuration table readable in the width the page gets (about 500 pixels in the
 // default 1280 x 600 window beside the overviews): every header and every status is shown whole,
-// wrapped at word boundaries, each column at least as wide as its longest word; level names keep
-// to one line and are elided (their tooltip holds the whole text); rows and the header grow to
-// the wrapped height and the width left over is shared out. Only when the columns do not
+// wrapped at word boundaries, each column at least as wide as its longest word and the status
+// column wide enough for every status in two lines; level names keep to one line and are elided
+// only when the other columns leave no room (their tooltip holds the whole text); each row is as
+// tall as its own texts and the width left over is shared out. Only when the columns do not
 // fit does the table's font step down from the form's size, to 8 pt at least. Widths are measured
 // over the whole vocabulary of statuses and level names, so the columns stay put while a chassis
 // is polled.
@@ -30,8 +31,10 @@ protected:
 private:
     struct Measure
     {
-        QVector<int> minimum; // widest word of each column
-        QVector<int> preferred; // widest unwrapped text of each column
+        QVector<int> floor; // widest word of each column
+        QVector<int> minimum; // the same with every status in at most two lines
+        QVector<int> whole; // every cell text on one line (a status in two)
+        QVector<int> preferred; // the header on one line as well
     };
 
     // The column's texts now, and with `withVocabulary` every text a poll can bring.

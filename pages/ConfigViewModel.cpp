@@ -1,6 +1,7 @@
 #include "ConfigViewModel.h"
 
 #include "Device.h"
+#include "EmptyModule.h"
 #include "Module.h"
 #include "ModuleStatus.h"
 
@@ -13,6 +14,14 @@ constexpr int RowCount = 16;
 const QColor ErrorColour(QStringLiteral("#CC0000"));
 const QColor NormalColour(QStringLiteral("#09A504"));
 const QColor LevelColour(QStringLiteral("#3A6AB4"));
+const QColor EmptyColour(QStringLiteral("#808080"));
+
+// A slot without a module has nothing that could be normal: it says so, without a badge, unless
+// the chassis reports a fault of the slot itself.
+bool showsEmpty(const Module *module)
+{
+    return qobject_cast<const EmptyModule *>(module) && !module->hasErrors();
+}
 
 QFont boldFont()
 {
@@ -61,7 +70,7 @@ QVariant ConfigViewModel::displayText(const Module *module, int column) const
     case TypeColumn:
         return module->name();
     case StatusColumn:
-        return statusName(module->status());
+        return showsEmpty(module) ? tr("Пусто") : statusName(module->status());
     case FrequencyColumn:
         return QString::number(module->frequency() / 1000.0, 'f', 2);
     case ChannelColumn:
@@ -97,9 +106,11 @@ QVariant ConfigViewModel::data(const QModelIndex &index, int role) const
         case Qt::FontRole:
             return boldFont();
         case Qt::BackgroundRole:
+            if (showsEmpty(module))
+                return {};
             return QBrush(module->hasErrors() ? ErrorColour : NormalColour);
         case Qt::ForegroundRole:
-            return QBrush(Qt::white);
+            return QBrush(showsEmpty(module) ? EmptyColour : QColor(Qt::white));
         default:
             return {};
         }

@@ -13,6 +13,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
 
 namespace {
 
@@ -50,9 +51,16 @@ FirmwareUpdateFlow::FirmwareUpdateFlow(
     setObjectName(QStringLiteral("firmwareUpdateFlow"));
 }
 
+FirmwareUpdateFlow::~FirmwareUpdateFlow() = default;
+
 void FirmwareUpdateFlow::setFileChooser(FileChooser chooser)
 {
     chooseFile = std::move(chooser);
+}
+
+void FirmwareUpdateFlow::setUnsavedEdits(UnsavedEdits edits)
+{
+    unsavedEdits = std::move(edits);
 }
 
 QString FirmwareUpdateFlow::pageText(const char *text)
@@ -64,43 +72,60 @@ void FirmwareUpdateFlow::chooseAndStart()
 {
     // A slow poll can hold the link for seconds between the click and the update's start; the
     // chassis must not be flashed twice.
-    if (busy)
+    if (current != State::Idle)
         return;
-    busy = true;
+    current = State::Choosing;
+    Q_EMIT began();
     const QPointer<FirmwareUpdateFlow> alive(this);
-    chooseAndQueue();
-    // Stays busy only with an update on its way; finish() ends it.
-    if (alive && !dialog)
-        busy = false;
+    const bool goesOn = chooseAndQueue();
+    if (!alive || goesOn)
+        return;
+    current = State::Idle;
+    file.reset();
+    Q_EMIT abandoned();
 }
 
-void FirmwareUpdateFlow::chooseAndQueue()
+bool FirmwareUpdateFlow::chooseAndQueue()
 {
     const QPointer<FirmwareUpdateFlow> alive(this);
     const QString path = chooseFile(page);
     if (!alive || path.isEmpty())
-        return;
-    const FirmwareFile file(path);
-    if (file.hasError()) {
+        return false;
+    file = std::make_unique<FirmwareFile>(path);
+    if (file->hasError()) {
         showBox(QMessageBox::Warning, pageText("Ошибка"),
-                FirmwareUpdateTexts::cannotOpenFile(file.errorString()), QMessageBox::Ok,
+                FirmwareUpdateTexts::cannotOpenFile(file->errorString()), QMessageBox::Ok,
                 QMessageBox::Ok);
-        return;
+        return false;
     }
-    if (!file.isCompatibleWith(TarselXHardware)) {
+    if (!file->isCompatibleWith(TarselXHardware)) {
         showBox(QMessageBox::Warning, pageText("Ошибка"), FirmwareUpdateTexts::notForThisDevice(),
                 QMessageBox::Ok, QMessageBox::Ok);
-        return;
+        return false;
     }
     // Four 4-bit parts, most significant first: the 16-bit values order the versions.
     const quint16 installed = device.firmwareVersion();
-    if (file.version() < installed
+    const quint16 version = file->version();
+    if (version < installed
         && !confirm(pageText("Вы пытаетесь понизить версию прошивки устройства.\n\nПродолжить?")))
-        return;
-    if (file.version() == installed
+        return false;
+    if (!alive)
+        return false;
+    if (version == installed
         && !confirm(pageText("Выбранная прошивка уже установлена на устройство.\n\nПродолжить?")))
-        return;
-    startFirmwareUpdate(file);
+        return false;
+    if (!alive)
+        return false;
+    bool storeFirst = false;
+    if (!askAboutUnsavedEdits(&storeFirst))
+        return false;
+    if (storeFirst) {
+        current = State::Storing;
+        Q_EMIT storeRequested();
+        return true;
+    }
+    queueUpdate();
+    return current != State::Idle;
 }
 
 bool FirmwareUpdateFlow::confirm(const QString &text)
@@ -110,12 +135,58 @@ bool FirmwareUpdateFlow::confirm(const QString &text)
         == QMessageBox::Yes;
 }
 
-void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
+bool FirmwareUpdateFlow::askAboutUnsavedEdits(bool *storeFirst)
 {
-    auto *update = transactionFabric->createUpdateFirmware(file);
-    if (!update)
+    const QString edits = unsavedEdits ? unsavedEdits() : QString();
+    if (edits.isEmpty())
+        return true;
+    // The chassis restarts during the update and comes back with its stored configuration.
+    QPointer<QMessageBox> box = new QMessageBox(
+        QMessageBox::Warning, pageText("Несохраненные изменения"),
+        QCoreApplication::translate("SettingsView",
+                                    "Изменения конфигурации не сохранены в памяти устройства: "
+                                    "%1\n\nПри обновлении прошивки устройство перезапускается, и "
+                                    "несохраненные изменения теряются. Сохранить их перед "
+                                    "обновлением?")
+            .arg(edits),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, page);
+    box->button(QMessageBox::Save)->setText(pageText("Сохранить и обновить"));
+    box->button(QMessageBox::Discard)->setText(pageText("Обновить без сохранения"));
+    box->button(QMessageBox::Cancel)->setText(pageText("Отмена"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    const int answer = box->exec();
+    if (!box)
+        return false;
+    delete box;
+    *storeFirst = answer == QMessageBox::Save;
+    return answer == QMessageBox::Save || answer == QMessageBox::Discard;
+}
+
+void FirmwareUpdateFlow::storeAnswered(bool stored)
+{
+    if (current != State::Storing)
         return;
-    fileVersion = file.version();
+    if (stored) {
+        queueUpdate();
+        if (current != State::Idle)
+            return;
+    }
+    // The page has told the operator why the store failed; the firmware stays as it is.
+    current = State::Idle;
+    file.reset();
+    Q_EMIT abandoned();
+}
+
+void FirmwareUpdateFlow::queueUpdate()
+{
+    auto *update = transactionFabric->createUpdateFirmware(*file);
+    if (!update) {
+        current = State::Idle;
+        return;
+    }
+    flashedVersion = file->version();
+    file.reset();
     dialog = new UpdateProgressDialog(page);
     dialog->setMinimum(0);
     dialog->setCancelButton(nullptr);
@@ -123,22 +194,22 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
     dialog->setWindowTitle(pageText("Прошивка"));
-    progressDepth = 0;
-    ended = false;
+    current = State::Queued;
     succeeded = false;
     pastRestart = false;
     failedWhile = -1;
 
     connect(update, &Interfaces::UpdateFirmware::started, this, [this] {
-        if (dialog)
-            dialog->show();
+        if (current != State::Queued)
+            return;
+        current = State::Running;
+        dialog->show();
     });
     connect(update, &Interfaces::UpdateFirmware::statusChanged, this, [this](Status status) {
         if (status != Interfaces::UpdateFirmware::Reboot)
             pastRestart = true;
-        if (!dialog)
-            return;
-        dialog->setLabelText(FirmwareUpdateTexts::stageName(status));
+        if (dialog)
+            dialog->setLabelText(FirmwareUpdateTexts::stageName(status));
     });
     connect(update, &Interfaces::UpdateFirmware::progressMaxChanged, this, [this](int max) {
         if (dialog)
@@ -150,40 +221,53 @@ void FirmwareUpdateFlow::startFirmwareUpdate(const FirmwareFile &file)
             [this](Status whileDoing) { failedWhile = whileDoing; });
     connect(update, &Interfaces::UpdateFirmware::success, this, [this] {
         succeeded = true;
-        ended = true;
-        if (progressDepth == 0)
-            finish();
+        ended();
     });
-    connect(update, &Interfaces::Transaction::failure, this, [this] {
-        ended = true;
-        if (progressDepth == 0)
-            finish();
-    });
-    Q_EMIT updateQueued();
+    connect(update, &Interfaces::Transaction::failure, this, &FirmwareUpdateFlow::ended);
     invoker->enqueue(update);
 }
 
 void FirmwareUpdateFlow::showProgress(int value)
 {
-    if (!dialog)
+    // A value that comes while an earlier one is being drawn is drawn inside it; only the
+    // outermost draw moves the flow on.
+    const State before = current;
+    if (!dialog || (before != State::Running && before != State::Drawing))
         return;
     const QPointer<FirmwareUpdateFlow> alive(this);
-    ++progressDepth;
+    current = State::Drawing;
     dialog->setValue(value);
-    if (!alive)
+    if (!alive || before == State::Drawing)
         return;
-    --progressDepth;
-    if (progressDepth == 0 && ended)
-        finish();
+    if (current == State::Ending)
+        report();
+    else
+        current = State::Running;
 }
 
-void FirmwareUpdateFlow::finish()
+void FirmwareUpdateFlow::ended()
 {
-    ended = false;
+    switch (current) {
+    case State::Queued:
+    case State::Running:
+        report();
+        break;
+    case State::Drawing:
+        current = State::Ending;
+        break;
+    default:
+        break;
+    }
+}
+
+void FirmwareUpdateFlow::report()
+{
+    current = State::Reporting;
     delete dialog;
     if (succeeded) {
         // Whether the chassis runs the file's firmware shows in the full read the page makes now;
         // the end message waits for it (and is told after the page has applied the whole read).
+        current = State::Verifying;
         versionRead = connect(&device, &Device::infoChanged, this, [this] {
             disconnect(versionRead);
             QTimer::singleShot(0, this, &FirmwareUpdateFlow::tellSuccess);
@@ -200,13 +284,16 @@ void FirmwareUpdateFlow::finish()
     }
     if (!alive)
         return;
-    busy = false;
+    current = State::Idle;
     Q_EMIT finished(pastRestart);
 }
 
 void FirmwareUpdateFlow::tellSuccess()
 {
-    const FirmwareOutcome outcome(fileVersion, device.firmwareVersion());
+    if (current != State::Verifying)
+        return;
+    current = State::Reporting;
+    const FirmwareOutcome outcome(flashedVersion, device.firmwareVersion());
     const QPointer<FirmwareUpdateFlow> alive(this);
     if (outcome.runsFileVersion())
         showBox(QMessageBox::Information, pageText("Обновление программного обеспечения"),
@@ -215,7 +302,7 @@ void FirmwareUpdateFlow::tellSuccess()
         showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
                 outcome.otherVersionText(), QMessageBox::Ok, QMessageBox::Ok);
     if (alive)
-        busy = false;
+        current = State::Idle;
 }
 
 QMessageBox::StandardButton FirmwareUpdateFlow::showBox(QMessageBox::Icon icon,

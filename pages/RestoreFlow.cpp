@@ -40,17 +40,13 @@ void RestoreFlow::restoreFrom(const QString &path)
     const QString title = pageText("Ошибка восстановления резервной копии настроек");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        showBox(
-            QMessageBox::Warning, title,
-            BackupTexts::cannotRead(file.errorString()));
+        showBox(QMessageBox::Warning, title, BackupTexts::cannotRead(file.errorString()));
         return;
     }
     const RestoreTrial trial(*serializer, file, device);
     file.close();
     if (!trial.accepted()) {
-        showBox(
-            QMessageBox::Warning, title,
-            BackupTexts::readFailed(trial.result()));
+        showBox(QMessageBox::Warning, title, BackupTexts::readFailed(trial.result()));
         return;
     }
     const QString reportTitle = pageText("Отчет о восстановлении");
@@ -70,7 +66,7 @@ void RestoreFlow::restoreFrom(const QString &path)
     QString report;
     trial.applyTo(device, report);
     // Queued before the report is shown: the chassis' answer may come while it is open.
-    Q_EMIT restored();
+    Q_EMIT restored(trial.changes());
     showBox(QMessageBox::Information, reportTitle,
             report + QLatin1Char('\n')
                 + SettingsChanges::lines(trial.changes()).join(QLatin1Char('\n'))

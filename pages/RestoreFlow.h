@@ -2,11 +2,13 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QString>
+#include <QtCore/QVector>
 #include <QtWidgets/QMessageBox>
 #include <memory>
 
 class Device;
 class RestoreTrial;
+struct SettingChange;
 
 namespace Interfaces {
 class SettingsSerializer;
@@ -33,8 +35,9 @@ public:
     void chassisLost() { gone = true; }
 
 Q_SIGNALS:
-    // The model holds the restored settings: the page stores them in the chassis.
-    void restored();
+    // The model holds the restored settings, `changes` of them: the page stores them in the chassis
+    // and marks them unsaved until it has.
+    void restored(const QVector<SettingChange> &changes);
 
 private:
     bool confirm(const RestoreTrial &trial, const QString &path);

@@ -1,9 +1,10 @@
 #include "SettingsView.h"
 
 #include "AlarmHistoryView.h"
-#include "BackupTexts.h"
 #include "BackupTarget.h"
+#include "BackupTexts.h"
 #include "ChassisAnswerTexts.h"
+#include "ChassisTitle.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
@@ -12,6 +13,7 @@
 #include "ModuleView.h"
 #include "NameRepository.h"
 #include "RestoreFlow.h"
+#include "SettingsChanges.h"
 #include "TransactionInvoker.h"
 #include "UnsavedChanges.h"
 #include "interfaces/GetAllDeviceInfo.h"
@@ -69,8 +71,22 @@ SettingsView::SettingsView(const DeviceContext &context)
     pollTimer->setInterval(PollIntervalMs);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
-    // Polling rests during a firmware update and comes back with the full read after it.
-    connect(firmwareUpdate, &FirmwareUpdateFlow::updateQueued, pollTimer, &QTimer::stop);
+    // From the click on "(обновить)" until the update's end the page neither polls nor takes
+    // input: a poll answered meanwhile would queue the next one behind the update. Polling comes
+    // back with the full read after the update, or at once when none was started.
+    connect(firmwareUpdate, &FirmwareUpdateFlow::began, this, [this] {
+        pollTimer->stop();
+        setControlsEnabled(false);
+    });
+    connect(firmwareUpdate, &FirmwareUpdateFlow::abandoned, this, [this] {
+        setControlsEnabled(true);
+        pollTimer->start();
+    });
+    firmwareUpdate->setUnsavedEdits(
+        [this] { return unsaved->isEmpty() ? QString() : unsaved->describe(); });
+    connect(firmwareUpdate, &FirmwareUpdateFlow::storeRequested, this,
+            &SettingsView::storeConfiguration);
+    connect(this, &SettingsView::storeFinished, firmwareUpdate, &FirmwareUpdateFlow::storeAnswered);
     connect(firmwareUpdate, &FirmwareUpdateFlow::finished, this, [this](bool restarted) {
         // A chassis that restarted runs its stored configuration: what was not stored is gone. One
         // that refused the restart still holds the edits, which stay marked.
@@ -96,12 +112,13 @@ SettingsView::SettingsView(const DeviceContext &context)
     alarmHistoryButton = historyButton;
     setControlsEnabled(false);
 
-    // Said next to "Сохранить", which it concerns.
+    // Under "Сохранить", which it concerns, on a line of its own: beside it, in a narrow page,
+    // the header and the buttons squeezed it until its start was cut off.
     unsavedLabel->setObjectName(QStringLiteral("unsavedChangesLbl"));
     unsavedLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    unsavedLabel->setWordWrap(true);
     unsavedLabel->hide();
-    ui->horizontalLayout_14->insertWidget(ui->horizontalLayout_14->indexOf(ui->saveChangesBtn),
-                                          unsavedLabel, 1);
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->line_18) + 1, unsavedLabel);
     setStyleSheet(styleSheet()
                   + QStringLiteral("\n#unsavedChangesLbl { color: #B35900; }"
                                    "\n#saveChangesBtn[unsaved=\"true\"] { font-weight: bold; "
@@ -116,7 +133,6 @@ SettingsView::SettingsView(const DeviceContext &context)
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
     ui->configTable->setModel(model);
     new ConfigTableLayout(ui->configTable);
-    ui->configTable->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     model->setLevelColumnShown(device.model() == SearchDevice::TarselX);
 
     // A Tarsel reports no firmware version and cannot be updated.
@@ -167,10 +183,18 @@ void SettingsView::requestDeviceUpdate()
     connect(transaction, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
                 device.applyUpdate(u);
-                pollTimer->start();
+                schedulePoll();
             });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
     invoker->enqueue(transaction);
+}
+
+void SettingsView::schedulePoll()
+{
+    // A poll answered after the click on "(обновить)" schedules nothing: the full read after
+    // the update brings polling back.
+    if (!firmwareUpdate->holdsPolling())
+        pollTimer->start();
 }
 
 void SettingsView::showAlarmHistory()
@@ -179,6 +203,11 @@ void SettingsView::showAlarmHistory()
     if (!alarmHistory) {
         alarmHistory = new AlarmHistoryView(eventLog, device.serialNumberText());
         ui->stackedWidget->addWidget(alarmHistory);
+        const auto nameChassis = [this] {
+            alarmHistory->setChassis(ChassisTitle::text(device.name(), device.serialNumberText()));
+        };
+        nameChassis();
+        connect(&device, &Device::nameChanged, alarmHistory, nameChassis);
         connect(alarmHistory, &AlarmHistoryView::back, this,
                 [this] { ui->stackedWidget->setCurrentWidget(ui->mainPage); });
     }
@@ -274,6 +303,7 @@ void SettingsView::openModulePage(int slot)
     modulePage = moduleViewFabric->create(module, nullptr);
     if (!modulePage)
         return;
+    modulePage->setChassis(ChassisTitle::text(device.name(), device.serialNumberText()));
     connect(modulePage, &ModuleView::back, this, &SettingsView::closeModulePage);
     // Should a new configuration put another module into the slot, its page has nothing left
     // to show. The old module is gone by then: its address is only compared.
@@ -379,8 +409,18 @@ void SettingsView::on_restoreBackupBtn_clicked()
     restoreFlow->restoreFrom(path);
 }
 
-void SettingsView::storeRestoredConfiguration()
+void SettingsView::storeRestoredConfiguration(const QVector<SettingChange> &changes)
 {
+    // The file's values are in the model but not yet stored: marked like the operator's own edits
+    // until the store has succeeded, so a refused store leaves them marked (and asked about on
+    // closing). Thresholds are not marked: a Tarsel-X keeps them at once.
+    const bool tarselX = device.model() == SearchDevice::TarselX;
+    for (const SettingChange &change : changes) {
+        if (change.isControlModule())
+            unsaved->controlModuleEdited();
+        else if (!(tarselX && change.parameter == QLatin1String("thresholdLevel")))
+            unsaved->slotEdited(change.slot, change.moduleName);
+    }
     // The store carries no thresholds: a Tarsel-X takes the restored ones through their own
     // exchange, before the store (a Tarsel's backup holds none).
     if (device.model() == SearchDevice::TarselX)

@@ -14,6 +14,7 @@ class FirmwareUpdateFlow;
 class RestoreFlow;
 class QTimer;
 class UnsavedChanges;
+struct SettingChange;
 class ModuleView;
 class QLabel;
 
@@ -85,6 +86,7 @@ protected:
 private:
     void requestAllDeviceInfo();
     void requestDeviceUpdate();
+    void schedulePoll();
     void setControlsEnabled(bool on);
     void showRejectedParameters();
     void openModulePage(int slot);
@@ -92,7 +94,7 @@ private:
     void sendModuleConfig(int slot);
     void sendThresholdLevels();
     QString askForBackupFile(const QString &caption, bool saving);
-    void storeRestoredConfiguration();
+    void storeRestoredConfiguration(const QVector<SettingChange> &changes);
     void showUnsavedChanges(bool unsaved);
     void logLostChanges(const QString &what);
 

@@ -67,6 +67,12 @@ std::unique_ptr<Simulation> Simulation::start(const QStringList &models, QString
             *error = chassis->errorString();
             return nullptr;
         }
+        // A second chassis of a model is another chassis: it gets the next serial number, so
+        // that names, logs and notifications tell the two apart.
+        int earlier = 0;
+        for (const auto &other : simulation->chassisList)
+            earlier += other->model() == *simulated ? 1 : 0;
+        chassis->setSerialNumber(chassis->serialNumber() + quint32(earlier));
         simulation->chassisList.push_back(std::move(chassis));
     }
     return simulation;

@@ -97,7 +97,13 @@ int main(int argc, char *argv[])
     Sim::SimulatedChassis tarsel(Sim::Model::Tarsel);
     tarselX.setSerialNumber(12345);
     tarsel.setSerialNumber(42);
+    // A module in every state a slot can report.
     tarselX.setNotResponding(9, true);
+    tarselX.setThreshold(0, 0x7F);
+    tarselX.setSignalLevel(0, 0);
+    tarselX.setPllFailure(2, true);
+    tarselX.setSlotFailure(3, true);
+    tarselX.setModuleReplaced(5, true);
 
     {
         // The searching page explaining the ports it could not use: a --port path that does not
@@ -113,10 +119,35 @@ int main(int argc, char *argv[])
         searching.grab().save(outputPath + QStringLiteral("/searching-ports.png"));
     }
 
+    {
+        // Four chassis at the window's default (and smallest) size: every overview in sight.
+        Sim::SimulatedChassis secondX(Sim::Model::TarselX);
+        Sim::SimulatedChassis second(Sim::Model::Tarsel);
+        secondX.setSerialNumber(12346);
+        second.setSerialNumber(43);
+        const QStringList four {tarselX.slavePath(), tarsel.slavePath(), secondX.slavePath(),
+                                second.slavePath()};
+        MainWindow window(SearchSetup {PortCatalog::fixed(four), PortExclusion(), four});
+        window.resize(1280, 600);
+        window.show();
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+        waitFor([tabs] { return tabs->count() == 4; }, 20000);
+        for (const QString type : {QStringLiteral("Tarsel-X"), QStringLiteral("Tarsel")}) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                if (tabs->widget(i)->property("type").toString() == type) {
+                    tabs->setCurrentIndex(i);
+                    break;
+                }
+            }
+            waitFor([] { return false; }, 2500); // a few polls, so the levels move
+            window.grab().save(QStringLiteral("%1/%2.png").arg(outputPath, type.toLower()));
+        }
+    }
+
     const QStringList ports {tarselX.slavePath(), tarsel.slavePath()};
     MainWindow window(SearchSetup {PortCatalog::fixed(ports), PortExclusion(), ports});
-    // Roomier than the 1280 x 600 minimum, as on an operator's desktop.
-    window.resize(1600, 1000);
+    // Every screenshot at the window's default (and smallest) size.
+    window.resize(1280, 600);
     window.show();
     QCoreApplication::processEvents();
     window.grab().save(outputPath + QStringLiteral("/searching.png"));
@@ -127,9 +158,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "the simulated chassis were not found\n");
         return 1;
     }
-    for (const QSize size : {QSize(1600, 1000), QSize(1280, 600)}) {
+    for (const QSize size : {QSize(1280, 600)}) {
         window.resize(size);
-        const QString suffix = size == QSize(1280, 600) ? QStringLiteral("-1280x600") : QString();
+        const QString suffix = QStringLiteral("-1280x600");
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             waitFor([] { return false; }, 2500); // a few polls, so the levels move
@@ -192,7 +223,6 @@ int main(int argc, char *argv[])
     }
 
     // Edits not yet stored: the diagnostics of slot 0 and the control module.
-    window.resize(1600, 1000);
     for (int i = 0; i < tabs->count(); ++i) {
         auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
         if (!page || page->property("type").toString() != QLatin1String("Tarsel-X"))

@@ -22,7 +22,7 @@ MiniView::MiniView(Device *device)
     ui->setupUi(this);
     group = new QButtonGroup(this);
 
-    const bool showDb = device->model() != SearchDevice::Tarsel;
+    showDb = device->model() != SearchDevice::Tarsel;
     ui->dbmvHeader->setVisible(showDb);
     for (int slot = 0; slot < Device::ModuleCount; ++slot) {
         auto *control = findChild<QAbstractButton *>(slotWidget("control", slot));
@@ -40,9 +40,47 @@ MiniView::MiniView(Device *device)
     connect(device, &Device::errorsChanged, this, &MiniView::onErrorsChanged);
     connect(group, &QButtonGroup::idClicked, this, &MiniView::onCurrentButtonChanged);
     adjustSize();
+    for (Form form : {Form::Tight, Form::Compact, Form::Full}) {
+        setForm(form);
+        formHeights[int(form)] = sizeHint().height();
+    }
 }
 
 MiniView::~MiniView() = default;
+
+void MiniView::setForm(Form form)
+{
+    if (form == shownForm)
+        return;
+    shownForm = form;
+    const bool on = form != Form::Full;
+    const bool numbers = form != Form::Tight;
+    for (int slot = 0; slot < Device::ModuleCount; ++slot) {
+        auto *scale = findChild<Scale *>(slotWidget("scale", slot));
+        scale->setMinimumSize(on ? 22 : 30, on ? 22 : 127);
+        findChild<QLabel *>(slotWidget("dbmv", slot))->setVisible(showDb && !on);
+        findChild<QLabel *>(slotWidget("number", slot))->setVisible(numbers);
+        const QString tip = numbers ? QString() : tr("Слот %1").arg(slot);
+        scale->setToolTip(tip);
+        findChild<QWidget *>(slotWidget("control", slot))->setToolTip(tip);
+    }
+    ui->numbersHeader->setVisible(numbers);
+    ui->dbmvHeader->setVisible(showDb && !on);
+    ui->line_5->setVisible(!on);
+    ui->line_6->setVisible(!on);
+    ui->gridLayout_3->setVerticalSpacing(on ? 0 : 6);
+    ui->gridLayout_3->setHorizontalSpacing(on ? 4 : 6);
+    ui->verticalLayout_3->setSpacing(on ? 0 : -1);
+    ui->deviceStatus->setLineWidth(on ? 2 : 5);
+    ui->deviceStatus->setMargin(on ? 0 : 5);
+    ui->deviceStatus->setMaximumHeight(on ? ui->deviceStatus->fontMetrics().height() + 6
+                                          : QWIDGETSIZE_MAX);
+    ui->deviceNameLbl->setMaximumHeight(on ? ui->deviceNameLbl->fontMetrics().height() + 2
+                                           : QWIDGETSIZE_MAX);
+    ui->gridLayout_3->invalidate();
+    ui->verticalLayout_3->invalidate();
+    adjustSize();
+}
 
 void MiniView::setSimulated(bool on)
 {
@@ -103,7 +141,7 @@ void MiniView::onControlModuleChanged(int slot)
 
 void MiniView::onErrorsChanged(bool isError)
 {
-    ui->deviceStatus->setText(isError ? tr("Ошибка") : tr("Норма"));
+    ui->deviceStatus->setText(isError ? tr("Авария") : tr("Норма"));
     ui->deviceStatus->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; }")
             .arg(isError ? QStringLiteral("#CC0000") : QStringLiteral("#09A504")));

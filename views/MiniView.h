@@ -27,6 +27,16 @@ public:
     // Marks put before the name by the main window (unsaved changes), with their explanation as
     // the name's tooltip.
     void setTitleMarker(const QString &marker, const QString &explanation);
+    // The forms of the overview, for a window that cannot show every overview whole. Compact:
+    // short level bars, no dBuV row and no rules, a thin status badge; tight: compact without the
+    // row of slot numbers (each column's tooltip names its slot). Name, status, levels and the
+    // control module stay in every form.
+    enum class Form { Full, Compact, Tight };
+    void setForm(Form form);
+    Form form() const { return shownForm; }
+    bool isCompact() const { return shownForm != Form::Full; }
+    // The height each form asks for, measured once the view is built.
+    int heightOf(Form form) const { return formHeights[int(form)]; }
 
 Q_SIGNALS:
     void controlModuleChanged(int slot);
@@ -43,6 +53,9 @@ private:
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
     bool simulated = false;
+    Form shownForm = Form::Full;
+    bool showDb = true;
+    std::array<int, 3> formHeights {};
     QString marker;
     std::unique_ptr<Ui::MiniView> ui;
     QButtonGroup *group;

@@ -7,6 +7,7 @@
 #include <QtCore/QtMath>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
@@ -17,7 +18,8 @@ namespace {
 const QString StyleSheet = QStringLiteral(
     "#scaleLevel, #moduleStatus, #signalLevel, #header, #moduleConfigHeader, #stereoStatus, "
     "#rdsStatus { color: #3A6AB4; font-weight: 900; font-size: 12pt; }\n"
-    "#header, #moduleConfigHeader { font-size: 14pt; }");
+    "#header, #moduleConfigHeader { font-size: 14pt; }\n"
+    "#chassisLbl { color: #3A6AB4; font-weight: 900; font-size: 12pt; }");
 
 double megahertz(quint32 kHz)
 {
@@ -38,6 +40,23 @@ ModuleView::~ModuleView()
 {
     for (QObject *child : findChildren<QObject *>())
         child->disconnect(this);
+}
+
+void ModuleView::setChassis(const QString &title)
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("chassisLbl"));
+    if (!label) {
+        auto *header = findChild<QHBoxLayout *>(QStringLiteral("headerLayout"));
+        if (!header)
+            return;
+        label = new QLabel(this);
+        label->setObjectName(QStringLiteral("chassisLbl"));
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A long name in a narrow page takes a second line rather than being cut.
+        label->setWordWrap(true);
+        header->addWidget(label, 1);
+    }
+    label->setText(title);
 }
 
 void ModuleView::setup()

@@ -19,6 +19,9 @@ public:
     explicit ModuleView(Module *module, QWidget *parent = nullptr);
     ~ModuleView() override;
 
+    // The chassis the module sits in, named beside the module (ChassisTitle).
+    void setChassis(const QString &title);
+
 Q_SIGNALS:
     void back();
     // A setting of the module's configuration changed; the module already holds it.

@@ -1,6 +1,7 @@
 #include "Scale.h"
 
 #include <QtGui/QPainter>
+#include <algorithm>
 
 namespace {
 
@@ -62,9 +63,17 @@ void Scale::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setPen(outlinePen());
+    // The full pitch from the form's height up; a compact overview gets shorter segments.
+    const int pitch = std::max(
+        3, std::min(SegmentPitch, (height() + SegmentPitch - SegmentHeight - 1) / SegmentCount));
+    // Short segments are filled without an outline, which would leave no colour inside.
+    const bool outlined = pitch >= 8;
+    const int segment = outlined ? pitch * SegmentHeight / SegmentPitch : pitch - 1;
+    if (!outlined)
+        painter.setPen(Qt::NoPen);
     for (int i = 0; i < SegmentCount; ++i) {
         const bool lit = !empty && i >= SegmentCount - 1 - level;
         painter.setBrush(lit ? litBrushes[i] : unlitBrush());
-        painter.drawRect(QRect(1, 1 + SegmentPitch * i, width() - 2, SegmentHeight));
+        painter.drawRect(QRect(1, 1 + pitch * i, width() - 2, segment));
     }
 }

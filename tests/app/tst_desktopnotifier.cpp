@@ -64,6 +64,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void alarmReturnAndLostChassis();
     void repeatsOfOneSlotAreFolded();
+    void foldingEndsAfterTenSeconds_data();
+    void foldingEndsAfterTenSeconds();
     void nothingWhenTurnedOff();
     void noServiceIsSaidOnce();
     void settingTurnsThemOff();
@@ -175,6 +177,33 @@ void TestDesktopNotifier::repeatsOfOneSlotAreFolded()
     QCOMPARE(service->calls[1].replaces, first);
     QCOMPARE(service->calls[2].replaces, 0u);
     QCOMPARE(service->calls[3].replaces, first);
+}
+
+void TestDesktopNotifier::foldingEndsAfterTenSeconds_data()
+{
+    QTest::addColumn<qint64>("gapMs");
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("just under 10 s: replaces") << qint64(9999) << true;
+    QTest::newRow("10 s: shown beside it") << qint64(10000) << false;
+    QTest::newRow("a minute: shown beside it") << qint64(60000) << false;
+}
+
+// Two notices of one slot more than 10 s apart are both shown; within 10 s the second replaces
+// the first. The notifier's clock is the test's.
+void TestDesktopNotifier::foldingEndsAfterTenSeconds()
+{
+    QFETCH(qint64, gapMs);
+    QFETCH(bool, replaces);
+    DesktopNotifier notifier;
+    qint64 now = 5000;
+    notifier.setClock([&now] { return now; });
+    notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    QTRY_COMPARE(service->calls.size(), size_t(1));
+    settle(notifier); // the id of the first notice is known
+    now += gapMs;
+    notifier.returned(Chassis, 4, QStringLiteral("Vomar-X"));
+    QTRY_COMPARE(service->calls.size(), size_t(2));
+    QCOMPARE(service->calls[1].replaces, replaces ? 101u : 0u);
 }
 
 void TestDesktopNotifier::nothingWhenTurnedOff()

@@ -7,6 +7,7 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
+#include "TerminationSignal.h"
 #include "Wire.h"
 
 #include <QtCore/QTemporaryDir>
@@ -23,6 +24,11 @@
 #include <QtWidgets/QTableView>
 #include <memory>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -124,6 +130,9 @@ private Q_SLOTS:
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
+    void terminationLogsUnsavedChanges();
+    void everyOverviewInSight_data();
+    void everyOverviewInSight();
 
 private:
     std::unique_ptr<MainWindow> openWindow(const std::vector<Chassis> &chassis);
@@ -477,6 +486,13 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
     chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    // The operator gave both chassis one name: the question tells them apart all the same.
+    QFile stored(QStringLiteral("devices.xml"));
+    QVERIFY(stored.open(QIODevice::WriteOnly));
+    stored.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices>\n"
+                 "<device type=\"Tarsel-X\" serial=\"PSN000000011\">Стойка</device>\n"
+                 "<device type=\"Tarsel\" serial=\"00022\">Стойка</device>\n</devices>\n");
+    stored.close();
     window = openWindow(chassis);
     QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
     QList<bool> diagnosticsOff;
@@ -484,9 +500,10 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     for (int i = 0; i < 2; ++i) {
         auto *page = qobject_cast<SettingsView *>(tabs()->widget(i));
         QTRY_VERIFY_WITH_TIMEOUT(page->findChild<QTableView *>()->isEnabled(), 3000);
+        QCOMPARE(page->device.name(), QStringLiteral("Стойка"));
         switchDiagnostics(page);
         QVERIFY(page->hasUnsavedChanges());
-        names << page->device.name();
+        names << page->device.serialNumberText();
     }
     for (const auto &one : chassis)
         diagnosticsOff << one->storedSlot(0).diagnosticOff;
@@ -505,8 +522,8 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     answerer.start(10);
     const bool closed = window->close();
     QCOMPARE(questions.size(), 1);
-    for (const QString &name : names)
-        QVERIFY2(questions.front().contains(QStringLiteral("\"%1\": слот 0").arg(name)),
+    for (const QString &serial : names)
+        QVERIFY2(questions.front().contains(QStringLiteral("«Стойка» (%1): слот 0").arg(serial)),
                  qPrintable(questions.front()));
     QCOMPARE(closed, answer == QMessageBox::Discard);
     if (answer == QMessageBox::Save)
@@ -523,6 +540,119 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     if (answer == QMessageBox::Cancel) {
         for (int i = 0; i < 2; ++i)
             QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i))->hasUnsavedChanges());
+    }
+}
+
+// A logout or shutdown sends SIGTERM: the program ends through its event loop, and the chassis'
+// event log says what was not stored, as a close without storing does.
+void TestDeviceTabs::terminationLogsUnsavedChanges()
+{
+#ifndef Q_OS_UNIX
+    QSKIP("SIGTERM is a Unix signal");
+#else
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    auto *edited = qobject_cast<SettingsView *>(tabs()->widget(0));
+    QTRY_VERIFY_WITH_TIMEOUT(edited->findChild<QTableView *>()->isEnabled(), 3000);
+    switchDiagnostics(edited);
+    QVERIFY(edited->hasUnsavedChanges());
+    const QString serial = edited->device.serialNumberText();
+    auto *untouched = qobject_cast<SettingsView *>(tabs()->widget(1));
+    QTRY_VERIFY_WITH_TIMEOUT(untouched->findChild<QTableView *>()->isEnabled(), 3000);
+
+    TerminationSignal termination;
+    connect(&termination, &TerminationSignal::received, this, [this] { window.reset(); });
+    QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+    QTRY_VERIFY(!window);
+
+    const QDir logs(workDir->filePath(QStringLiteral("logs")));
+    QStringList dropped;
+    QStringList files;
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile file(logs.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+        const QStringList lines = QString::fromUtf8(file.readAll())
+                                      .split(QLatin1Char('\n'))
+                                      .filter(QStringLiteral("Программа закрыта без сохранения"));
+        dropped << lines;
+        if (!lines.isEmpty())
+            files << name;
+    }
+    QCOMPARE(dropped.size(), 1);
+    QVERIFY2(dropped.front().contains(QStringLiteral("слот 0")), qPrintable(dropped.front()));
+    QVERIFY2(files.front().startsWith(serial), qPrintable(files.front()));
+#endif
+}
+
+void TestDeviceTabs::everyOverviewInSight_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("compact");
+    QTest::newRow("one chassis: the full overview") << 1 << false;
+    QTest::newRow("four chassis: compact overviews") << 4 << true;
+}
+
+// At the window's default (and smallest) size every chassis' name and status badge is in sight,
+// the alarm of the last one included, and the wheel over the overviews switches nothing.
+void TestDeviceTabs::everyOverviewInSight()
+{
+    QFETCH(int, count);
+    QFETCH(bool, compact);
+    std::vector<Chassis> chassis;
+    for (int i = 0; i < count; ++i)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, quint32(31 + i)));
+    window = openWindow(chassis);
+    window->resize(window->minimumSize());
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), count, 4000 * count);
+    const QString alarmed = QStringLiteral("PSN0000000%1").arg(31 + count - 1);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(alarmed), 3000);
+    chassis.back()->setNotResponding(0, true);
+
+    QTabBar *bar = tabs()->tabBar();
+    for (int i = 0; i < count; ++i) {
+        auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide));
+        QVERIFY(overview);
+        const bool last
+            = qobject_cast<SettingsView *>(tabs()->widget(i))->device.serialNumberText() == alarmed;
+        auto *badge = overview->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+        if (last)
+            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария"), 4000);
+        // Name, badge and radio buttons inside the tab bar's part of the window.
+        const QRect inSight = QRect(bar->mapTo(window.get(), QPoint(0, 0)), bar->size())
+                                  .intersected(window->rect());
+        for (QWidget *part : {static_cast<QWidget *>(badge),
+                              overview->findChild<QWidget *>(QStringLiteral("deviceNameLbl")),
+                              overview->findChild<QWidget *>(QStringLiteral("control_15"))}) {
+            QVERIFY(part->isVisible());
+            const QRect rect(part->mapTo(window.get(), QPoint(0, 0)), part->size());
+            QVERIFY2(inSight.contains(rect),
+                     qPrintable(QStringLiteral("tab %1: %2 at %3,%4 %5x%6 outside %7x%8")
+                                    .arg(i)
+                                    .arg(part->objectName())
+                                    .arg(rect.x())
+                                    .arg(rect.y())
+                                    .arg(rect.width())
+                                    .arg(rect.height())
+                                    .arg(inSight.width())
+                                    .arg(inSight.height())));
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        QCOMPARE(qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide))->isCompact(),
+                 compact);
+
+    // The wheel over the overviews leaves the chassis shown as it is.
+    const int current = tabs()->currentIndex();
+    for (int delta : {-120, 120, -120}) {
+        const QPoint at = bar->tabRect(count - 1).center();
+        QWheelEvent wheel(at, bar->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(bar, &wheel);
+        QCOMPARE(tabs()->currentIndex(), current);
     }
 }
 

@@ -968,9 +968,9 @@ void TestFaultMatrix::updateWhileOperatorPresses_data()
         << QString();
     QTest::newRow("main window closed")
         << WindowAction([](MainWindow *window, QProgressDialog *) { window->close(); })
-        << QStringLiteral("Идет обновление прошивки устройства \"%1\". Программу можно закрыть "
+        << QStringLiteral("Идет обновление прошивки устройства «%1» (%2). Программу можно закрыть "
                           "после его окончания.")
-               .arg(GivenName);
+               .arg(GivenName, serialText(Sim::Model::TarselX));
 }
 
 void TestFaultMatrix::updateWhileOperatorPresses()

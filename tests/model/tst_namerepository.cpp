@@ -98,6 +98,8 @@ class TestNameRepository : public QObject
 private Q_SLOTS:
     void init();
     void generatedNamesAreNumberedPerRun();
+    void generatedNamesSkipNamesGiven_data();
+    void generatedNamesSkipNamesGiven();
     void readsOnlyCompleteDeviceElements_data();
     void readsOnlyCompleteDeviceElements();
     void sameSerialUnderTwoModelsHoldsTwoNames();
@@ -137,10 +139,47 @@ void TestNameRepository::generatedNamesAreNumberedPerRun()
     QCOMPARE(
         entries(contents(path)),
         (QStringList {"Tarsel-X/PSN000000001=" + generated(1), "Tarsel/00002=" + generated(2)}));
+    // The numbering starts again in the next run, but never hands out a name a chassis holds.
     NameRepository names(new QFile(path));
-    QCOMPARE(names.name(TarselX, "PSN000000003"), generated(1));
+    QCOMPARE(names.name(TarselX, "PSN000000003"), generated(3));
     QCOMPARE(names.name(Tarsel, "00002"), generated(2));
     QCOMPARE(names.name(TarselX, "PSN000000001"), generated(1));
+}
+
+void TestNameRepository::generatedNamesSkipNamesGiven_data()
+{
+    QTest::addColumn<QStringList>("given"); // "type/serial=name" stored before
+    QTest::addColumn<QStringList>("expected"); // the names of three new chassis
+    QTest::newRow("nothing stored")
+        << QStringList() << QStringList({generated(1), generated(2), generated(3)});
+    QTest::newRow("an operator's name that looks generated")
+        << QStringList({"Tarsel/00009=" + generated(2)})
+        << QStringList({generated(1), generated(3), generated(4)});
+    QTest::newRow("the first two taken under either model")
+        << QStringList({"Tarsel/00009=" + generated(1), "Tarsel-X/PSN000000009=" + generated(2)})
+        << QStringList({generated(3), generated(4), generated(5)});
+}
+
+// Two chassis never get one name from the program: notifications and questions name them apart.
+void TestNameRepository::generatedNamesSkipNamesGiven()
+{
+    QFETCH(QStringList, given);
+    QFETCH(QStringList, expected);
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<devices>\n";
+    for (const QString &entry : given) {
+        const QString type = entry.section(QLatin1Char('/'), 0, 0);
+        const QString serial = entry.section(QLatin1Char('/'), 1).section(QLatin1Char('='), 0, 0);
+        const QString name = entry.section(QLatin1Char('='), 1);
+        xml += QStringLiteral("<device type=\"%1\" serial=\"%2\">%3</device>\n")
+                   .arg(type, serial, name)
+                   .toUtf8();
+    }
+    xml += "</devices>\n";
+    writeFile(path, xml);
+    NameRepository names(new QFile(path));
+    const QStringList got {names.name(TarselX, "PSN000000001"), names.name(Tarsel, "00002"),
+                           names.name(TarselX, "PSN000000003")};
+    QCOMPARE(got, expected);
 }
 
 void TestNameRepository::readsOnlyCompleteDeviceElements_data()

@@ -268,6 +268,8 @@ private Q_SLOTS:
     void storeRefusedAfterRestore();
     void restorePreview_data();
     void restorePreview();
+    void restoredValuesMarkedUntilStored_data();
+    void restoredValuesMarkedUntilStored();
     void unchangedFileStoresNothing_data();
     void unchangedFileStoresNothing();
     void restoreAfterUnplug();
@@ -607,6 +609,62 @@ void TestBackupFlows::storeRefusedAfterRestore()
     QCOMPARE(answerer.boxes[1].title, QStringLiteral("Ошибка сохранения параметров на устройство"));
     QVERIFY(answerer.boxes[1].text.contains(QStringLiteral("не соответсвуют допустимым")));
     QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 3000);
+}
+
+void TestBackupFlows::restoredValuesMarkedUntilStored_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QStringList>("previewRow");
+    QTest::addColumn<QString>("marked"); // what stays unsaved; empty: nothing
+    const QStringList frequency {"0", "Vomar-X", "Частота, МГц", "183.25", "175.25"};
+    const QStringList control {"", "", "Управляющий модуль", "1", "0"};
+    QTest::newRow("Tarsel-X, stored") << Sim::Model::TarselX << false << frequency << QString();
+    QTest::newRow("Tarsel-X, store refused")
+        << Sim::Model::TarselX << true << frequency << QStringLiteral("слот 0 (Vomar-X)");
+    QTest::newRow("Tarsel, only the control module, stored")
+        << Sim::Model::Tarsel << false << control << QString();
+    QTest::newRow("Tarsel, only the control module, store refused")
+        << Sim::Model::Tarsel << true << control << QStringLiteral("контрольный модуль");
+}
+
+// The file's values are in the model from "Применить" on, but in the chassis only once it has
+// stored them: until then they are marked as unsaved, and a refused store leaves them marked.
+void TestBackupFlows::restoredValuesMarkedUntilStored()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(bool, refused);
+    QFETCH(QStringList, previewRow);
+    QFETCH(QString, marked);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    // The file differs in slot 0's frequency (Tarsel-X) or only in the control module (Tarsel).
+    if (model == Sim::Model::TarselX)
+        rig.chassis.setSlot(0, Sim::SlotSetup::vomarX(183250, 72, 60));
+    else
+        rig.chassis.setControlModule(1);
+    QVERIFY(rig.connectLive());
+    rig.answer = workspace.path(QLatin1String(backupName(model)));
+    QVERIFY(writeFile(
+        rig.answer,
+        golden(model == Sim::Model::TarselX ? "backup-tarselx.xml" : "backup-tarsel.csv")));
+    // Refused parameters (Tarsel-X), a damaged memory (Tarsel).
+    if (refused)
+        rig.chassis.forceConfigStatus(model == Sim::Model::TarselX ? 2 : 5, 2);
+    QVERIFY(!rig.page->hasUnsavedChanges());
+
+    BoxAnswerer answerer(rig);
+    rig.button("restoreBackupBtn")->click();
+    QCOMPARE(answerer.previews.size(), 1);
+    QCOMPARE(answerer.previews[0].rows, QList<QStringList>({previewRow}));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.boxes.size(), refused ? 2 : 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.button("saveChangesBtn")->isEnabled(), 3000);
+    QCOMPARE(rig.page->hasUnsavedChanges(), refused);
+    QCOMPARE(rig.page->unsavedChanges(), marked);
+    if (model == Sim::Model::Tarsel)
+        QCOMPARE(rig.chassis.storedControlModule(), refused ? 1 : 0);
+    else
+        QCOMPARE(rig.chassis.storedSlot(0).frequency, refused ? 183250u : 175250u);
 }
 
 void TestBackupFlows::restorePreview_data()

@@ -42,6 +42,8 @@ private Q_SLOTS:
     void everythingFits_data();
     void everythingFits();
     void rowsShrinkBackToOneLine();
+    void eachRowTakesItsOwnHeight_data();
+    void eachRowTakesItsOwnHeight();
 };
 
 void TestConfigTableLayout::everythingFits_data()
@@ -156,6 +158,66 @@ void TestConfigTableLayout::rowsShrinkBackToOneLine()
         = table.itemDelegateForColumn(ConfigViewModel::ScaleLevelColumn);
     QVERIFY(delegate);
     QVERIFY(delegate->sizeHint(option, level).height() < 2 * QFontMetrics(bold).lineSpacing());
+}
+
+void TestConfigTableLayout::eachRowTakesItsOwnHeight_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow: a status in two lines") << 430;
+    QTest::newRow("the page's width beside one overview") << 555;
+}
+
+// Every state at once, in widths where the longest status wraps: it makes its own row taller,
+// never the others.
+void TestConfigTableLayout::eachRowTakesItsOwnHeight()
+{
+    QFETCH(int, width);
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::TarselX);
+    QTableView table;
+    QFont form = table.font();
+    form.setPointSize(12);
+    table.setFont(form);
+    auto *tableModel = new ConfigViewModel(&device, &table);
+    connect(&device, &Device::moduleReplaced, tableModel, &ConfigViewModel::watchModule);
+    table.setModel(tableModel);
+    new ConfigTableLayout(&table);
+    DeviceConfig config = fullConfig();
+    config.slots[3].setSlotFailure(true);
+    config.slots[4].setModuleReplaced(true);
+    config.slots[6] = SlotConfig();
+    device.setConfig(config);
+    device.setErrors(0x0001, 0, 0x0004); // slot 0 low signal, slot 2 PLL failure
+    table.resize(width, 400);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    QTRY_VERIFY(table.horizontalHeader()->length() > 0);
+    QTest::qWait(50);
+
+    QFont bold = table.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const int statusWidth
+        = table.horizontalHeader()->sectionSize(ConfigViewModel::StatusColumn) - 7;
+    int twoLineRows = 0;
+    for (int row = 0; row < 16; ++row) {
+        const QString status
+            = tableModel->index(row, ConfigViewModel::StatusColumn).data().toString();
+        const int lines
+            = metrics.boundingRect(QRect(0, 0, statusWidth, 1000), Qt::TextWordWrap, status)
+                  .height()
+            / metrics.lineSpacing();
+        QVERIFY2(lines * metrics.lineSpacing() <= table.rowHeight(row), qPrintable(status));
+        if (lines == 1)
+            QVERIFY2(table.rowHeight(row) < 2 * metrics.lineSpacing(),
+                     qPrintable(QStringLiteral("row %1 (%2): %3 px")
+                                    .arg(row)
+                                    .arg(status)
+                                    .arg(table.rowHeight(row))));
+        else
+            ++twoLineRows;
+    }
+    // The longest status wraps, which is what is tested.
+    QVERIFY(twoLineRows > 0);
 }
 
 QTEST_MAIN(TestConfigTableLayout)

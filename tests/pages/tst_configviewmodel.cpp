@@ -59,6 +59,8 @@ private Q_SLOTS:
     void cells();
     void everyCellCentredWithTooltipOfItsText();
     void statusBadgeFollowsErrors();
+    void statusCellOfEachKindOfSlot_data();
+    void statusCellOfEachKindOfSlot();
     void levelCellsFollowLevels();
     void levelColumnSwitchIsAnnounced();
 };
@@ -106,7 +108,7 @@ void TestConfigViewModel::cells_data()
     QTest::newRow("unknown module shows type and status only")
         << 3 << QStringList {"Неизвестный", "Норма", "", "", "", "", ""};
     QTest::newRow("empty slot shows type and status only")
-        << 9 << QStringList {"-", "Норма", "", "", "", "", ""};
+        << 9 << QStringList {"-", "Пусто", "", "", "", "", ""};
 }
 
 // "*" stands for a text taken from the module itself (channel names, level names).
@@ -166,6 +168,38 @@ void TestConfigViewModel::statusBadgeFollowsErrors()
 
     t.device.setErrors(0, 0, 0);
     QCOMPARE(status.data(Qt::BackgroundRole).value<QBrush>().color(), QColor("#09A504"));
+}
+
+void TestConfigViewModel::statusCellOfEachKindOfSlot_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("background"); // empty: none
+    QTest::addColumn<QString>("foreground");
+    QTest::newRow("module") << 1 << "Норма"
+                            << "#09a504"
+                            << "#ffffff";
+    QTest::newRow("unknown module") << 3 << "Норма"
+                                    << "#09a504"
+                                    << "#ffffff";
+    QTest::newRow("empty slot") << 9 << "Пусто"
+                                << ""
+                                << "#808080";
+}
+
+// An empty slot is not shown as a module in order.
+void TestConfigViewModel::statusCellOfEachKindOfSlot()
+{
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, background);
+    QFETCH(QString, foreground);
+    Table t(SearchDevice::TarselX);
+    const QModelIndex status = t.table.index(row, ConfigViewModel::StatusColumn);
+    QCOMPARE(status.data().toString(), text);
+    const QVariant brush = status.data(Qt::BackgroundRole);
+    QCOMPARE(brush.isValid() ? brush.value<QBrush>().color().name() : QString(), background);
+    QCOMPARE(status.data(Qt::ForegroundRole).value<QBrush>().color().name(), foreground);
 }
 
 void TestConfigViewModel::levelCellsFollowLevels()

@@ -1,4 +1,5 @@
 #include "ChassisConnection.h"
+#include "Commands.h"
 #include "EventLog.h"
 #include "FirmwareImage.h"
 #include "FirmwareUpdateFlow.h"
@@ -6,7 +7,10 @@
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
+#include "interfaces/GetAllDeviceInfo.h"
+#include "interfaces/TransactionFabric.h"
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
@@ -21,6 +25,7 @@
 
 using BootFault = Sim::SimulatedChassis::BootFault;
 Q_DECLARE_METATYPE(BootFault)
+Q_DECLARE_METATYPE(QMessageBox::StandardButton)
 
 namespace {
 
@@ -50,8 +55,10 @@ public:
         timer.start();
     }
 
-    // When set, boxes are answered only while it holds.
+    // When set, boxes are answered only while it holds (for at most MaxWaitMs).
     std::function<bool()> ready;
+    // A box was answered although `ready` did not hold.
+    bool overdue = false;
     QList<Box> boxes;
     QStringList phases; // "label / maximum"
     QProgressDialog *lastDialog = nullptr;
@@ -81,8 +88,20 @@ private:
             }
         }
         auto *box = qobject_cast<QMessageBox *>(modal);
-        if (!box || !box->isVisible() || box == answered || (ready && !ready()))
+        if (!box || !box->isVisible() || box == answered)
             return;
+        if (box != waitingFor) {
+            waitingFor = box;
+            waiting.start();
+        }
+        // A condition that never holds would leave the flow inside the box until the suite's
+        // time-out: past the protocol's longest wait the box is answered all the same, and the
+        // test fails on `overdue`.
+        if (ready && !ready()) {
+            if (waiting.elapsed() < MaxWaitMs)
+                return;
+            overdue = true;
+        }
         answered = box;
         boxes << Box {box->windowTitle(), box->text(), box->icon(),
                       box->defaultButton() ? box->standardButton(box->defaultButton())
@@ -90,10 +109,15 @@ private:
         const auto button = answers.isEmpty() ? QMessageBox::Ok : answers.takeFirst();
         if (QAbstractButton *b = box->button(button))
             b->click();
+        else
+            box->done(button);
     }
 
+    static constexpr int MaxWaitMs = 20000;
     QList<QMessageBox::StandardButton> answers;
     QPointer<QMessageBox> answered;
+    QPointer<QMessageBox> waitingFor;
+    QElapsedTimer waiting;
     QTimer timer;
 };
 
@@ -131,6 +155,8 @@ struct Rig
         context.invoker = connectToChassis(chassis.slavePath());
         if (!context.invoker)
             return false;
+        invoker = context.invoker;
+        fabric = context.transactionFabric;
         page = std::make_unique<SettingsView>(context);
         gone = std::make_unique<QSignalSpy>(page.get(), &SettingsView::disconnected);
         return QTest::qWaitFor([this] { return isLive(); }, 5000);
@@ -180,6 +206,9 @@ struct Rig
     std::shared_ptr<NameRepository> names;
     std::unique_ptr<SettingsView> page;
     std::unique_ptr<QSignalSpy> gone;
+    // The page's link, for exchanges of the test's own queued behind the page's.
+    std::shared_ptr<TransactionInvoker> invoker;
+    std::shared_ptr<Interfaces::TransactionFabric> fabric;
 };
 
 const QString ManualAdvice
@@ -202,6 +231,10 @@ private Q_SLOTS:
     void chassisGoneWhileAsking();
     void oneUpdateWhateverTheOperatorDoes_data();
     void oneUpdateWhateverTheOperatorDoes();
+    void noPollFromClickToEnd_data();
+    void noPollFromClickToEnd();
+    void unsavedEditsAskedAboutFirst_data();
+    void unsavedEditsAskedAboutFirst();
 };
 
 void TestFirmwareUpdateFlow::refusedFile_data()
@@ -270,14 +303,6 @@ void TestFirmwareUpdateFlow::olderVersionUpdatesAfterOneQuestion()
     // Every reply a little late, so that each phase lasts long enough to be seen.
     rig.chassis.setReplyDelay(200);
     Operator op({QMessageBox::Yes});
-    // The question is answered between two polls, so that none is on its way.
-    QTimer *pollTimer = nullptr;
-    for (QTimer *timer : rig.page->findChildren<QTimer *>()) {
-        if (timer->interval() == 800)
-            pollTimer = timer;
-    }
-    QVERIFY(pollTimer);
-    op.ready = [&op, pollTimer] { return !op.boxes.isEmpty() || pollTimer->isActive(); };
     rig.update(path);
     QCOMPARE(op.boxes.size(), 1);
     QCOMPARE(op.boxes.at(0).text,
@@ -379,12 +404,15 @@ void TestFirmwareUpdateFlow::failureNamesItsStage()
 
 // Design note: the question's box is the page's child on the heap, so a page removed while it is
 // open (as the main window removes the page of a chassis that went away) takes the box with it.
+// Polling rests from the click on; the loss is noticed by a store queued before the click.
 void TestFirmwareUpdateFlow::chassisGoneWhileAsking()
 {
     Rig rig;
     QVERIFY(rig.connect());
     const QString path = rig.firmware(QStringLiteral("same.bsk"), ChassisVersion);
     QVERIFY(!path.isEmpty());
+    rig.chassis.setReplyDelay(500);
+    rig.page->storeConfiguration();
     QPointer<SettingsView> page = rig.page.get();
     connect(page, &SettingsView::disconnected, this, [&rig] { rig.page.release()->deleteLater(); });
     Operator op;
@@ -396,6 +424,7 @@ void TestFirmwareUpdateFlow::chassisGoneWhileAsking()
     });
     rig.update(path);
     QVERIFY(asked);
+    QVERIFY(!op.overdue);
     QVERIFY(page.isNull());
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 }
@@ -457,6 +486,152 @@ void TestFirmwareUpdateFlow::oneUpdateWhateverTheOperatorDoes()
     QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 3, 30000);
     QCOMPARE(op.boxes.at(2).text, op.boxes.at(0).text);
     QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.flashCount(), 2, 5000);
+}
+
+void TestFirmwareUpdateFlow::noPollFromClickToEnd_data()
+{
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("update succeeds") << false;
+    QTest::newRow("second restart not answered") << true;
+}
+
+// A poll on its way at the click is answered during the update. Nothing may poll again until the
+// end message has been answered: a poll queued behind the update would reach a chassis that has
+// just failed its update, and its failure would take the page while the message is open.
+void TestFirmwareUpdateFlow::noPollFromClickToEnd()
+{
+    QFETCH(bool, fails);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    if (fails)
+        rig.chassis.setBootFault(BootFault::RestartRefused, 2, -1);
+    // A poll on its way, answered late.
+    rig.chassis.setReplyDelay(1000);
+    const int asked = rig.chassis.receivedCount();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.chassis.receivedCount() > asked, 3000);
+    const int atClick = rig.chassis.receivedCommands().size();
+
+    // Once the end message is up, an exchange of the test's own goes behind everything the page
+    // has queued so far; the message is answered when it has run.
+    Operator op;
+    bool markerDone = false;
+    bool markerQueued = false;
+    op.ready = [&] {
+        if (!markerQueued) {
+            markerQueued = true;
+            auto *marker = rig.fabric->createGetAllDeviceInfo();
+            QObject::connect(marker, &Interfaces::GetAllDeviceInfo::success, rig.page.get(),
+                             [&markerDone] { markerDone = true; });
+            QObject::connect(marker, &Interfaces::Transaction::failure, rig.page.get(),
+                             [&markerDone] { markerDone = true; });
+            rig.invoker->enqueue(marker);
+        }
+        return markerDone;
+    };
+    bool liveWhileChoosing = true;
+    auto *flow = rig.page->findChild<FirmwareUpdateFlow *>();
+    flow->setFileChooser([&](QWidget *) {
+        liveWhileChoosing = rig.isLive();
+        return path;
+    });
+    rig.page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"))->click();
+    QVERIFY(!liveWhileChoosing);
+    rig.chassis.setReplyDelay(0);
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 30000);
+    QVERIFY(!op.overdue);
+    QVERIFY(markerDone);
+    QCOMPARE(op.boxes.at(0).icon, fails ? QMessageBox::Warning : QMessageBox::Information);
+
+    // From the update's first command to the test's exchange (identification, then the
+    // configuration): no error or radio read of a poll.
+    const QList<quint8> commands = rig.chassis.receivedCommands();
+    const int update = commands.indexOf(CmdReboot, atClick);
+    QVERIFY(update > 0);
+    const int marker = commands.indexOf(CmdReadConfig, update);
+    QVERIFY(marker > update);
+    for (int i = update; i < marker; ++i)
+        QVERIFY2(commands.at(i) != CmdReadErrors && commands.at(i) != CmdReadRadioStatus,
+                 qPrintable(QStringLiteral("command %1 at %2").arg(commands.at(i)).arg(i)));
+    // Afterwards the page reads the chassis again and polls.
+    QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads + 1, 6000);
+    QVERIFY(rig.isLive());
+    QCOMPARE(rig.gone->count(), 0);
+}
+
+void TestFirmwareUpdateFlow::unsavedEditsAskedAboutFirst_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("updated");
+    QTest::addColumn<bool>("stored");
+    QTest::newRow("Сохранить и обновить") << QMessageBox::Save << true << true;
+    QTest::newRow("Обновить без сохранения") << QMessageBox::Discard << true << false;
+    QTest::newRow("Отмена") << QMessageBox::Cancel << false << false;
+}
+
+// The chassis restarts during an update and comes back with its stored configuration: edits not
+// stored yet are asked about before anything is sent.
+void TestFirmwareUpdateFlow::unsavedEditsAskedAboutFirst()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, updated);
+    QFETCH(bool, stored);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    const int before = rig.page->device.controlModule();
+    const int edited = before == 1 ? 2 : 1;
+    rig.page->changeControlModule(edited);
+    QVERIFY(rig.page->hasUnsavedChanges());
+    QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.controlModule(), edited, 3000);
+
+    QStringList buttons;
+    Operator op({answer, QMessageBox::Ok});
+    op.ready = [&buttons] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box && buttons.isEmpty()) {
+            for (auto button : {QMessageBox::Save, QMessageBox::Discard, QMessageBox::Cancel})
+                buttons << (box->button(button) ? box->button(button)->text() : QString());
+        }
+        return true;
+    };
+    rig.update(path);
+    QVERIFY(!op.boxes.isEmpty());
+    QCOMPARE(op.boxes.at(0).title, QStringLiteral("Несохраненные изменения"));
+    QVERIFY2(op.boxes.at(0).text.contains(QStringLiteral("контрольный модуль")),
+             qPrintable(op.boxes.at(0).text));
+    QCOMPARE(op.boxes.at(0).defaultButton, QMessageBox::Save);
+    QCOMPARE(buttons,
+             QStringList({QStringLiteral("Сохранить и обновить"),
+                          QStringLiteral("Обновить без сохранения"), QStringLiteral("Отмена")}));
+    if (updated) {
+        QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 2, 30000);
+        QCOMPARE(op.boxes.at(1).text,
+                 QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.page->isUpdatingFirmware(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 5000);
+    QCOMPARE(rig.chassis.flashCount(), updated ? 1 : 0);
+    QCOMPARE(rig.chassis.storedControlModule(), stored ? edited : before);
+    // Edits stored, or lost with the restart (and logged), or kept marked for later.
+    QCOMPARE(rig.page->hasUnsavedChanges(), !updated);
+    QStringList lost;
+    const QDir logs(rig.dir.filePath(QStringLiteral("logs")));
+    for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
+        QFile log(logs.filePath(name));
+        QVERIFY(log.open(QIODevice::ReadOnly | QIODevice::Text));
+        lost << QString::fromUtf8(log.readAll())
+                    .split(QLatin1Char('\n'))
+                    .filter(QStringLiteral("несохраненные изменения утеряны"));
+    }
+    QCOMPARE(lost.size(), updated && !stored ? 1 : 0);
+    // Polling goes on in every case.
+    const int reads = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 4000);
 }
 
 QTEST_MAIN(TestFirmwareUpdateFlow)

@@ -169,6 +169,8 @@ private Q_SLOTS:
     void store_data();
     void store();
     void silentChassisOnStoreIsGone();
+    void editWhileStoringStaysMarked_data();
+    void editWhileStoringStaysMarked();
 };
 
 void TestSettingsView::inertBeforeFirstAnswer()
@@ -272,7 +274,7 @@ void TestSettingsView::moduleErrorShowsEverywhereAndIsLogged()
     rig.chassis.setNotResponding(slot, true);
     QTRY_COMPARE_WITH_TIMEOUT(status.data(Qt::BackgroundRole).value<QBrush>().color(),
                               QColor("#CC0000"), 3000);
-    QCOMPARE(badge->text(), QStringLiteral("Ошибка"));
+    QCOMPARE(badge->text(), QStringLiteral("Авария"));
     const QString errorLine = QStringLiteral("Состояние модуля в слоте %1 (%2) изменилось: %3")
                                   .arg(slot)
                                   .arg(rig.page->device.module(slot)->name(),
@@ -687,6 +689,36 @@ void TestSettingsView::silentChassisOnStoreIsGone()
     QTest::mouseClick(save, Qt::LeftButton);
     QVERIFY(gone.wait(6000));
     QVERIFY(!save->isEnabled());
+}
+
+void TestSettingsView::editWhileStoringStaysMarked_data()
+{
+    QTest::addColumn<bool>("editWhileStoring");
+    QTest::newRow("every edit made before the store") << false;
+    QTest::newRow("an edit made while the store is on its way") << true;
+}
+
+// A store carries the configuration as it was when it was asked for: its success clears only
+// what it carried, and an edit made meanwhile stays marked.
+void TestSettingsView::editWhileStoringStaysMarked()
+{
+    QFETCH(bool, editWhileStoring);
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    const int before = rig.page->device.controlModule();
+    rig.page->changeControlModule(before == 1 ? 2 : 1);
+    QVERIFY(rig.page->hasUnsavedChanges());
+    QSignalSpy answered(rig.page.get(), &SettingsView::storeFinished);
+    rig.chassis.setReplyDelay(300); // the store is on its way for a while
+    rig.page->storeConfiguration();
+    if (editWhileStoring)
+        rig.page->changeControlModule(before == 3 ? 4 : 3);
+    QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 5000);
+    QCOMPARE(answered.at(0).at(0).toBool(), true);
+    QCOMPARE(rig.page->hasUnsavedChanges(), editWhileStoring);
+    QCOMPARE(rig.page->unsavedChanges(),
+             editWhileStoring ? QStringLiteral("контрольный модуль") : QString());
 }
 
 QTEST_MAIN(TestSettingsView)

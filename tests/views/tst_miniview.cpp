@@ -176,7 +176,7 @@ void TestMiniView::statusBadgeAndName()
     QCOMPARE(status->text(), QStringLiteral("Норма"));
     QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #09A504; }"));
     chassis.device.setErrors(0, 0x0002, 0);
-    QCOMPARE(status->text(), QStringLiteral("Ошибка"));
+    QCOMPARE(status->text(), QStringLiteral("Авария"));
     QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #CC0000; }"));
     chassis.device.setErrors(0, 0, 0);
     QCOMPARE(status->text(), QStringLiteral("Норма"));

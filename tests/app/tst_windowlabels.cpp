@@ -1,0 +1,226 @@
+#include "ConfigViewModel.h"
+#include "EventLog.h"
+#include "MainWindow.h"
+#include "MiniView.h"
+#include "PortCatalog.h"
+#include "SettingsView.h"
+#include "SimulatedChassis.h"
+#include "StartUp.h"
+
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QTabBar>
+#include <QtWidgets/QTabWidget>
+#include <QtWidgets/QTableView>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Chassis = std::unique_ptr<Sim::SimulatedChassis>;
+
+// A chassis with a module in every state a slot can report: low signal, not responding, PLL
+// failure, slot failure, replaced, normal; the demo's empty slots stay empty.
+Chassis chassisInEveryState(Sim::Model model, quint32 serial)
+{
+    auto chassis = std::make_unique<Sim::SimulatedChassis>(Sim::ChassisSetup::demo(model));
+    chassis->setLiving(false);
+    chassis->setSerialNumber(serial);
+    chassis->setThreshold(0, 0x7F);
+    chassis->setSignalLevel(0, 0);
+    chassis->setNotResponding(1, true);
+    chassis->setPllFailure(2, true);
+    chassis->setSlotFailure(3, true);
+    chassis->setModuleReplaced(5, true);
+    return chassis;
+}
+
+QString describe(const QWidget *widget, const QString &text, const QSize &has, const QSize &needs)
+{
+    return QStringLiteral("%1 \"%2\": %3x%4, needs %5x%6")
+        .arg(widget->objectName(), text)
+        .arg(has.width())
+        .arg(has.height())
+        .arg(needs.width())
+        .arg(needs.height());
+}
+
+// Every shown text of `root` that is not shown whole: a label or button narrower or lower than
+// its text, or reaching out of the window.
+QStringList clippedTexts(QWidget *root)
+{
+    QStringList clipped;
+    const QRect window = root->window()->rect();
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->isVisible() || label->text().isEmpty())
+            continue;
+        const QSize needs = label->wordWrap() ? QSize(0, label->heightForWidth(label->width()))
+                                              : label->minimumSizeHint();
+        if (label->width() < needs.width() || label->height() < needs.height())
+            clipped << describe(label, label->text(), label->size(), needs);
+        else if (!window.contains(QRect(label->mapTo(root->window(), QPoint()), label->size())))
+            clipped << describe(label, label->text(), label->size(), QSize()) + " out of sight";
+    }
+    for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        const QSize needs = button->minimumSizeHint();
+        if (button->width() < needs.width() || button->height() < needs.height())
+            clipped << describe(button, button->text(), button->size(), needs);
+    }
+    return clipped;
+}
+
+} // namespace
+
+// The window under a real display server, as an operator sees it: at its default (and smallest)
+// size and taller, with one and with four chassis whose modules are in every state, no label,
+// button or status is cut, and the table gives each row the height of its own texts.
+class TestWindowLabels : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void nothingClipped_data();
+    void nothingClipped();
+};
+
+void TestWindowLabels::initTestCase()
+{
+    StartUp::setIdentity();
+}
+
+void TestWindowLabels::nothingClipped_data()
+{
+    QTest::addColumn<QString>("models"); // x: Tarsel-X, t: Tarsel
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("Tarsel-X at 1280 x 600") << "x" << QSize(1280, 600);
+    QTest::newRow("Tarsel at 1280 x 600") << "t" << QSize(1280, 600);
+    QTest::newRow("four chassis at 1280 x 600") << "xtxt" << QSize(1280, 600);
+    QTest::newRow("four chassis at 1280 x 800") << "xtxt" << QSize(1280, 800);
+}
+
+void TestWindowLabels::nothingClipped()
+{
+    QFETCH(QString, models);
+    QFETCH(QSize, size);
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    EventLog::setDefaultBaseDirectory(dir.path());
+    std::vector<Chassis> chassis;
+    QStringList ports;
+    for (int i = 0; i < models.size(); ++i) {
+        chassis.push_back(chassisInEveryState(models.at(i) == QLatin1Char('x') ? Sim::Model::TarselX
+                                                                               : Sim::Model::Tarsel,
+                                              quint32(100 + i)));
+        ports << chassis.back()->slavePath();
+    }
+    {
+        MainWindow window(PortCatalog::fixed(ports));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), models.size(), 4000 * models.size());
+        QCOMPARE(window.size(), size);
+
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
+            auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+            QAbstractItemModel *model = table->model();
+            // Every state the model reports (a Tarsel has no PLL and no level alarms).
+            const bool tarselX = page->device.model() == SearchDevice::TarselX;
+            const auto statuses = [model] {
+                QSet<QString> shown;
+                for (int row = 0; row < 16; ++row)
+                    shown << model->index(row, ConfigViewModel::StatusColumn).data().toString();
+                return shown;
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(statuses().size() >= (tarselX ? 7 : 3),
+                                      qPrintable(QStringList(statuses().values()).join(", ")),
+                                      5000);
+            // An unsaved edit shows its line.
+            page->changeControlModule(page->device.controlModule() == 1 ? 2 : 1);
+            QTest::qWait(50); // the layout settles in the next turns of the event loop
+
+            const QStringList clipped = clippedTexts(&window);
+            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+
+            // Every status whole in its cell; each row as tall as its own texts: a one-line row
+            // stays one line while another row needs two.
+            QFont bold = table->font();
+            bold.setBold(true);
+            const QFontMetrics metrics(bold);
+            const int statusWidth
+                = table->horizontalHeader()->sectionSize(ConfigViewModel::StatusColumn) - 7;
+            // Line heights as drawn (a font's leading can be negative).
+            const auto linesHigh = [&metrics](int lines) {
+                return metrics
+                    .boundingRect(QRect(0, 0, 100000, 100000), 0,
+                                  lines == 1 ? QStringLiteral("X") : QStringLiteral("X\nX"))
+                    .height();
+            };
+            QSet<QString> states;
+            int fullyShown = 0;
+            for (int row = 0; row < 16; ++row) {
+                const QString status
+                    = model->index(row, ConfigViewModel::StatusColumn).data().toString();
+                states << status;
+                const QRect wrapped = metrics.boundingRect(QRect(0, 0, statusWidth, 1000),
+                                                           Qt::TextWordWrap, status);
+                QVERIFY2(wrapped.width() <= statusWidth
+                             && wrapped.height() <= table->rowHeight(row),
+                         qPrintable(QStringLiteral("row %1: %2").arg(row).arg(status)));
+                QVERIFY2(wrapped.height() <= linesHigh(2), qPrintable(status));
+                const bool oneLine = wrapped.height() <= linesHigh(1);
+                if (oneLine)
+                    QVERIFY2(table->rowHeight(row) < linesHigh(2),
+                             qPrintable(QStringLiteral("row %1 (%2) is %3 px")
+                                            .arg(row)
+                                            .arg(status)
+                                            .arg(table->rowHeight(row))));
+                const QRect rect = table->visualRect(model->index(row, 0));
+                if (table->viewport()->rect().contains(rect))
+                    ++fullyShown;
+            }
+            QCOMPARE(states, statuses());
+            // Rows counted: a state in two lines costs its own row, not all sixteen.
+            const int expected = size.height() >= 800 ? 12 : 7;
+            QVERIFY2(fullyShown >= expected, qPrintable(QString::number(fullyShown)));
+
+            // The alarm history and a module's page, each in place of the table.
+            page->showAlarmHistory();
+            QTest::qWait(50);
+            // Both name their chassis by name and serial number.
+            const QString title = QStringLiteral("«%1» (%2)")
+                                      .arg(page->device.name(), page->device.serialNumberText());
+            QCOMPARE(page->findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"))->text(),
+                     title);
+            QStringList history = clippedTexts(&window);
+            QVERIFY2(history.isEmpty(), qPrintable(history.join(QLatin1Char('\n'))));
+            auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
+            stack->setCurrentIndex(0);
+            Q_EMIT table->clicked(model->index(5, 0));
+            QTest::qWait(50);
+            QCOMPARE(
+                stack->currentWidget()->findChild<QLabel *>(QStringLiteral("chassisLbl"))->text(),
+                title);
+            const QStringList module = clippedTexts(&window);
+            QVERIFY2(module.isEmpty(), qPrintable(module.join(QLatin1Char('\n'))));
+            if (auto *back
+                = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
+                back->click();
+        }
+    }
+    EventLog::setDefaultBaseDirectory(QString());
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
+
+QTEST_MAIN(TestWindowLabels)
+#include "tst_windowlabels.moc"
