@@ -1,8 +1,8 @@
 #include "SettingsView.h"
 
 #include "AlarmHistoryView.h"
-#include "BackupTexts.h"
 #include "BackupTarget.h"
+#include "BackupTexts.h"
 #include "ChassisAnswerTexts.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
@@ -145,11 +145,9 @@ void SettingsView::requestAllDeviceInfo()
     auto *transaction = transactionFabric->createGetAllDeviceInfo();
     connect(transaction, &Interfaces::GetAllDeviceInfo::success, this,
             [this](const Interfaces::GetAllDeviceInfo::Response &r) {
-                device.setInfo(r.info);
-                device.setName(nameRepository->name(device.modelName(), device.serialNumberText()));
-                device.setConfig(r.config());
-                device.setThresholdLevels(r.thresholdLevels);
-                device.setSignalLevels(r.signalLevels);
+                device.applyFullRead(r, [this](const QString &model, const QString &serial) {
+                    return nameRepository->name(model, serial);
+                });
                 eventLog->start(r.latchedLowSignal, r.latchedNotResponding, r.latchedPllFailure);
                 setControlsEnabled(true);
                 ui->name->setText(device.name());
