@@ -101,6 +101,10 @@ void MonitoredChassis::fail()
 {
     pollTimer.stop();
     if (identified) {
+        // In the chassis' log too: its alarm history shows the outage until the chassis is read
+        // again.
+        if (log)
+            log->chassisLost();
         metrics.recordFailure(model.modelName(), model.serialNumberText());
         events(tr("Связь с устройством %1 на порту %2 потеряна")
                    .arg(model.serialNumberText(), portName));

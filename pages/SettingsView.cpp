@@ -107,6 +107,8 @@ SettingsView::SettingsView(const DeviceContext &context)
                                    "\n#saveChangesBtn[unsaved=\"true\"] { font-weight: bold; "
                                    "color: #B35900; }"));
     connect(unsaved, &UnsavedChanges::changed, this, &SettingsView::showUnsavedChanges);
+    // The loss goes into the log (once, however many exchanges fail), before what it costs.
+    connect(this, &SettingsView::disconnected, eventLog, &EventLog::chassisLost);
     // Written once: the page forgets the edits it has reported.
     connect(this, &SettingsView::disconnected, this, [this] {
         logLostChanges(tr("Связь с устройством потеряна, несохраненные изменения утеряны: %1"));
