@@ -137,8 +137,12 @@ AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const 
         finishStates(&change);
         phase = Phase::Other;
     }
+    if (message == QStringLiteral("Связь с устройством восстановлена")) {
+        endChassisAlarm(when, &change);
+        return change;
+    }
     if (message.startsWith(QStringLiteral("Начало работы с устройством"))) {
-        // The chassis answers again.
+        // The chassis answers again (logs of earlier versions have no line that says so).
         endChassisAlarm(when, &change);
         phase = Phase::Heading;
         return change;

@@ -1,5 +1,6 @@
 #include "EventLog.h"
 
+#include "AlarmHistoryReader.h"
 #include "Device.h"
 #include "EmptyModule.h"
 #include "Module.h"
@@ -130,6 +131,8 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
 {
     if (!open())
         return;
+    if (!output && lostLastTime())
+        write(tr("Связь с устройством восстановлена"));
     write(tr("Начало работы с устройством \"%1\"").arg(device->name()));
     write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
@@ -171,6 +174,18 @@ void EventLog::writeModuleStates()
         write(tr("Модуль в слоте %1 (%2): %3")
                   .arg(QString::number(slot), module->name(), statusName(module->status())));
     }
+}
+
+bool EventLog::lostLastTime() const
+{
+    // The end of the chassis' newest files is enough: after a loss nothing more is written.
+    constexpr qint64 TailBound = 64 * 1024;
+    const AlarmHistoryReader history = AlarmHistoryReader::fromFiles(
+        logsDirectory(), device->serialNumberText(), QString(), 0, TailBound);
+    for (const AlarmRecord &record : history.records())
+        if (record.slot == AlarmRecord::ChassisSlot && record.isActive())
+            return true;
+    return false;
 }
 
 void EventLog::chassisLost()

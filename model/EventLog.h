@@ -64,8 +64,8 @@ public:
 
     // One entry of the page's own, written once the log is open (after the first start).
     void note(const QString &message);
-    // The chassis stopped answering: written once until the next start (the alarm history pairs
-    // it with that start, when the chassis answers again).
+    // The chassis stopped answering: written once until the next start, which writes that the
+    // chassis answers again (the alarm history pairs the two).
     void chassisLost();
 
 Q_SIGNALS:
@@ -81,6 +81,8 @@ private:
     bool openFileOf(const QDate &day);
     void write(const QString &message);
     void writeModuleStates();
+    // Whether the chassis' log ends with its loss, with no start after it.
+    bool lostLastTime() const;
     QString folderLine() const;
     // Goes on in the file of the clock's day when that is not the open file's day.
     void rollOver();

@@ -202,6 +202,15 @@ void TestAlarmHistoryReader::chassisOutageIsAnAlarmOfTheChassis()
     w.log->chassisLost();
     w.log.reset();
 
+    QFile file(w.logs() + QStringLiteral("/PSN000051170_05.05.2025.log"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    QCOMPARE(text.count(QStringLiteral("]: Связь с устройством потеряна\n")), 2);
+    QCOMPARE(text.count(QStringLiteral("[05.05.2025 08:20:00]: Связь с устройством восстановлена\n"
+                                       "[05.05.2025 08:20:00]: Начало работы с устройством")),
+             1);
+    QCOMPARE(text.count(QStringLiteral("восстановлена")), 1);
+
     const AlarmHistoryReader reader
         = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0);
     QCOMPARE(describe(reader.records()),

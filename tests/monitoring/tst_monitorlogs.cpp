@@ -121,6 +121,7 @@ void TestMonitorLogs::lossAndReturnAreLogged()
     QTRY_COMPARE_WITH_TIMEOUT(logText().count(QStringLiteral("Начало работы с устройством")), 2,
                               WaitMs);
     QCOMPARE(logText().count(QStringLiteral("Связь с устройством потеряна")), 1);
+    QCOMPARE(logText().count(QStringLiteral("]: Связь с устройством восстановлена\n")), 1);
     QCOMPARE(history().size(), 1);
     QVERIFY(!history().first().isActive());
     QVERIFY(history().first().ended >= history().first().raised);
