@@ -43,10 +43,9 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
     const auto judge = [&](SearchDevice::DeviceType type,
                            const Interfaces::GetAllDeviceInfo::Response &response) {
         Device device(std::make_shared<ModuleFabric>(), type);
-        device.setInfo(response.info);
-        device.setConfig(response.config());
-        device.setThresholdLevels(response.thresholdLevels);
-        device.setSignalLevels(response.signalLevels);
+        // Judged by the errors the chassis reports now, as the window shows it after the read;
+        // the latched ones stay for the window and the monitor.
+        device.applyFullRead(response);
         QStringList problems;
         QStringList performance;
         int looked = 0;

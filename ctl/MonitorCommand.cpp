@@ -58,6 +58,12 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
         }
         EventLog::setDefaultBaseDirectory(QDir(invocation.logDirectory).absolutePath());
     }
+    // Unattended, a log that cannot be written would go unnoticed: refused at the start.
+    const QString logProblem = EventLog::unwritableReason(EventLog::newLogsDirectory());
+    if (!logProblem.isEmpty()) {
+        console.error(logProblem);
+        return ExitCode::FileRejected;
+    }
     if (!invocation.metricsListen.isEmpty()) {
         httpServer = std::make_unique<MetricsHttpServer>(*metrics);
         if (!httpServer->start(invocation.metricsListen)) {

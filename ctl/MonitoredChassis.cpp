@@ -54,12 +54,10 @@ void MonitoredChassis::start()
     auto *read = fabric->createGetAllDeviceInfo();
     connect(read, &Interfaces::GetAllDeviceInfo::success, this,
             [this](const Interfaces::GetAllDeviceInfo::Response &r) {
-                model.setInfo(r.info);
-                NameRepository names(new QFile(QStringLiteral("devices.xml")));
-                model.setName(names.storedName(model.modelName(), model.serialNumberText()));
-                model.setConfig(r.config());
-                model.setThresholdLevels(r.thresholdLevels);
-                model.setSignalLevels(r.signalLevels);
+                model.applyFullRead(r, [](const QString &modelName, const QString &serial) {
+                    NameRepository names(new QFile(QStringLiteral("devices.xml")));
+                    return names.storedName(modelName, serial);
+                });
                 identified = true;
                 log = std::make_unique<EventLog>(&model);
                 log->setWarningHandler([this](const QString &title, const QString &text) {
@@ -91,9 +89,7 @@ void MonitoredChassis::poll()
     auto *update = fabric->createUpdateDeviceInfo();
     connect(update, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
-                model.setErrors(u.lowSignalMask, u.notRespondingMask, u.pllFailureMask);
-                model.setSignalLevels(u.signalLevels);
-                model.setRdsStereo(u.rdsMask, u.stereoMask);
+                model.applyUpdate(u);
                 metrics.recordGoodPoll(readingOf(model, portName));
                 pollTimer.start();
             });
@@ -105,6 +101,10 @@ void MonitoredChassis::fail()
 {
     pollTimer.stop();
     if (identified) {
+        // In the chassis' log too: its alarm history shows the outage until the chassis is read
+        // again.
+        if (log)
+            log->chassisLost();
         metrics.recordFailure(model.modelName(), model.serialNumberText());
         events(tr("Связь с устройством %1 на порту %2 потеряна")
                    .arg(model.serialNumberText(), portName));

@@ -23,10 +23,10 @@ std::shared_ptr<Interfaces::ModuleFabric> moduleFabric()
 
 // The name the window shows for the chassis, when it has stored one; the command line stores
 // nothing.
-QString storedName(const Device &device)
+QString storedName(const QString &modelName, const QString &serialNumberText)
 {
     NameRepository names(new QFile(QStringLiteral("devices.xml")));
-    return names.storedName(device.modelName(), device.serialNumberText());
+    return names.storedName(modelName, serialNumberText);
 }
 
 } // namespace
@@ -127,9 +127,5 @@ bool Session::reread()
 
 void Session::apply(const Interfaces::GetAllDeviceInfo::Response &response)
 {
-    model.setInfo(response.info);
-    model.setName(storedName(model));
-    model.setConfig(response.config());
-    model.setThresholdLevels(response.thresholdLevels);
-    model.setSignalLevels(response.signalLevels);
+    model.applyFullRead(response, storedName);
 }

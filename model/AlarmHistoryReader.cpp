@@ -50,6 +50,7 @@ AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const
     const QString prefix = serial + QLatin1Char('_');
     const QDir dir(directory);
     std::vector<DailyFile> files;
+    QDate openDate;
     const QStringList names
         = dir.entryList({prefix + QStringLiteral("??.??.????.log")}, QDir::Files | QDir::Readable);
     for (const QString &name : names) {
@@ -59,8 +60,15 @@ AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const
             continue;
         const QString path = dir.filePath(name);
         const bool isOpen = !openFile.isEmpty() && QFileInfo(path) == QFileInfo(openFile);
+        if (isOpen)
+            openDate = date;
         files.push_back({path, date, isOpen ? openFileSize : QFileInfo(path).size()});
     }
+    // A day's file begun after the open one (the log went on past midnight) comes live.
+    if (openDate.isValid())
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const DailyFile &file) { return file.date > openDate; }),
+                    files.end());
     std::sort(files.begin(), files.end(),
               [](const DailyFile &a, const DailyFile &b) { return a.date > b.date; });
 
@@ -129,8 +137,27 @@ AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const 
         finishStates(&change);
         phase = Phase::Other;
     }
+    if (message == QStringLiteral("Связь с устройством восстановлена")) {
+        endChassisAlarm(when, &change);
+        return change;
+    }
     if (message.startsWith(QStringLiteral("Начало работы с устройством"))) {
+        // The chassis answers again (logs of earlier versions have no line that says so).
+        endChassisAlarm(when, &change);
         phase = Phase::Heading;
+        return change;
+    }
+    if (message.startsWith(QStringLiteral("Модель устройства: "))) {
+        modelName = message.section(QLatin1Char(' '), 2);
+        return change;
+    }
+    if (message == QStringLiteral("Связь с устройством потеряна")) {
+        if (chassisOpen < 0) {
+            list.push_back(
+                {when, AlarmRecord::ChassisSlot, modelName, message, QDateTime(), QString()});
+            chassisOpen = list.size() - 1;
+            change.added = chassisOpen;
+        }
         return change;
     }
     if (message == QStringLiteral("Текущее состояние модулей:")) {
@@ -187,6 +214,15 @@ void AlarmHistoryReader::end(int slot, const QDateTime &when, const QString &by,
     open[slot] = -1;
 }
 
+void AlarmHistoryReader::endChassisAlarm(const QDateTime &when, Change *change)
+{
+    if (chassisOpen < 0)
+        return;
+    list[chassisOpen].ended = when;
+    change->ended << chassisOpen;
+    chassisOpen = -1;
+}
+
 void AlarmHistoryReader::dropOldest(int count)
 {
     count = std::min(count, int(list.size()));
@@ -195,4 +231,5 @@ void AlarmHistoryReader::dropOldest(int count)
     list.erase(list.begin(), list.begin() + count);
     for (int &index : open)
         index = index >= count ? index - count : -1;
+    chassisOpen = chassisOpen >= count ? chassisOpen - count : -1;
 }

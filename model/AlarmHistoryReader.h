@@ -7,11 +7,14 @@
 #include <array>
 
 // One alarm of a slot: from the state that is not "Норма" to the return to normal, or to another
-// alarm that followed it without one.
+// alarm that followed it without one. An alarm of the chassis itself (it stopped answering) has
+// the slot ChassisSlot, the model name as its type, and ends when work with it starts again.
 struct AlarmRecord
 {
+    static constexpr int ChassisSlot = -1;
+
     QDateTime raised;
-    int slot = -1;
+    int slot = ChassisSlot;
     QString type;
     QString state;
     QDateTime ended; // invalid while the alarm lasts
@@ -40,9 +43,10 @@ public:
 
     AlarmHistoryReader() { open.fill(-1); }
 
-    // Reads the daily files "<serial>_dd.MM.yyyy.log" in `directory`, newest first, at most
-    // `byteBound` bytes in all (of the file that passes the bound only its end). The file the
-    // program writes to now is read up to `openFileSize` bytes: the rest comes live.
+    // Reads the daily files "<serial>_dd.MM.yyyy.log" in `directory`, newest first by the date in
+    // their names, at most `byteBound` bytes in all (of the file that passes the bound only its
+    // end). The file the program writes to now is read up to `openFileSize` bytes, and files of
+    // later days are left out: the rest comes live.
     static AlarmHistoryReader fromFiles(const QString &directory, const QString &serial,
                                         const QString &openFile, qint64 openFileSize,
                                         qint64 byteBound = DefaultByteBound);
@@ -63,9 +67,12 @@ private:
     void apply(int slot, const QString &type, const QString &state, const QDateTime &when,
                Change *change);
     void end(int slot, const QDateTime &when, const QString &by, Change *change);
+    void endChassisAlarm(const QDateTime &when, Change *change);
 
     QVector<AlarmRecord> list;
     std::array<int, 16> open;
+    int chassisOpen = -1;
+    QString modelName;
     Phase phase = Phase::Other;
     QDateTime statesTime;
     QSet<int> listed;

@@ -1,5 +1,6 @@
 #include "Device.h"
 
+#include "GetAllDeviceInfoResponse.h"
 #include "Module.h"
 #include "UpdateDeviceInfoResponse.h"
 #include "interfaces/ModuleFabric.h"
@@ -14,6 +15,31 @@ constexpr quint8 PllFailureBit = 0x80;
 bool maskBit(quint16 mask, int slot)
 {
     return (mask >> slot) & 1u;
+}
+
+// The three error flags a chassis reports per slot; true when one of them changed.
+bool setErrorFlags(SlotConfig &config, bool low, bool silent, bool pll)
+{
+    const bool changed = low != config.lowSignal() || silent != config.notResponding()
+        || pll != bool(config.moduleOptions & PllFailureBit);
+    config.setLowSignal(low);
+    config.setNotResponding(silent);
+    config.moduleOptions = quint8(pll ? config.moduleOptions | PllFailureBit
+                                      : config.moduleOptions & ~PllFailureBit);
+    return changed;
+}
+
+// A Tarsel reports no low-signal flags: a monitored module without level has a low signal. True
+// when the flag changed.
+bool deriveTarselLowSignal(SlotConfig &config, quint8 level)
+{
+    if (!config.modulePresent() || config.diagnosticOff())
+        return false;
+    const bool low = level == 0;
+    if (low == config.lowSignal())
+        return false;
+    config.setLowSignal(low);
+    return true;
 }
 
 } // namespace
@@ -159,16 +185,9 @@ void Device::setSignalLevels(const quint8 (&levels)[DeviceConfig::SlotCount])
     }
     if (state.model == SearchDevice::TarselX)
         return;
-    // A Tarsel reports no low-signal flags: a monitored module without level has a low signal.
     for (int slot = 0; slot < ModuleCount; ++slot) {
-        SlotConfig &config = state.config.slots[slot];
-        if (!config.modulePresent() || config.diagnosticOff())
-            continue;
-        const bool low = state.signalLevels[slot] == 0;
-        if (low == config.lowSignal())
-            continue;
-        config.setLowSignal(low);
-        if (!applyingUpdate)
+        if (deriveTarselLowSignal(state.config.slots[slot], state.signalLevels[slot])
+            && !applyingUpdate)
             Q_EMIT modules[slot]->errorsChanged();
     }
     checkErrors();
@@ -177,16 +196,8 @@ void Device::setSignalLevels(const quint8 (&levels)[DeviceConfig::SlotCount])
 void Device::setErrors(quint16 lowSignal, quint16 notResponding, quint16 pllFailure)
 {
     for (int slot = 0; slot < ModuleCount; ++slot) {
-        SlotConfig &config = state.config.slots[slot];
-        const bool low = maskBit(lowSignal, slot);
-        const bool silent = maskBit(notResponding, slot);
-        const bool pll = maskBit(pllFailure, slot);
-        const bool changed = low != config.lowSignal() || silent != config.notResponding()
-            || pll != bool(config.moduleOptions & PllFailureBit);
-        config.setLowSignal(low);
-        config.setNotResponding(silent);
-        config.moduleOptions = quint8(pll ? config.moduleOptions | PllFailureBit
-                                          : config.moduleOptions & ~PllFailureBit);
+        const bool changed = setErrorFlags(state.config.slots[slot], maskBit(lowSignal, slot),
+                                           maskBit(notResponding, slot), maskBit(pllFailure, slot));
         if (changed && !applyingUpdate)
             Q_EMIT modules[slot]->errorsChanged();
     }
@@ -215,6 +226,28 @@ void Device::applyUpdate(const Interfaces::UpdateDeviceInfoResponse &update)
     }
     checkErrors();
     setRdsStereo(update.rdsMask, update.stereoMask);
+}
+
+void Device::applyFullRead(const Interfaces::GetAllDeviceInfoResponse &read,
+                           const NameLookup &storedName)
+{
+    setInfo(read.info);
+    if (storedName)
+        setName(storedName(modelName(), serialNumberText()));
+    // The error flags go into the words before the modules are announced, so nobody sees the
+    // words' older flags for a moment (an alarm raised and cleared again by one read).
+    DeviceConfig config = read.config();
+    for (int slot = 0; slot < ModuleCount; ++slot) {
+        SlotConfig &word = config.slots[slot];
+        setErrorFlags(word, maskBit(read.currentLowSignal, slot),
+                      maskBit(read.currentNotResponding, slot),
+                      maskBit(read.currentPllFailure, slot));
+        if (state.model != SearchDevice::TarselX)
+            deriveTarselLowSignal(word, read.signalLevels[slot]);
+    }
+    setConfig(config);
+    setThresholdLevels(read.thresholdLevels);
+    setSignalLevels(read.signalLevels);
 }
 
 void Device::checkErrors()

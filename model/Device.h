@@ -4,12 +4,14 @@
 
 #include <QtCore/QObject>
 #include <array>
+#include <functional>
 #include <memory>
 
 class Module;
 
 namespace Interfaces {
 class ModuleFabric;
+struct GetAllDeviceInfoResponse;
 struct UpdateDeviceInfoResponse;
 } // namespace Interfaces
 
@@ -59,6 +61,18 @@ public:
     // the state before it: on a Tarsel the zero masks clear a low-signal flag that the levels then
     // set again, which must not read as two changes on every poll.
     void applyUpdate(const Interfaces::UpdateDeviceInfoResponse &update);
+
+    // The name the name store keeps for a chassis of this model name and serial number text.
+    using NameLookup
+        = std::function<QString(const QString &modelName, const QString &serialNumberText)>;
+    // A whole read of the chassis, as every program applies it: identity, the stored name (when a
+    // lookup is given), configuration, thresholds, levels. The modules start from the errors the
+    // chassis reports now (the error reply read with the latched errors), not from the flags of
+    // the configuration words, which may be older: the state is the one a poll would give, so the
+    // first poll after it changes nothing. The read announces itself through moduleReplaced for
+    // every slot; no module announces errorsChanged for it.
+    void applyFullRead(const Interfaces::GetAllDeviceInfoResponse &read,
+                       const NameLookup &storedName = {});
 
 Q_SIGNALS:
     void errorsChanged(bool hasErrors);

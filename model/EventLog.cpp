@@ -1,5 +1,6 @@
 #include "EventLog.h"
 
+#include "AlarmHistoryReader.h"
 #include "Device.h"
 #include "EmptyModule.h"
 #include "Module.h"
@@ -10,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryFile>
+#include <QtCore/QTimer>
 
 namespace {
 
@@ -63,7 +66,10 @@ EventLog::EventLog(Device *device, QObject *parent)
     , warn(logWarning)
     , notice(logNotice)
     , clock(&QDateTime::currentDateTime)
+    , midnight(new QTimer(this))
 {
+    midnight->setSingleShot(true);
+    connect(midnight, &QTimer::timeout, this, &EventLog::rollOver);
     if (baseDirectory.isEmpty()) {
         const QString executableDirectory = QCoreApplication::applicationDirPath();
         baseDirectory = baseDirectoryFor(executableDirectory);
@@ -125,6 +131,8 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
 {
     if (!open())
         return;
+    if (!output && lostLastTime())
+        write(tr("Связь с устройством восстановлена"));
     write(tr("Начало работы с устройством \"%1\"").arg(device->name()));
     write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
@@ -148,6 +156,16 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
             write(tr("Со времени последнего подключения ошибок не обнаружено"));
         }
     }
+    writeModuleStates();
+    lostWritten = false;
+    // A module kept from an earlier start is already connected.
+    for (int slot = 0; slot < device->moduleCount(); ++slot)
+        connect(device->module(slot), &Module::errorsChanged, this,
+                &EventLog::onModuleErrorsChanged, Qt::UniqueConnection);
+}
+
+void EventLog::writeModuleStates()
+{
     write(tr("Текущее состояние модулей:"));
     for (int slot = 0; slot < device->moduleCount(); ++slot) {
         const Module *module = device->module(slot);
@@ -156,10 +174,26 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
         write(tr("Модуль в слоте %1 (%2): %3")
                   .arg(QString::number(slot), module->name(), statusName(module->status())));
     }
-    // A module kept from an earlier start is already connected.
-    for (int slot = 0; slot < device->moduleCount(); ++slot)
-        connect(device->module(slot), &Module::errorsChanged, this,
-                &EventLog::onModuleErrorsChanged, Qt::UniqueConnection);
+}
+
+bool EventLog::lostLastTime() const
+{
+    // The end of the chassis' newest files is enough: after a loss nothing more is written.
+    constexpr qint64 TailBound = 64 * 1024;
+    const AlarmHistoryReader history = AlarmHistoryReader::fromFiles(
+        logsDirectory(), device->serialNumberText(), QString(), 0, TailBound);
+    for (const AlarmRecord &record : history.records())
+        if (record.slot == AlarmRecord::ChassisSlot && record.isActive())
+            return true;
+    return false;
+}
+
+void EventLog::chassisLost()
+{
+    if (lostWritten || !stream.device())
+        return;
+    lostWritten = true;
+    write(tr("Связь с устройством потеряна"));
 }
 
 void EventLog::onModuleErrorsChanged()
@@ -197,24 +231,95 @@ bool EventLog::open()
             notice(tr("Журнал устройства"),
                    tr("Журналы устройств записываются в папку %1")
                        .arg(QDir::toNativeSeparators(directory.absolutePath())));
-        const QString fileName = QStringLiteral("%1_%2.log")
-                                     .arg(device->serialNumberText(),
-                                          clock().date().toString(QStringLiteral("dd.MM.yyyy")));
-        file->setFileName(directory.filePath(fileName));
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        if (!openFileOf(clock().date()))
             throw CannotOpenFile {file->errorString()};
-        stream.setDevice(file);
         return true;
     } catch (const CannotCreateLogsDir &) {
         warn(tr("Ошибка создания файла журнала"),
-             message.arg(tr("не удалось создать директорию \"logs\"")));
+             message.arg(tr("не удалось создать директорию \"logs\"")) + folderLine());
     } catch (const CannotCdToLogsDir &) {
         warn(tr("Ошибка создания файла журнала"),
-             message.arg(tr("не удалось открыть директорию \"logs\"")));
+             message.arg(tr("не удалось открыть директорию \"logs\"")) + folderLine());
     } catch (const CannotOpenFile &error) {
-        warn(tr("Ошибка создания файла журнала"), message.arg(error.errorText));
+        warn(tr("Ошибка создания файла журнала"), message.arg(error.errorText) + folderLine());
     }
     return false;
+}
+
+QString EventLog::folderLine() const
+{
+    // The system's reasons name no path: the operator is told which folder to look at.
+    return QLatin1Char('\n')
+        + tr("Папка журналов: %1")
+              .arg(QDir::toNativeSeparators(QFileInfo(logsDirectory()).absoluteFilePath()));
+}
+
+QString EventLog::newLogsDirectory()
+{
+    const QString base = defaultBaseDirectory().isEmpty()
+        ? baseDirectoryFor(QCoreApplication::applicationDirPath())
+        : defaultBaseDirectory();
+    return QDir(base).filePath(QStringLiteral("logs"));
+}
+
+QString EventLog::unwritableReason(const QString &logsDirectory)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(logsDirectory).absoluteFilePath());
+    if (!QDir().mkpath(logsDirectory))
+        return tr("Не удалось создать папку журналов %1").arg(shown);
+    // Permission bits do not tell (root, access lists, a read-only mount): a file is tried.
+    QTemporaryFile probe(QDir(logsDirectory).filePath(QStringLiteral(".write-test-XXXXXX")));
+    if (!probe.open())
+        return tr("Папка журналов %1 недоступна для записи: %2").arg(shown, probe.errorString());
+    return {};
+}
+
+bool EventLog::openFileOf(const QDate &day)
+{
+    const QString fileName
+        = QStringLiteral("%1_%2.log")
+              .arg(device->serialNumberText(), day.toString(QStringLiteral("dd.MM.yyyy")));
+    stream.setDevice(nullptr);
+    file->close();
+    file->setFileName(QDir(logsDirectory()).filePath(fileName));
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return false;
+    stream.setDevice(file);
+    fileDay = day;
+    armMidnight();
+    return true;
+}
+
+void EventLog::armMidnight()
+{
+    // Timers drift and the clock may be set: each write checks the day as well.
+    const QDateTime now = clock();
+    const QDateTime next(now.date().addDays(1), QTime(0, 0));
+    midnight->start(int(qBound<qint64>(0, now.msecsTo(next), 24 * 3600 * 1000)) + 1);
+}
+
+void EventLog::rollOver()
+{
+    if (output || !file->isOpen())
+        return;
+    const QDate today = clock().date();
+    if (today == fileDay) {
+        armMidnight();
+        return;
+    }
+    if (!openFileOf(today)) {
+        warn(tr("Ошибка создания файла журнала"),
+             tr("Во время создания файла журнала устройства произошла ошибка: %1.")
+                     .arg(file->errorString())
+                 + folderLine());
+        return;
+    }
+    // The new day's file names its chassis and the state its modules are in, so it reads on its
+    // own; the alarm history takes an alarm still listed here as going on.
+    write(tr("Журнал устройства \"%1\" продолжается").arg(device->name()));
+    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+    write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
+    writeModuleStates();
 }
 
 void EventLog::note(const QString &message)
@@ -225,11 +330,18 @@ void EventLog::note(const QString &message)
 
 void EventLog::write(const QString &message)
 {
+    if (!output && file->isOpen() && clock().date() != fileDay)
+        rollOver();
+    if (!stream.device())
+        return;
     // Whole seconds, as the file keeps them, so the history reads the same from both.
     QDateTime now = clock();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     stream << '[' << now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) << "]: " << message
            << '\n';
     stream.flush();
+    // Aimed anew from the clock of each entry: it may have been set since.
+    if (!output)
+        armMidnight();
     Q_EMIT written(now, message);
 }

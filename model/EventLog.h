@@ -8,11 +8,13 @@
 class Device;
 class QFile;
 class QIODevice;
+class QTimer;
 
 // A plain-text journal per chassis and per day in "logs" next to the executable (or, for an
 // installed program that cannot write there, in the user's data folder): the chassis' identity,
 // its latched errors and its modules' state at every start, then every change of a module's
-// status. GUI thread only.
+// status, and a chassis that stops answering. At local midnight the entries go on in the new
+// day's file, which starts with the chassis and its modules' state. GUI thread only.
 class EventLog : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,12 @@ public:
     // The base directory of logs created from now on (tests point it at a temporary directory;
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
+    // The "logs" folder of logs created from now on.
+    static QString newLogsDirectory();
+    // Creates the folder when needed and writes a file there: empty when logs can be written
+    // there, else the reason, naming the folder. A program without windows refuses to run
+    // without its logs.
+    static QString unwritableReason(const QString &logsDirectory);
     void setWarningHandler(WarningHandler handler);
     // Tells where the logs go when they leave the executable's folder; the default writes to Qt's
     // message log (the settings page shows a box).
@@ -56,6 +64,9 @@ public:
 
     // One entry of the page's own, written once the log is open (after the first start).
     void note(const QString &message);
+    // The chassis stopped answering: written once until the next start, which writes that the
+    // chassis answers again (the alarm history pairs the two).
+    void chassisLost();
 
 Q_SIGNALS:
     // Every entry once it is in the file, with the time stamped on it: the alarm history follows
@@ -67,7 +78,15 @@ private Q_SLOTS:
 
 private:
     bool open();
+    bool openFileOf(const QDate &day);
     void write(const QString &message);
+    void writeModuleStates();
+    // Whether the chassis' log ends with its loss, with no start after it.
+    bool lostLastTime() const;
+    QString folderLine() const;
+    // Goes on in the file of the clock's day when that is not the open file's day.
+    void rollOver();
+    void armMidnight();
 
     Device *device;
     QFile *file;
@@ -78,4 +97,7 @@ private:
     WarningHandler warn;
     WarningHandler notice;
     Clock clock;
+    QDate fileDay; // the day whose file is open
+    QTimer *midnight;
+    bool lostWritten = false;
 };

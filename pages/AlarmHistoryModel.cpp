@@ -147,7 +147,8 @@ QVariant AlarmHistoryModel::data(const QModelIndex &index, int role) const
     case RaisedColumn:
         return stamp(record.raised);
     case SlotColumn:
-        return QString::number(record.slot);
+        // An alarm of the chassis itself: it stopped answering.
+        return record.slot == AlarmRecord::ChassisSlot ? tr("шасси") : QString::number(record.slot);
     case TypeColumn:
         return record.type;
     case StateColumn:

@@ -124,6 +124,8 @@ SettingsView::SettingsView(const DeviceContext &context)
                                    "\n#saveChangesBtn[unsaved=\"true\"] { font-weight: bold; "
                                    "color: #B35900; }"));
     connect(unsaved, &UnsavedChanges::changed, this, &SettingsView::showUnsavedChanges);
+    // The loss goes into the log (once, however many exchanges fail), before what it costs.
+    connect(this, &SettingsView::disconnected, eventLog, &EventLog::chassisLost);
     // Written once: the page forgets the edits it has reported.
     connect(this, &SettingsView::disconnected, this, [this] {
         logLostChanges(tr("Связь с устройством потеряна, несохраненные изменения утеряны: %1"));
@@ -161,11 +163,9 @@ void SettingsView::requestAllDeviceInfo()
     auto *transaction = transactionFabric->createGetAllDeviceInfo();
     connect(transaction, &Interfaces::GetAllDeviceInfo::success, this,
             [this](const Interfaces::GetAllDeviceInfo::Response &r) {
-                device.setInfo(r.info);
-                device.setName(nameRepository->name(device.modelName(), device.serialNumberText()));
-                device.setConfig(r.config());
-                device.setThresholdLevels(r.thresholdLevels);
-                device.setSignalLevels(r.signalLevels);
+                device.applyFullRead(r, [this](const QString &model, const QString &serial) {
+                    return nameRepository->name(model, serial);
+                });
                 eventLog->start(r.latchedLowSignal, r.latchedNotResponding, r.latchedPllFailure);
                 setControlsEnabled(true);
                 ui->name->setText(device.name());

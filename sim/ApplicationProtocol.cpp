@@ -286,6 +286,20 @@ quint8 ApplicationProtocol::saveConfigTarsel(const QByteArray &data)
     return StatusStored;
 }
 
+void ApplicationProtocol::freezeWordErrors(int slot, bool on)
+{
+    if (!validSlot(slot))
+        return;
+    auto &frozen = frozenWordErrors[size_t(slot)];
+    if (!on) {
+        frozen.reset();
+        return;
+    }
+    const SlotSetup &current = setup.slots[slot];
+    frozen = WordErrors {bool(living.currentErrors().lowSignal & (1u << slot)),
+                         current.notResponding, current.pllFailure};
+}
+
 QByteArray ApplicationProtocol::configBytes() const
 {
     QByteArray bytes;
@@ -293,8 +307,14 @@ QByteArray ApplicationProtocol::configBytes() const
     for (int i = 0; i < SlotCount; ++i) {
         if (setup.model == Model::Tarsel)
             bytes.append(SlotRecord::encodeTarsel(setup.slots[i]));
-        else
+        else if (const auto &frozen = frozenWordErrors[size_t(i)]) {
+            SlotSetup slot = setup.slots[i];
+            slot.notResponding = frozen->notResponding;
+            slot.pllFailure = frozen->pllFailure;
+            bytes.append(SlotRecord::encodeX(slot, frozen->lowSignal));
+        } else {
             bytes.append(SlotRecord::encodeX(setup.slots[i], lowSignal & (1u << i)));
+        }
     }
     bytes.append(char(setup.controlModule & 0x0F));
     return bytes;

@@ -43,6 +43,10 @@ public:
     // The next `replies` setting and save requests answer `status` (-1: for ever, 0: off).
     void forceConfigStatus(quint8 status, int replies);
     void clearForcedStatus() { forceConfigStatus(0, 0); }
+    // While on, the slot's configuration word keeps the error flags (low signal, not responding,
+    // PLL failure) it reports now, whatever the error reply says later: a Tarsel-X whose words
+    // and error reply disagree.
+    void freezeWordErrors(int slot, bool on);
 
 private:
     std::optional<Reply> answerTarsel(quint8 command, const QByteArray &data);
@@ -57,6 +61,13 @@ private:
     LivingBehaviour &living;
     int forcedStatus = -1;
     int forcedReplies = 0;
+    struct WordErrors
+    {
+        bool lowSignal = false;
+        bool notResponding = false;
+        bool pllFailure = false;
+    };
+    std::array<std::optional<WordErrors>, 16> frozenWordErrors;
 };
 
 } // namespace Sim

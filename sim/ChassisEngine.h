@@ -66,6 +66,7 @@ public:
     void setPllFailure(int slot, bool on);
     void setSlotFailure(int slot, bool on);
     void setModuleReplaced(int slot, bool on);
+    void freezeWordErrors(int slot, bool on) { protocol.freezeWordErrors(slot, on); }
     ErrorMasks errors() const;
     void clearLatchedErrors();
     void setRds(int slot, bool on);

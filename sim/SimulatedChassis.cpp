@@ -117,6 +117,11 @@ void SimulatedChassis::setModuleReplaced(int slot, bool on)
     d->with([&](Engine &e) { e.setModuleReplaced(slot, on); });
 }
 
+void SimulatedChassis::freezeWordErrors(int slot, bool on)
+{
+    d->with([&](Engine &e) { e.freezeWordErrors(slot, on); });
+}
+
 SimulatedChassis::ErrorMasks SimulatedChassis::errors() const
 {
     return d->with([](Engine &e) { return e.errors(); });

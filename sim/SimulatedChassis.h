@@ -138,6 +138,9 @@ public:
     void setPllFailure(int slot, bool on);
     void setSlotFailure(int slot, bool on);
     void setModuleReplaced(int slot, bool on);
+    // While on, the slot's configuration word keeps the error flags it reports now, whatever the
+    // error reply says later (the words and the error reply of a Tarsel-X may disagree).
+    void freezeWordErrors(int slot, bool on);
     ErrorMasks errors() const;
     void clearLatchedErrors();
 

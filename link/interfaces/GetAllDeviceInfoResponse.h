@@ -19,6 +19,11 @@ struct GetAllDeviceInfoResponse
     quint8 thresholdLevels[DeviceConfig::SlotCount] = {};
     // Built from zero bytes: a Tarsel reports no firmware version, not the 1.0.0.0 default.
     DeviceInfo info {0, 0, {}};
+    // The errors the chassis has now (a Tarsel-X reports them with the latched ones; a Tarsel
+    // reports none). They, not the flags of the configuration words, say what a module has now.
+    quint16 currentLowSignal = 0;
+    quint16 currentNotResponding = 0;
+    quint16 currentPllFailure = 0;
 
     const DeviceConfig &config() const;
     DeviceConfig &config();
@@ -27,7 +32,7 @@ struct GetAllDeviceInfoResponse
 
 } // namespace Interfaces
 
-static_assert(sizeof(Interfaces::GetAllDeviceInfoResponse) == 129, "response is 129 bytes");
+static_assert(sizeof(Interfaces::GetAllDeviceInfoResponse) == 135, "response is 135 bytes");
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, controlModule) == 80, "layout");
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, latchedLowSignal) == 81, "layout");
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, latchedNotResponding) == 83, "layout");
@@ -35,3 +40,4 @@ static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, latchedPllFailure) 
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, signalLevels) == 87, "layout");
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, thresholdLevels) == 103, "layout");
 static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, info) == 119, "layout");
+static_assert(offsetof(Interfaces::GetAllDeviceInfoResponse, currentLowSignal) == 129, "layout");

@@ -32,6 +32,9 @@ void GetAllDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
     response.latchedLowSignal = errors.latchedLowSignal;
     response.latchedNotResponding = errors.latchedNotResponding;
     response.latchedPllFailure = errors.latchedPllFailure;
+    response.currentLowSignal = errors.lowSignal;
+    response.currentNotResponding = errors.notResponding;
+    response.currentPllFailure = errors.pllFailure;
     Q_EMIT success(response);
 }
 

@@ -133,6 +133,8 @@ private Q_SLOTS:
     void latchedErrorsStay();
     void silentChassisIsAskedOnce();
     void helpGivesOnlyThePluginCodes();
+    void judgedByTheCurrentErrors_data();
+    void judgedByTheCurrentErrors();
 };
 
 // Chassis states × --slots × port conditions: the exit code, the status word and what the line
@@ -322,6 +324,57 @@ void TestCtlCheck::helpGivesOnlyThePluginCodes()
     QVERIFY2(other.out.contains(QStringLiteral("2  неверная командная строка")),
              qPrintable(other.out));
     QVERIFY2(!other.out.contains(QStringLiteral("CRITICAL")), qPrintable(other.out));
+}
+
+void TestCtlCheck::judgedByTheCurrentErrors_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("error"); // "notResponding" or "pll"
+    QTest::addColumn<bool>("inTheWord"); // the configuration word says it, the error reply not
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lineContains");
+    QTest::newRow("not responding in the reply only")
+        << 4 << QStringLiteral("notResponding") << false << 2
+        << QStringLiteral("слот 4 (Vomar-R): Не отвечает");
+    QTest::newRow("PLL failure in the reply only")
+        << 0 << QStringLiteral("pll") << false << 2
+        << QStringLiteral("слот 0 (Vomar-X): Авария ФАПЧ");
+    QTest::newRow("not responding in the word only") << 4 << QStringLiteral("notResponding") << true
+                                                     << 0 << QStringLiteral("модулей в норме: 2");
+    QTest::newRow("PLL failure in the word only")
+        << 0 << QStringLiteral("pll") << true << 0 << QStringLiteral("модулей в норме: 2");
+}
+
+// The configuration words' flags and the error reply of a Tarsel-X can disagree: the check says
+// what the error reply says, as the window shows it, and leaves the latched errors as they were.
+void TestCtlCheck::judgedByTheCurrentErrors()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, error);
+    QFETCH(bool, inTheWord);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lineContains);
+    auto chassis = chassisIn(State::Normal);
+    const auto set = [&](bool on) {
+        if (error == QLatin1String("pll"))
+            chassis->setPllFailure(slot, on);
+        else
+            chassis->setNotResponding(slot, on);
+    };
+    set(inTheWord);
+    chassis->freezeWordErrors(slot, true);
+    set(!inTheWord);
+    const SimulatedChassis::ErrorMasks latched = chassis->errors();
+
+    QTemporaryDir work;
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("check") << chassis->slavePath(), work.path());
+    QVERIFY(result.finished);
+    const QString line = result.outLines().value(0);
+    QVERIFY2(line.contains(lineContains), qPrintable(line));
+    QCOMPARE(result.exitCode, exitCode);
+    QCOMPARE(chassis->errors().latchedNotResponding, latched.latchedNotResponding);
+    QCOMPARE(chassis->errors().latchedPllFailure, latched.latchedPllFailure);
 }
 
 QTEST_GUILESS_MAIN(TestCtlCheck)

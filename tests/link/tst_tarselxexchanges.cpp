@@ -194,9 +194,10 @@ void TestTarselXExchanges::getAllDeviceInfo()
     QCOMPARE(log.emitted(), QStringList {"success"});
     const auto response
         = log.arguments("success").value(0).value<Interfaces::GetAllDeviceInfo::Response>();
-    // The latched masks are the ones read before any clearing.
+    // The latched masks are the ones read before any clearing; the current ones follow the
+    // identity.
     QCOMPARE(rawBytes(&response, sizeof response),
-             Config + errors.mid(6) + Levels + Thresholds + Identity);
+             Config + errors.mid(6) + Levels + Thresholds + Identity + errors.left(6));
 }
 
 void TestTarselXExchanges::updateDeviceInfo_data()

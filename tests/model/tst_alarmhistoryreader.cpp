@@ -45,6 +45,8 @@ private Q_SLOTS:
     void severalDaysOfLogs();
     void aHugeFileIsReadOnlyToTheBound();
     void otherChassisAndOtherFilesAreLeftOut();
+    void filesAreReadInTheOrderOfTheirDates();
+    void chassisOutageIsAnAlarmOfTheChassis();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -65,7 +67,7 @@ void TestAlarmHistoryReader::severalDaysOfLogs()
     w.errors(at("10.03.2025 10:05:00"), 0, 0, 0);
     w.errors(at("10.03.2025 23:00:00"), Slot(2), 0, 0);
     w.errors(at("10.03.2025 23:59:50"), Slot(2), Slot(5), 0);
-    // Past midnight the same file goes on; the return is stamped with the next day.
+    // Past midnight the log goes on in the next day's file; the return is stamped with that day.
     w.errors(at("11.03.2025 00:00:10"), Slot(2), 0, 0);
     // Slot 2 recovers while the program is not running: its next start finds it normal.
     w.log.reset();
@@ -154,6 +156,69 @@ void TestAlarmHistoryReader::otherChassisAndOtherFilesAreLeftOut()
         = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), open, size);
     QCOMPARE(describe(reader.records()),
              QStringList {"05.05 08:01:00 2 Vomar-X Не отвечает -> active"});
+}
+
+// At a month's end the file names sort the other way round than the days: 01.04 before 31.03.
+void TestAlarmHistoryReader::filesAreReadInTheOrderOfTheirDates()
+{
+    HistoryLogWriter w(dir->path());
+    w.session(at("31.03.2025 23:50:00"));
+    w.errors(at("31.03.2025 23:59:00"), 0, Slot(5), 0);
+    w.errors(at("01.04.2025 00:01:00"), 0, 0, 0);
+    w.errors(at("01.04.2025 00:02:00"), 0, 0, Slot(9));
+    QCOMPARE(QDir(w.logs()).entryList(QDir::Files),
+             (QStringList {"PSN000051170_01.04.2025.log", "PSN000051170_31.03.2025.log"}));
+
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0);
+    QCOMPARE(describe(reader.records()),
+             (QStringList {"31.03 23:59:00 5 Vomar-X Не отвечает -> 01.04 00:01:00",
+                           "01.04 00:02:00 9 Vomar-X Авария ФАПЧ -> active"}));
+
+    // A history that began reading before the log went on past midnight takes the new day's
+    // entries live, not from the file as well.
+    const QString older = w.logs() + QStringLiteral("/PSN000051170_31.03.2025.log");
+    const AlarmHistoryReader beforeTheRoll
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), older, QFileInfo(older).size());
+    QCOMPARE(describe(beforeTheRoll.records()),
+             QStringList {"31.03 23:59:00 5 Vomar-X Не отвечает -> active"});
+}
+
+// A chassis that stops answering is an alarm of the chassis until work with it starts again.
+void TestAlarmHistoryReader::chassisOutageIsAnAlarmOfTheChassis()
+{
+    HistoryLogWriter w(dir->path());
+    w.session(at("05.05.2025 08:00:00"));
+    w.errors(at("05.05.2025 08:05:00"), 0, Slot(2), 0);
+    w.now = at("05.05.2025 08:10:00");
+    w.log->chassisLost();
+    w.log->chassisLost(); // a second failed exchange of the same outage
+    // What earlier versions wrote beside the loss is no alarm.
+    w.log->note(QStringLiteral("Связь с устройством потеряна, несохраненные изменения утеряны: "
+                               "слот 2"));
+    w.log.reset();
+    w.session(at("05.05.2025 08:20:00"));
+    w.now = at("05.05.2025 09:00:00");
+    w.log->chassisLost();
+    w.log.reset();
+
+    QFile file(w.logs() + QStringLiteral("/PSN000051170_05.05.2025.log"));
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromLocal8Bit(file.readAll());
+    QCOMPARE(text.count(QStringLiteral("]: Связь с устройством потеряна\n")), 2);
+    QCOMPARE(text.count(QStringLiteral("[05.05.2025 08:20:00]: Связь с устройством восстановлена\n"
+                                       "[05.05.2025 08:20:00]: Начало работы с устройством")),
+             1);
+    QCOMPARE(text.count(QStringLiteral("восстановлена")), 1);
+
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0);
+    QCOMPARE(describe(reader.records()),
+             (QStringList {
+                 "05.05 08:05:00 2 Vomar-X Не отвечает -> active",
+                 "05.05 08:10:00 -1 Tarsel-X Связь с устройством потеряна -> 05.05 08:20:00",
+                 "05.05 09:00:00 -1 Tarsel-X Связь с устройством потеряна -> active",
+             }));
 }
 
 QTEST_GUILESS_MAIN(TestAlarmHistoryReader)

@@ -1,5 +1,6 @@
 #include "Device.h"
 #include "EmptyModule.h"
+#include "GetAllDeviceInfoResponse.h"
 #include "Module.h"
 #include "ModuleFabric.h"
 #include "UnknownModule.h"
@@ -135,6 +136,8 @@ private Q_SLOTS:
     void tarselRederivesLowSignalForUnchangedLevels();
     void setErrors();
     void setRdsStereoReachesOnlyFmModules();
+    void fullReadTakesTheCurrentErrors_data();
+    void fullReadTakesTheCurrentErrors();
     void applyUpdateAnnouncesWholeReportChanges_data();
     void applyUpdateAnnouncesWholeReportChanges();
 };
@@ -524,6 +527,81 @@ void TestDevice::setRdsStereoReachesOnlyFmModules()
     QCOMPARE(f.take(), (QStringList {"3 rds 1", "4 rds 1", "4 stereo 1"}));
     QCOMPARE(int(f.device.config().slots[0].moduleOptions), 0);
     QCOMPARE(int(f.device.config().slots[4].moduleOptions), 0x30);
+}
+
+void TestDevice::fullReadTakesTheCurrentErrors_data()
+{
+    QTest::addColumn<SearchDevice::DeviceType>("model");
+    QTest::addColumn<bool>("wordNotResponding"); // the flag of slot 0's configuration word
+    QTest::addColumn<int>("notRespondingMask"); // the error reply read with the latched errors
+    QTest::addColumn<int>("pllFailureMask");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("state");
+    const auto T = SearchDevice::Tarsel;
+    const auto X = SearchDevice::TarselX;
+    QTest::newRow("word not responding, reply normal")
+        << X << true << 0 << 0 << 60 << QStringLiteral("Норма");
+    QTest::newRow("word normal, reply not responding")
+        << X << false << 1 << 0 << 60 << QStringLiteral("Не отвечает");
+    QTest::newRow("word normal, reply PLL failure")
+        << X << false << 0 << 1 << 60 << QStringLiteral("Авария ФАПЧ");
+    QTest::newRow("other slots' errors are theirs")
+        << X << false << 2 << 4 << 60 << QStringLiteral("Норма");
+    QTest::newRow("Tarsel-X at level 0: as the reply says")
+        << X << false << 0 << 0 << 0 << QStringLiteral("Норма");
+    QTest::newRow("Tarsel at level 0: low signal")
+        << T << false << 0 << 0 << 0 << QStringLiteral("Низкий уровень сигнала");
+    QTest::newRow("Tarsel with a level") << T << false << 0 << 0 << 4 << QStringLiteral("Норма");
+}
+
+// A full read is one update: the modules are announced once, already in the state the error
+// reply gives (a poll right after it changes nothing), and a second read of the same chassis
+// announces no module change.
+void TestDevice::fullReadTakesTheCurrentErrors()
+{
+    QFETCH(SearchDevice::DeviceType, model);
+    QFETCH(bool, wordNotResponding);
+    QFETCH(int, notRespondingMask);
+    QFETCH(int, pllFailureMask);
+    QFETCH(int, level);
+    QFETCH(QString, state);
+    DeviceFixture f(model);
+    Interfaces::GetAllDeviceInfoResponse read;
+    read.config() = configOf({{0, model == SearchDevice::Tarsel ? 1 : 2}, {1, 2}, {2, 2}});
+    read.slots[0].setNotResponding(wordNotResponding);
+    read.currentNotResponding = quint16(notRespondingMask);
+    read.currentPllFailure = quint16(pllFailureMask);
+    read.signalLevels[0] = quint8(level);
+    read.signalLevels[1] = read.signalLevels[2] = 60;
+    read.info.serialNumber = 42;
+    QStringList statesAtAnnouncement;
+    QObject::connect(&f.device, &Device::moduleReplaced, &f.context, [&](Module *module) {
+        if (module->slot() == 0)
+            statesAtAnnouncement << statusName(module->status());
+    });
+
+    f.device.applyFullRead(read, [](const QString &modelName, const QString &serial) {
+        return modelName + QLatin1Char(' ') + serial;
+    });
+    QCOMPARE(statusName(f.device.module(0)->status()), state);
+    QCOMPARE(statesAtAnnouncement, QStringList {state});
+    QCOMPARE(f.device.name(),
+             f.device.modelName() + QLatin1Char(' ') + f.device.serialNumberText());
+    QCOMPARE(f.device.hasErrors(),
+             state != QStringLiteral("Норма") || notRespondingMask > 1 || pllFailureMask > 1);
+    QVERIFY(!f.events.filter(QRegularExpression(QStringLiteral("^\\d+ errors$"))).size());
+
+    f.events.clear();
+    f.device.applyFullRead(read);
+    QVERIFY2(f.events.filter(QRegularExpression(QStringLiteral("errors"))).isEmpty(),
+             qPrintable(f.events.join(QLatin1Char(','))));
+    Interfaces::UpdateDeviceInfoResponse poll;
+    std::memcpy(poll.signalLevels, read.signalLevels, sizeof poll.signalLevels);
+    poll.notRespondingMask = read.currentNotResponding;
+    poll.pllFailureMask = read.currentPllFailure;
+    f.device.applyUpdate(poll);
+    QVERIFY2(f.events.filter(QRegularExpression(QStringLiteral("errors"))).isEmpty(),
+             qPrintable(f.events.join(QLatin1Char(','))));
 }
 
 QTEST_GUILESS_MAIN(TestDevice)

@@ -1,3 +1,4 @@
+#include "AlarmHistoryReader.h"
 #include "Device.h"
 #include "EventLog.h"
 #include "Module.h"
@@ -100,6 +101,10 @@ private Q_SLOTS:
     void openingFailure();
     void logsLeaveAnUnwritableProgramFolder();
     void newFolderOutsideTheProgramIsAnnounced();
+    void entriesGoOnInTheNewDaysFile_data();
+    void entriesGoOnInTheNewDaysFile();
+    void lossIsWrittenOnceUntilTheNextStart();
+    void unwritableFolderIsNamed();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -329,15 +334,18 @@ void TestEventLog::openingFailure()
 
     // Each failed start warns once; nothing is written and no module is followed.
     QCOMPARE(int(f.warnings.size()), 2);
+    // The system's reason names no path: the folder is named on a line of its own.
+    const QString folder = QStringLiteral("\nПапка журналов: ")
+        + QDir::toNativeSeparators(QDir(base).filePath(QStringLiteral("logs")));
     for (const Warning &w : f.warnings) {
         QCOMPARE(w.title, QStringLiteral("Ошибка создания файла журнала"));
         const QString prefix
             = QStringLiteral("Во время создания файла журнала устройства произошла ошибка: ");
-        QVERIFY2(w.text.startsWith(prefix) && w.text.endsWith('.'), qPrintable(w.text));
+        QVERIFY2(w.text.startsWith(prefix) && w.text.endsWith('.' + folder), qPrintable(w.text));
         if (!reason.isEmpty())
-            QCOMPARE(w.text, prefix + reason + '.');
+            QCOMPARE(w.text, prefix + reason + '.' + folder);
         else
-            QVERIFY2(w.text.size() > prefix.size() + 1, qPrintable(w.text));
+            QVERIFY2(w.text.size() > prefix.size() + 1 + folder.size(), qPrintable(w.text));
     }
     QCOMPARE(QDirIterator(dir->path(), QDir::Files, QDirIterator::Subdirectories).hasNext(),
              obstacle == "logs file");
@@ -390,6 +398,112 @@ void TestEventLog::newFolderOutsideTheProgramIsAnnounced()
     beside.log->setNoticeHandler(collect);
     beside.log->start(0, 0, 0);
     QCOMPARE(notices.size(), size_t(1));
+}
+
+void TestEventLog::entriesGoOnInTheNewDaysFile_data()
+{
+    QTest::addColumn<bool>("byTimer"); // midnight passes without an entry, or with one
+    QTest::newRow("at midnight") << true;
+    QTest::newRow("with the first entry of the day") << false;
+}
+
+// A connection of several days writes each day's entries into that day's file. The new file
+// starts with the chassis and its modules' state, and the alarm history pairs an alarm raised
+// before midnight with its return after it.
+void TestEventLog::entriesGoOnInTheNewDaysFile()
+{
+    QFETCH(bool, byTimer);
+    const auto at = [](const char *text) {
+        return QDateTime::fromString(QString::fromLatin1(text),
+                                     QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
+    };
+    LogFixture f(SearchDevice::TarselX, 12345, dir->path());
+    QDateTime now = at("30.04.2025 23:59:00.000");
+    f.log->setClock([&now] { return now; });
+    f.device.setConfig(configOf({{0, 2}}));
+    f.log->start(0, 0, 0);
+    now = at("30.04.2025 23:59:59.950");
+    f.device.setErrors(0, 0x0001, 0);
+    if (byTimer) {
+        now = at("01.05.2025 00:00:00.020");
+        QTRY_VERIFY(QFileInfo::exists(logs + "/PSN000012345_01.05.2025.log"));
+        now = at("01.05.2025 00:00:40.000");
+    } else {
+        now = at("01.05.2025 00:00:40.000");
+    }
+    f.device.setErrors(0, 0, 0);
+    QVERIFY(f.warnings.empty());
+
+    const auto read = [this](const QString &day) {
+        QFile file(logs + "/PSN000012345_" + day + ".log");
+        return file.open(QIODevice::ReadOnly | QIODevice::Text)
+            ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+            : QStringList {"<no file>"};
+    };
+    const QStringList first = read("30.04.2025");
+    QCOMPARE(first.size(), 8);
+    QCOMPARE(first.last(),
+             QStringLiteral("[30.04.2025 23:59:59]: Состояние модуля в слоте 0 (Vomar-X) "
+                            "изменилось: Не отвечает"));
+    const QString rolled = byTimer ? QStringLiteral("[01.05.2025 00:00:00]: ")
+                                   : QStringLiteral("[01.05.2025 00:00:40]: ");
+    const QString state = byTimer ? QStringLiteral("Не отвечает") : QStringLiteral("Норма");
+    QCOMPARE(read("01.05.2025"),
+             (QStringList {
+                 rolled + "Журнал устройства \"Новое устройство #1\" продолжается",
+                 rolled + "Модель устройства: Tarsel-X",
+                 rolled + "Серийный номер: PSN000012345",
+                 rolled + "Текущее состояние модулей:",
+                 rolled + "Модуль в слоте 0 (Vomar-X): " + state,
+                 "[01.05.2025 00:00:40]: Состояние модуля в слоте 0 (Vomar-X) изменилось: Норма",
+             }));
+    QCOMPARE(f.log->openFilePath(), logs + "/PSN000012345_01.05.2025.log");
+
+    const AlarmHistoryReader history
+        = AlarmHistoryReader::fromFiles(logs, QStringLiteral("PSN000012345"), f.log->openFilePath(),
+                                        QFileInfo(f.log->openFilePath()).size());
+    QCOMPARE(history.records().size(), 1);
+    const AlarmRecord &alarm = history.records().first();
+    QCOMPARE(alarm.slot, 0);
+    QCOMPARE(alarm.state, QStringLiteral("Не отвечает"));
+    QCOMPARE(alarm.raised, at("30.04.2025 23:59:59.000"));
+    QCOMPARE(alarm.ended, at("01.05.2025 00:00:40.000"));
+}
+
+void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
+{
+    LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+    f.log->chassisLost(); // before the first start there is no log to write to
+    f.log->start(0, 0, 0);
+    f.log->chassisLost();
+    f.log->chassisLost();
+    f.log->start(0, 0, 0);
+    f.log->chassisLost();
+    const QStringList lines = messages(logs + "/00042_" + today() + ".log");
+    QCOMPARE(lines.count(QStringLiteral("Связь с устройством потеряна")), 2);
+    QCOMPARE(lines.indexOf(QStringLiteral("Связь с устройством потеряна")), 4);
+    QCOMPARE(lines.last(), QStringLiteral("Связь с устройством потеряна"));
+}
+
+// What the monitor checks before it runs. The suite runs as root, for whom permission bits do not
+// count: the folders that cannot be written are ones no user can write (under a plain file, in a
+// read-only file system of the kernel's); tst_monitorlogs runs the monitor as another user.
+void TestEventLog::unwritableFolderIsNamed()
+{
+    QCOMPARE(EventLog::unwritableReason(logs), QString());
+    QVERIFY(QDir(logs).entryList(QDir::Files | QDir::Hidden).isEmpty()); // the probe is gone
+    const QString underFile = dir->filePath(QStringLiteral("file/logs"));
+    QFile file(dir->filePath(QStringLiteral("file")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(EventLog::unwritableReason(underFile),
+             QStringLiteral("Не удалось создать папку журналов %1")
+                 .arg(QDir::toNativeSeparators(underFile)));
+    // An existing folder that refuses new files, also to root.
+    const QString readOnly = QStringLiteral("/proc/self");
+    if (!QFileInfo(readOnly).isDir())
+        QSKIP("no /proc here");
+    QVERIFY(EventLog::unwritableReason(readOnly).startsWith(
+        QStringLiteral("Папка журналов /proc/self недоступна для записи: ")));
 }
 
 QTEST_GUILESS_MAIN(TestEventLog)

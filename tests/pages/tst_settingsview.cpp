@@ -1,3 +1,5 @@
+#include "AlarmHistoryModel.h"
+#include "AlarmHistoryView.h"
 #include "ChassisConnection.h"
 #include "Commands.h"
 #include "ConfigViewModel.h"
@@ -153,6 +155,7 @@ private Q_SLOTS:
     void tarselWithoutSignalKeepsItsLogSteady();
     void logThatCannotBeCreatedIsShownInABox();
     void silentChassisIsReportedGoneOnce();
+    void lostChassisIsLoggedOnce();
     void nameEditReachesStore();
     void rowClickOpensModulePageUntilBack_data();
     void rowClickOpensModulePageUntilBack();
@@ -334,7 +337,8 @@ void TestSettingsView::logThatCannotBeCreatedIsShownInABox()
     QCOMPARE(box.title, QStringLiteral("Ошибка создания файла журнала"));
     QCOMPARE(box.text,
              QStringLiteral("Во время создания файла журнала устройства произошла "
-                            "ошибка: не удалось создать директорию \"logs\"."));
+                            "ошибка: не удалось создать директорию \"logs\".\nПапка журналов: %1")
+                 .arg(QDir::toNativeSeparators(rig.dir.filePath(QStringLiteral("missing/logs")))));
     // The chassis stays on its page and is polled on.
     const int reads = rig.levelReads();
     QTRY_VERIFY(rig.levelReads() > reads);
@@ -355,6 +359,33 @@ void TestSettingsView::silentChassisIsReportedGoneOnce()
     QTest::qWait(1200);
     QCOMPARE(gone.count(), 1);
     QCOMPARE(rig.chassis.receivedCount(), requests);
+}
+
+// The outage is in the chassis' log (once, though the poll and a queued exchange both fail) and
+// in its alarm history as an alarm of the chassis.
+void TestSettingsView::lostChassisIsLoggedOnce()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connect());
+    QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
+    rig.page->showAlarmHistory();
+    auto *view = rig.page->findChild<AlarmHistoryView *>();
+    QVERIFY(view);
+    AlarmHistoryModel *history = view->model();
+    QTRY_VERIFY(!history->isLoading());
+    QSignalSpy gone(rig.page.get(), &SettingsView::disconnected);
+    rig.chassis.unplug();
+    QVERIFY(gone.wait(6000));
+    Q_EMIT rig.page->disconnected();
+    const QString lost = QStringLiteral("]: Связь с устройством потеряна\n");
+    QCOMPARE(rig.logText().count(lost), 1);
+    QVERIFY(rig.logText().endsWith(lost));
+    QCOMPARE(history->rowCount(), 1);
+    const auto cell = [history](int column) { return history->index(0, column).data().toString(); };
+    QCOMPARE(cell(AlarmHistoryModel::SlotColumn), QStringLiteral("шасси"));
+    QCOMPARE(cell(AlarmHistoryModel::TypeColumn), QStringLiteral("Tarsel-X"));
+    QCOMPARE(cell(AlarmHistoryModel::StateColumn), QStringLiteral("Связь с устройством потеряна"));
+    QCOMPARE(cell(AlarmHistoryModel::EndedColumn), QStringLiteral("продолжается"));
 }
 
 void TestSettingsView::nameEditReachesStore()
