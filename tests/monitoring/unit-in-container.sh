@@ -1,0 +1,164 @@
+#!/bin/bash
+# The installed package's monitor unit under a real systemd: a minimal Debian 12 root (built once
+# by unit-root.sh, outside the clone) boots in a container with a private network, its writes kept
+# in memory; the package is installed there and the site set-up of the README is walked: the
+# options file, enable --now, the journal and curl. A simulated Tarsel-X runs in the container on a
+# pseudo-terminal owned by the dialout group, as a USB adapter's port is; a drop-in adds only that
+# port (and leaves the container's other ports alone). Checks: the chassis' metrics over HTTP, the
+# metrics file readable by another user, Russian lines in the journal, the event log in the state
+# directory, a down chassis still down after `systemctl restart`, and the sandbox refusing a write
+# outside the unit's directories. Needs root (systemd-nspawn, nsenter).
+#
+#   unit-in-container.sh PACKAGE.deb TARSEL-SIM
+set -euo pipefail
+deb=$(realpath "$1")
+sim=$(realpath "$2")
+here=$(dirname "$(realpath "$0")")
+serial=PSN000051170
+
+if [ "$(id -u)" != 0 ]; then
+    echo "needs root (systemd-nspawn)" >&2
+    exit 1
+fi
+root=$("$here/unit-root.sh")
+work=$(mktemp -d /var/tmp/tarsel-unit.XXXXXX)
+cp "$deb" "$work/tarsel-control.deb"
+cp "$sim" "$work/tarsel-sim"
+nspawn=
+cleanup() {
+    if [ -n "$nspawn" ] && kill -0 "$nspawn" 2> /dev/null; then
+        kill -TERM "$nspawn" 2> /dev/null || true
+        for _ in $(seq 1 100); do kill -0 "$nspawn" 2> /dev/null || break; sleep 0.2; done
+        kill -KILL "$nspawn" 2> /dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+step() { echo "== $*"; }
+fail() {
+    echo "FAILED: $*" >&2
+    if [ -n "${leader:-}" ]; then
+        inside journalctl --no-pager -n 60 -u tarsel-monitor >&2 || true
+    fi
+    exit 1
+}
+
+# The writes of the boot go to memory (--volatile=overlay): the cached root stays as it was built.
+systemd-nspawn --quiet --boot --register=no --keep-unit --volatile=overlay --private-network \
+    --machine="tarsel-unit-$$" -D "$root" --bind-ro="$work:/mnt/test" \
+    > "$work/console.log" 2>&1 < /dev/null &
+nspawn=$!
+
+# The container's init: the process named systemd below systemd-nspawn.
+leader=
+for _ in $(seq 1 150); do
+    for pid in $(pgrep -P "$nspawn" 2> /dev/null) $(for c in $(pgrep -P "$nspawn" 2> /dev/null); do pgrep -P "$c"; done); do
+        if [ "$(cat "/proc/$pid/comm" 2> /dev/null)" = systemd ]; then
+            leader=$pid
+        fi
+    done
+    [ -n "$leader" ] && break
+    kill -0 "$nspawn" 2> /dev/null || { cat "$work/console.log" >&2; fail "the container did not boot"; }
+    sleep 0.2
+done
+[ -n "$leader" ] || { cat "$work/console.log" >&2; fail "no init in the container"; }
+
+inside() {
+    nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd=/ \
+        env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
+}
+# Waits up to $1 seconds for the command to succeed.
+until_true() {
+    local seconds=$1
+    shift
+    for _ in $(seq 1 $((seconds * 5))); do
+        if "$@" > /dev/null 2>&1; then return 0; fi
+        sleep 0.2
+    done
+    return 1
+}
+metric() { inside curl -s --max-time 5 http://127.0.0.1:9738/metrics | grep -F "$1"; }
+
+step "boot"
+until_true 120 inside systemctl is-system-running --wait \
+    || inside systemctl is-system-running | grep -q degraded \
+    || fail "systemd did not finish booting"
+
+step "install the package (README: Setting up a site, 1)"
+inside apt-get install -y -q --no-download /mnt/test/tarsel-control.deb > "$work/install.log" 2>&1 \
+    || { cat "$work/install.log" >&2; fail "the package did not install"; }
+inside systemctl daemon-reload
+
+step "a simulated chassis on a port of the dialout group"
+inside mkdir -p /run/tarsel-sim
+inside mkfifo /run/tarsel-sim/commands
+# Read and write on the FIFO: the simulator never sees its commands end.
+inside sh -c 'setsid /mnt/test/tarsel-sim --chassis tarselx --living off <> /run/tarsel-sim/commands > /run/tarsel-sim/out 2>&1 &'
+until_true 30 inside grep -q ' on /dev/pts/' /run/tarsel-sim/out || fail "the simulator did not start"
+pts=$(inside sed -n 's/^0: .* on \(\/dev\/pts\/[0-9]*\),.*/\1/p' /run/tarsel-sim/out)
+inside chgrp dialout "$pts"
+inside chmod 0660 "$pts"
+inside ln -sf "$pts" /run/tarsel-sim/port
+
+step "the test's drop-in: the simulator's port, no other port of the container"
+execstart=$(inside systemctl show -P ExecStart tarsel-monitor | sed -n 's/.*argv\[\]=\([^;]*\) ;.*/\1/p')
+case "$execstart" in
+    "/usr/bin/tarselctl monitor "*) ;;
+    *) fail "unexpected ExecStart: $execstart" ;;
+esac
+inside mkdir -p /etc/systemd/system/tarsel-monitor.service.d
+inside sh -c "printf '[Service]\nExecStart=\nExecStart=%s --no-system-ports --port /run/tarsel-sim/port\n' \
+    '$execstart' > /etc/systemd/system/tarsel-monitor.service.d/test-port.conf"
+
+step "README 2 and 3: options, enable --now"
+inside sh -c "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' > /etc/default/tarsel-monitor"
+inside systemctl daemon-reload
+inside systemctl enable --now tarsel-monitor > /dev/null 2>&1 || fail "enable --now failed"
+
+step "the chassis' metrics over HTTP"
+until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 1" \
+    || fail "the chassis is not up in the metrics"
+
+step "Russian lines in the journal"
+until_true 30 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor --no-pager | grep -F 'Найдено устройство Tarsel-X $serial на порту /run/tarsel-sim/port'" \
+    || fail "no Russian line in the journal"
+
+step "the metrics file, read by another user"
+inside setpriv --reuid=nobody --regid=nogroup --clear-groups cat /run/tarsel-monitor/tarsel.prom \
+    | grep -q '^tarsel_monitor_textfile_timestamp_seconds ' || fail "the metrics file is not readable by nobody"
+inside setpriv --reuid=nobody --regid=nogroup --clear-groups cat /run/tarsel-monitor/tarsel.prom \
+    | grep -qF "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\"" || fail "the metrics file lacks the chassis"
+
+step "the event log in the state directory"
+inside sh -c "grep -l 'Начало работы с устройством' /var/lib/tarsel-monitor/logs/${serial}_*.log" > /dev/null \
+    || fail "no event log in /var/lib/tarsel-monitor/logs"
+
+step "the sandbox: nothing writable outside the unit's directories"
+mainpid=$(inside systemctl show -P MainPID tarsel-monitor)
+if inside nsenter --target "$mainpid" --mount touch /usr/lib/tarsel-sandbox-check 2> "$work/touch.err"; then
+    fail "the unit could write to /usr/lib"
+fi
+grep -q 'Read-only file system' "$work/touch.err" || { cat "$work/touch.err" >&2; fail "unexpected refusal"; }
+inside nsenter --target "$mainpid" --mount touch /var/lib/tarsel-monitor/sandbox-check \
+    || fail "the unit cannot write its state directory"
+
+step "a chassis unplugged stays down through a restart"
+inside sh -c 'echo unplug > /run/tarsel-sim/commands'
+until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 0" \
+    || fail "the unplugged chassis is not down"
+inside systemctl restart tarsel-monitor
+until_true 60 metric "tarsel_monitor" -v || true
+until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 0" \
+    || fail "after the restart the chassis is not reported down"
+[ "$(inside systemctl show -P NRestarts tarsel-monitor)" = 0 ] || fail "the unit restarted by itself"
+inside grep -q "$serial" /var/lib/tarsel-monitor/known-chassis.txt || fail "no known-chassis.txt"
+
+step "forgotten by the operator: no series any more"
+inside tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget "$serial" > /dev/null \
+    || fail "--forget failed"
+until_true 30 sh -c "! nsenter --target $leader --mount --net --root env -i curl -s --max-time 5 http://127.0.0.1:9738/metrics | grep -qF 'serial=\"$serial\"'" \
+    || fail "the running monitor kept the forgotten chassis"
+
+inside systemctl stop tarsel-monitor
+echo "unit under systemd: all checks passed"
