@@ -46,21 +46,34 @@ void TestMetricsHttp::listenAddress_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address"); // empty: refused
-    QTest::newRow("IPv4 and port") << "0.0.0.0:9738" << "0.0.0.0:9738";
-    QTest::newRow("loopback and port") << "127.0.0.1:19742" << "127.0.0.1:19742";
-    QTest::newRow("a bare port is this computer only") << "19742" << "127.0.0.1:19742";
-    QTest::newRow("port 0") << "0" << "";
-    QTest::newRow("port beyond 65535") << "127.0.0.1:65536" << "";
-    QTest::newRow("no port") << "127.0.0.1" << "";
-    QTest::newRow("a host name") << "localhost:9738" << "";
-    QTest::newRow("an octet beyond 255") << "256.0.0.1:9738" << "";
-    QTest::newRow("a list of addresses") << "127.0.0.1:9738,0.0.0.0:9739" << "";
-    QTest::newRow("the library's TLS suffix") << "127.0.0.1:9738s" << "";
-    QTest::newRow("the library's redirect suffix") << "9738r" << "";
-    QTest::newRow("a leading space") << " 127.0.0.1:9738" << "";
-    QTest::newRow("IPv6 without brackets") << "::1:9738" << "";
-    QTest::newRow("IPv6 in brackets") << "[::1]:9738"
-                                      << (MetricsHttpServer::hasIpv6() ? "[::1]:9738" : "");
+    QTest::newRow("IPv4 and port") << "0.0.0.0:9738"
+                                   << "0.0.0.0:9738";
+    QTest::newRow("loopback and port") << "127.0.0.1:19742"
+                                       << "127.0.0.1:19742";
+    QTest::newRow("a bare port is this computer only") << "19742"
+                                                       << "127.0.0.1:19742";
+    QTest::newRow("port 0") << "0"
+                            << "";
+    QTest::newRow("port beyond 65535") << "127.0.0.1:65536"
+                                       << "";
+    QTest::newRow("no port") << "127.0.0.1"
+                             << "";
+    QTest::newRow("a host name") << "localhost:9738"
+                                 << "";
+    QTest::newRow("an octet beyond 255") << "256.0.0.1:9738"
+                                         << "";
+    QTest::newRow("a list of addresses") << "127.0.0.1:9738,0.0.0.0:9739"
+                                         << "";
+    QTest::newRow("the library's TLS suffix") << "127.0.0.1:9738s"
+                                              << "";
+    QTest::newRow("the library's redirect suffix") << "9738r"
+                                                   << "";
+    QTest::newRow("a leading space") << " 127.0.0.1:9738"
+                                     << "";
+    QTest::newRow("IPv6 without brackets") << "::1:9738"
+                                           << "";
+    QTest::newRow("IPv6 in brackets")
+        << "[::1]:9738" << (MetricsHttpServer::hasIpv6() ? "[::1]:9738" : "");
 }
 
 void TestMetricsHttp::listenAddress()
@@ -108,8 +121,7 @@ void TestMetricsHttp::idleClientsLeaveScrapes_data()
     QTest::addColumn<int>("idleClients");
     QTest::addColumn<bool>("idleStillHeld");
     // Fewer idle clients than workers: the scrape is answered while they are all still held.
-    QTest::newRow("idle clients, one worker left")
-        << MetricsHttpServer::WorkerCount - 1 << true;
+    QTest::newRow("idle clients, one worker left") << MetricsHttpServer::WorkerCount - 1 << true;
     // More than workers: the request timeout drops idle clients, and the scrape is answered.
     QTest::newRow("more idle clients than workers") << MetricsHttpServer::WorkerCount + 2 << false;
 }
