@@ -22,7 +22,8 @@ if [ "$(id -u)" != 0 ]; then
 fi
 root=$("$here/unit-root.sh")
 work=$(mktemp -d /var/tmp/tarsel-unit.XXXXXX)
-cp "$deb" "$work/tarsel-control.deb"
+package=$(basename "$deb")
+cp "$deb" "$work/$package"
 cp "$sim" "$work/tarsel-sim"
 nspawn=
 cleanup() {
@@ -68,6 +69,10 @@ inside() {
     nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd=/ \
         env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
 }
+# A command line of the README, as an administrator types it (as root: without sudo).
+readme() {
+    inside sh -c "cd /mnt/test && $1"
+}
 # Waits up to $1 seconds for the command to succeed.
 until_true() {
     local seconds=$1
@@ -86,9 +91,9 @@ until_true 120 inside systemctl is-system-running --wait \
     || fail "systemd did not finish booting"
 
 step "install the package (README: Setting up a site, 1)"
-inside apt-get install -y -q --no-download /mnt/test/tarsel-control.deb > "$work/install.log" 2>&1 \
+readme "apt-get install -y ./$package" > "$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "the package did not install"; }
-inside systemctl daemon-reload
+inside systemctl is-enabled tarsel-monitor > /dev/null 2>&1 && fail "the package enabled the unit"
 
 step "a simulated chassis on a port of the dialout group"
 inside mkdir -p /run/tarsel-sim
@@ -112,16 +117,18 @@ inside sh -c "printf '[Service]\nExecStart=\nExecStart=%s --no-system-ports --po
     '$execstart' > /etc/systemd/system/tarsel-monitor.service.d/test-port.conf"
 
 step "README 2 and 3: options, enable --now"
-inside sh -c "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' > /etc/default/tarsel-monitor"
+readme "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' \
+    | tee /etc/default/tarsel-monitor" > /dev/null
 inside systemctl daemon-reload
-inside systemctl enable --now tarsel-monitor > /dev/null 2>&1 || fail "enable --now failed"
+readme "systemctl enable --now tarsel-monitor" > /dev/null 2>&1 || fail "enable --now failed"
 
 step "the chassis' metrics over HTTP"
-until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 1" \
+up="tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"}"
+until_true 60 sh -c "nsenter --target $leader --mount --net --root sh -c 'curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up' | grep -qxF '$up 1'" \
     || fail "the chassis is not up in the metrics"
 
 step "Russian lines in the journal"
-until_true 30 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor --no-pager | grep -F 'Найдено устройство Tarsel-X $serial на порту /run/tarsel-sim/port'" \
+until_true 30 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor | grep -F 'Найдено устройство Tarsel-X $serial на порту /run/tarsel-sim/port'" \
     || fail "no Russian line in the journal"
 
 step "the metrics file, read by another user"
@@ -145,17 +152,16 @@ inside nsenter --target "$mainpid" --mount touch /var/lib/tarsel-monitor/sandbox
 
 step "a chassis unplugged stays down through a restart"
 inside sh -c 'echo unplug > /run/tarsel-sim/commands'
-until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 0" \
-    || fail "the unplugged chassis is not down"
+until_true 60 metric "$up 0" || fail "the unplugged chassis is not down"
 inside systemctl restart tarsel-monitor
-until_true 60 metric "tarsel_monitor" -v || true
-until_true 60 metric "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"} 0" \
-    || fail "after the restart the chassis is not reported down"
+until_true 60 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor | grep -F 'Шасси Tarsel-X $serial (порт /run/tarsel-sim/port) известно по прошлой работе'" \
+    || fail "the restarted monitor did not name the known chassis"
+until_true 60 metric "$up 0" || fail "after the restart the chassis is not reported down"
 [ "$(inside systemctl show -P NRestarts tarsel-monitor)" = 0 ] || fail "the unit restarted by itself"
 inside grep -q "$serial" /var/lib/tarsel-monitor/known-chassis.txt || fail "no known-chassis.txt"
 
 step "forgotten by the operator: no series any more"
-inside tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget "$serial" > /dev/null \
+readme "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > /dev/null \
     || fail "--forget failed"
 until_true 30 sh -c "! nsenter --target $leader --mount --net --root env -i curl -s --max-time 5 http://127.0.0.1:9738/metrics | grep -qF 'serial=\"$serial\"'" \
     || fail "the running monitor kept the forgotten chassis"
