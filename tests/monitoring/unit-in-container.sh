@@ -7,7 +7,8 @@
 # port (and leaves the container's other ports alone). Checks: the chassis' metrics over HTTP, the
 # metrics file readable by another user, Russian lines in the journal, the event log in the state
 # directory, a down chassis still down after `systemctl restart`, and the sandbox refusing a write
-# outside the unit's directories. Needs root (systemd-nspawn, nsenter).
+# outside the unit's directories; node_exporter (Debian's) serving the metrics file through the
+# README's link. Needs root (systemd-nspawn, nsenter).
 #
 #   unit-in-container.sh PACKAGE.deb TARSEL-SIM
 set -euo pipefail
@@ -126,6 +127,13 @@ step "the chassis' metrics over HTTP"
 up="tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"}"
 until_true 60 sh -c "nsenter --target $leader --mount --net --root sh -c 'curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up' | grep -qxF '$up 1'" \
     || fail "the chassis is not up in the metrics"
+
+step "README 4: the metrics file through node_exporter's textfile collector"
+readme "ln -s /run/tarsel-monitor/tarsel.prom /var/lib/prometheus/node-exporter/tarsel.prom"
+until_true 60 sh -c "nsenter --target $leader --mount --net --root curl -s http://127.0.0.1:9100/metrics | grep -qxF '$up 1'" \
+    || fail "node_exporter does not serve the chassis from the metrics file"
+inside curl -s http://127.0.0.1:9100/metrics | grep -q '^tarsel_monitor_textfile_timestamp_seconds ' \
+    || fail "node_exporter does not serve the file's time stamp"
 
 step "Russian lines in the journal"
 until_true 30 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor | grep -F 'Найдено устройство Tarsel-X $serial на порту /run/tarsel-sim/port'" \
