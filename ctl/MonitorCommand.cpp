@@ -116,6 +116,7 @@ ExitCode MonitorCommand::forget(const QStringList &serials)
             tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
         return ExitCode::FileRejected;
     }
+    // All or nothing: a serial number the file does not hold leaves the file as it was.
     ExitCode code = ExitCode::Success;
     for (const QString &serial : serials) {
         bool found = false;
@@ -133,7 +134,7 @@ ExitCode MonitorCommand::forget(const QStringList &serials)
             code = ExitCode::NotFound;
         }
     }
-    if (!KnownChassis::save(knownPath, list, &error)) {
+    if (code == ExitCode::Success && !KnownChassis::save(knownPath, list, &error)) {
         console.error(
             tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
         return ExitCode::FileRejected;
