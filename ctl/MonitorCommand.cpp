@@ -118,6 +118,7 @@ ExitCode MonitorCommand::forget(const QStringList &serials)
     }
     // All or nothing: a serial number the file does not hold leaves the file as it was.
     ExitCode code = ExitCode::Success;
+    QStringList forgotten;
     for (const QString &serial : serials) {
         bool found = false;
         for (auto it = list.begin(); it != list.end();) {
@@ -126,7 +127,7 @@ ExitCode MonitorCommand::forget(const QStringList &serials)
                 continue;
             }
             found = true;
-            console.print(tr("Шасси %1 %2 забыто").arg(it->reading.model, it->reading.serial));
+            forgotten << tr("Шасси %1 %2 забыто").arg(it->reading.model, it->reading.serial);
             it = list.erase(it);
         }
         if (!found) {
@@ -134,11 +135,15 @@ ExitCode MonitorCommand::forget(const QStringList &serials)
             code = ExitCode::NotFound;
         }
     }
-    if (code == ExitCode::Success && !KnownChassis::save(knownPath, list, &error)) {
+    if (code != ExitCode::Success)
+        return code;
+    if (!KnownChassis::save(knownPath, list, &error)) {
         console.error(
             tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
         return ExitCode::FileRejected;
     }
+    for (const QString &line : forgotten)
+        console.print(line);
     return code;
 }
 
