@@ -172,9 +172,9 @@ int main(int argc, char *argv[])
     }
     QTemporaryDir directory;
 
-    std::printf("Monitor without chassis, then with %d simulated Tarsel-X (demo slots, living), "
-                "%d s each:\n",
-                count, seconds);
+    std::printf("Monitor without chassis, then with %d simulated chassis (%d Tarsel-X with demo "
+                "slots, living; %d Tarsel with dark slots), %d s each:\n",
+                count, count - dark, dark, seconds);
     const Load idle = measure(0, seconds, chassis, directory.path(), freeLoopbackPort());
     const Load loaded = measure(count, seconds, chassis, directory.path(), freeLoopbackPort());
     std::printf("  no chassis: %.3f %% of a core, %.1f MiB resident\n", idle.cpuShare * 100,
