@@ -81,6 +81,10 @@ bool KnownChassis::save(const QString &path, const List &list, QString *error)
         *error = file.errorString();
         return false;
     }
+    // Readable by every user: whoever writes it (an operator's --forget as root), the monitor's
+    // own user must read it again.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
     QByteArray text = tr("# Шасси, известные монитору: модель, серийный номер, порт, время "
                          "последнего ответа (UTC), имя.\n"
                          "# Забыть шасси: tarselctl monitor --forget СЕРИЙНЫЙ или удалить его "

@@ -188,7 +188,13 @@ void MonitorCommand::followKnownFile()
         return;
     KnownChassis::List onDisk;
     QString error;
-    if (!KnownChassis::load(knownPath, onDisk, &error))
+    const bool read = KnownChassis::load(knownPath, onDisk, &error);
+    if (read == knownUnreadable)
+        event(read
+                  ? tr("Список известных шасси %1 снова читается").arg(knownPath)
+                  : tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
+    knownUnreadable = !read;
+    if (!read)
         return;
     std::set<std::pair<QString, QString>> present;
     for (const ChassisMetrics::Known &known : onDisk)

@@ -66,6 +66,7 @@ private:
     std::set<std::pair<QString, QString>> knownSaved; // model, serial as last written
     QTimer knownTimer;
     bool knownFailed = false;
+    bool knownUnreadable = false;
     std::unique_ptr<DeviceSearch> search;
     QStringList lastProblemLines;
     QList<MonitoredChassis *> chassis;

@@ -67,7 +67,7 @@ done
 [ -n "$leader" ] || { cat "$work/console.log" >&2; fail "no init in the container"; }
 
 inside() {
-    nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd=/ \
+    nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd \
         env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
 }
 # A command line of the README, as an administrator types it (as root: without sudo).
@@ -84,11 +84,31 @@ until_true() {
     done
     return 1
 }
-metric() { inside curl -s --max-time 5 http://127.0.0.1:9738/metrics | grep -F "$1"; }
+# Checks on what a server answers, captured first: `grep -q` ending a pipe early would fail the
+# pipe under pipefail.
+scrape() { inside curl -s --max-time 5 "http://127.0.0.1:$1/metrics" || true; }
+# Whether the metrics on TCP port $1 hold the line $2.
+serves() {
+    local text
+    text=$(scrape "$1")
+    grep -qxF -- "$2" <<< "$text"
+}
+# Whether the monitor's metrics answer and name no chassis $serial.
+forgotten() {
+    local text
+    text=$(scrape 9738)
+    grep -q '^# TYPE tarsel_chassis_up ' <<< "$text" && ! grep -qF "serial=\"$serial\"" <<< "$text"
+}
+# The README's look at the metrics.
+readme_metrics() {
+    local text
+    text=$(readme "curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up" || true)
+    grep -qxF -- "$1" <<< "$text"
+}
 
 step "boot"
 until_true 120 inside systemctl is-system-running --wait \
-    || inside systemctl is-system-running | grep -q degraded \
+    || [ "$(inside systemctl is-system-running || true)" = degraded ] \
     || fail "systemd did not finish booting"
 
 step "install the package (README: Setting up a site, 1)"
@@ -125,14 +145,17 @@ readme "systemctl enable --now tarsel-monitor" > /dev/null 2>&1 || fail "enable 
 
 step "the chassis' metrics over HTTP"
 up="tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"}"
-until_true 60 sh -c "nsenter --target $leader --mount --net --root sh -c 'curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up' | grep -qxF '$up 1'" \
+until_true 60 readme_metrics "$up 1" \
     || fail "the chassis is not up in the metrics"
 
 step "README 4: the metrics file through node_exporter's textfile collector"
 readme "ln -s /run/tarsel-monitor/tarsel.prom /var/lib/prometheus/node-exporter/tarsel.prom"
-until_true 60 sh -c "nsenter --target $leader --mount --net --root curl -s http://127.0.0.1:9100/metrics | grep -qxF '$up 1'" \
+# node_exporter sorts the labels by name.
+sorted="tarsel_chassis_up{model=\"Tarsel-X\",port=\"/run/tarsel-sim/port\",serial=\"$serial\"}"
+until_true 60 serves 9100 "$sorted 1" \
     || fail "node_exporter does not serve the chassis from the metrics file"
-inside curl -s http://127.0.0.1:9100/metrics | grep -q '^tarsel_monitor_textfile_timestamp_seconds ' \
+text=$(scrape 9100)
+grep -q '^tarsel_monitor_textfile_timestamp_seconds ' <<< "$text" \
     || fail "node_exporter does not serve the file's time stamp"
 
 step "Russian lines in the journal"
@@ -140,10 +163,10 @@ until_true 30 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C
     || fail "no Russian line in the journal"
 
 step "the metrics file, read by another user"
-inside setpriv --reuid=nobody --regid=nogroup --clear-groups cat /run/tarsel-monitor/tarsel.prom \
-    | grep -q '^tarsel_monitor_textfile_timestamp_seconds ' || fail "the metrics file is not readable by nobody"
-inside setpriv --reuid=nobody --regid=nogroup --clear-groups cat /run/tarsel-monitor/tarsel.prom \
-    | grep -qF "tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\"" || fail "the metrics file lacks the chassis"
+text=$(inside setpriv --reuid=nobody --regid=nogroup --clear-groups cat /run/tarsel-monitor/tarsel.prom) \
+    || fail "the metrics file is not readable by nobody"
+grep -q '^tarsel_monitor_textfile_timestamp_seconds ' <<< "$text" || fail "the metrics file has no time stamp"
+grep -qxF "$up 1" <<< "$text" || fail "the metrics file lacks the chassis"
 
 step "the event log in the state directory"
 inside sh -c "grep -l 'Начало работы с устройством' /var/lib/tarsel-monitor/logs/${serial}_*.log" > /dev/null \
@@ -160,18 +183,18 @@ inside nsenter --target "$mainpid" --mount touch /var/lib/tarsel-monitor/sandbox
 
 step "a chassis unplugged stays down through a restart"
 inside sh -c 'echo unplug > /run/tarsel-sim/commands'
-until_true 60 metric "$up 0" || fail "the unplugged chassis is not down"
+until_true 60 serves 9738 "$up 0" || fail "the unplugged chassis is not down"
 inside systemctl restart tarsel-monitor
 until_true 60 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor | grep -F 'Шасси Tarsel-X $serial (порт /run/tarsel-sim/port) известно по прошлой работе'" \
     || fail "the restarted monitor did not name the known chassis"
-until_true 60 metric "$up 0" || fail "after the restart the chassis is not reported down"
+until_true 60 serves 9738 "$up 0" || fail "after the restart the chassis is not reported down"
 [ "$(inside systemctl show -P NRestarts tarsel-monitor)" = 0 ] || fail "the unit restarted by itself"
 inside grep -q "$serial" /var/lib/tarsel-monitor/known-chassis.txt || fail "no known-chassis.txt"
 
 step "forgotten by the operator: no series any more"
 readme "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > /dev/null \
     || fail "--forget failed"
-until_true 30 sh -c "! nsenter --target $leader --mount --net --root env -i curl -s --max-time 5 http://127.0.0.1:9738/metrics | grep -qF 'serial=\"$serial\"'" \
+until_true 30 forgotten \
     || fail "the running monitor kept the forgotten chassis"
 
 inside systemctl stop tarsel-monitor
