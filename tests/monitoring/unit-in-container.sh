@@ -197,5 +197,10 @@ readme "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > 
 until_true 30 forgotten \
     || fail "the running monitor kept the forgotten chassis"
 
+step "stopped: the metrics file stays, its time stamp tells its age"
 inside systemctl stop tarsel-monitor
+inside test -f /run/tarsel-monitor/tarsel.prom || fail "the metrics file went with the stopped monitor"
+text=$(scrape 9100)
+grep -q '^tarsel_monitor_textfile_timestamp_seconds ' <<< "$text" \
+    || fail "node_exporter lost the stopped monitor's file"
 echo "unit under systemd: all checks passed"
