@@ -137,6 +137,13 @@ inside mkdir -p /etc/systemd/system/tarsel-monitor.service.d
 inside sh -c "printf '[Service]\nExecStart=\nExecStart=%s --no-system-ports --port /run/tarsel-sim/port\n' \
     '$execstart' > /etc/systemd/system/tarsel-monitor.service.d/test-port.conf"
 
+# A device allow-list by group is resolved when the unit starts and would keep out an adapter
+# whose driver loads later. The container's systemd gets no device controller on every host, so
+# the allow-list cannot be exercised here: the unit must declare none.
+[ "$(inside systemctl show -P DeviceAllow tarsel-monitor)" = "" ] \
+    && [ "$(inside systemctl show -P DevicePolicy tarsel-monitor)" = auto ] \
+    || fail "the unit restricts devices: $(inside systemctl show -p DevicePolicy -p DeviceAllow tarsel-monitor)"
+
 step "README 2 and 3: options, enable --now"
 readme "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' \
     | tee /etc/default/tarsel-monitor" > /dev/null
