@@ -163,3 +163,21 @@ test-deb: deb
 # The same checks on the package `make deb` built last.
 check-deb:
 	tests/package/test-deb.sh $(DEB_FILE)
+
+# The monitor's unit under a real systemd: the package installed in a minimal Debian 12 root that
+# boots in a container (systemd-nspawn, never systemd on this machine itself). The root is built
+# once, outside the clone, into $(TARSEL_CI_CACHE) keyed by its package list (unit-root); the test
+# needs root, the package of `make deb` and the simulator of `make build`.
+UNIT_PACKAGES := mmdebstrap systemd-container util-linux
+export TARSEL_CI_CACHE ?= /var/cache/tarsel-ci
+
+.PHONY: unit-deps unit-root test-unit
+
+unit-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(UNIT_PACKAGES)"
+
+unit-root: unit-deps
+	tests/monitoring/unit-root.sh
+
+test-unit: unit-root
+	tests/monitoring/unit-in-container.sh $(DEB_FILE) $(BUILD_DIR)/sim/tarsel-sim

@@ -1,8 +1,11 @@
 // tarselctl monitor over 32 simulated chassis: the monitor process' CPU share of one core and its
 // resident memory, per chassis; then the time from a slot's fault in the simulator to the firing
-// alert in Prometheus (Debian's, on loopback, with the shipped rules).
+// alert in Prometheus (Debian's, on loopback, with the shipped rules). With --dark-tarsel D, D of
+// the chassis are Tarsel whose four Vomar modules receive nothing (level 0, diagnostics on), and
+// the growth of the monitor's logs (daily event logs and standard error, the journal's share) is
+// measured over the same window.
 //
-//   bench_monitor [--chassis N] [--seconds S] [--interval-ms MS] [--faults K]
+//   bench_monitor [--chassis N] [--dark-tarsel D] [--seconds S] [--interval-ms MS] [--faults K]
 
 #include "MonitorProcess.h"
 #include "PrometheusServer.h"
@@ -10,6 +13,7 @@
 
 #include <QtCore/QCommandLineParser>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -60,12 +64,36 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs)
     return false;
 }
 
-// CPU share and memory of a monitor of `count` chassis over `seconds` once all are found.
+// CPU share and memory of a monitor of `count` chassis over `seconds` once all are found, and
+// what its logs grew by meanwhile.
 struct Load
 {
     double cpuShare = 0; // of one core
     double rssMiB = 0;
+    qint64 darkLogBytes = 0; // event logs of the dark Tarsel chassis
+    qint64 otherLogBytes = 0; // event logs of the other chassis
+    qint64 errorBytes = 0; // standard error (what journald keeps)
+    double seconds = 0;
 };
+
+// Bytes of the event logs of the Tarsel chassis (serial numbers without "PSN") or of the others.
+qint64 logBytes(const QString &directory, bool tarselOnly)
+{
+    qint64 bytes = 0;
+    const QFileInfoList files = QDir(QDir(directory).filePath(QStringLiteral("logs")))
+                                    .entryInfoList({QStringLiteral("*.log")}, QDir::Files);
+    for (const QFileInfo &file : files) {
+        const bool tarsel = !file.fileName().startsWith(QLatin1String("PSN"));
+        if (tarsel == tarselOnly)
+            bytes += file.size();
+    }
+    return bytes;
+}
+
+qint64 errorBytes(const QString &directory)
+{
+    return QFileInfo(QDir(directory).filePath(QStringLiteral("monitor-events.txt"))).size();
+}
 
 Load measure(int count, int seconds, std::vector<std::unique_ptr<SimulatedChassis>> &chassis,
              const QString &directory, quint16 port)
@@ -86,12 +114,19 @@ Load measure(int count, int seconds, std::vector<std::unique_ptr<SimulatedChassi
     std::printf("  %d chassis found in %.1f s\n", count, found.elapsed() / 1000.0);
     QThread::sleep(2); // the first full reads are over
     const double cpuBefore = cpuSeconds(monitor.processId());
+    const qint64 darkBefore = logBytes(directory, true);
+    const qint64 otherBefore = logBytes(directory, false);
+    const qint64 errorBefore = errorBytes(directory);
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(unsigned(seconds));
     Load load;
-    load.cpuShare = (cpuSeconds(monitor.processId()) - cpuBefore) / (wall.elapsed() / 1000.0);
+    load.seconds = wall.elapsed() / 1000.0;
+    load.cpuShare = (cpuSeconds(monitor.processId()) - cpuBefore) / load.seconds;
     load.rssMiB = residentMiB(monitor.processId());
+    load.darkLogBytes = logBytes(directory, true) - darkBefore;
+    load.otherLogBytes = logBytes(directory, false) - otherBefore;
+    load.errorBytes = errorBytes(directory) - errorBefore;
     monitor.terminate();
     return load;
 }
@@ -110,9 +145,12 @@ int main(int argc, char *argv[])
                                             QStringLiteral("ms"), QStringLiteral("1000"));
     const QCommandLineOption faultsOption(QStringLiteral("faults"), QString(), QStringLiteral("k"),
                                           QStringLiteral("5"));
-    parser.addOptions({chassisOption, secondsOption, intervalOption, faultsOption});
+    const QCommandLineOption darkOption(QStringLiteral("dark-tarsel"), QString(),
+                                        QStringLiteral("d"), QStringLiteral("0"));
+    parser.addOptions({chassisOption, darkOption, secondsOption, intervalOption, faultsOption});
     parser.process(app);
     const int count = parser.value(chassisOption).toInt();
+    const int dark = qBound(0, parser.value(darkOption).toInt(), count);
     const int seconds = parser.value(secondsOption).toInt();
     const int intervalMs = parser.value(intervalOption).toInt();
     const int faults = parser.value(faultsOption).toInt();
@@ -122,13 +160,21 @@ int main(int argc, char *argv[])
         ChassisSetup setup = ChassisSetup::demo(Sim::Model::TarselX);
         setup.serialNumber = quint32(50000 + i);
         setup.slots[4] = SlotSetup::vomarR(101700);
+        if (i >= count - dark) {
+            // Dark slots: modules present, diagnostics on, nothing received; nothing else moves.
+            setup = ChassisSetup::blank(Sim::Model::Tarsel);
+            setup.serialNumber = quint32(2000 + i);
+            for (int slot = 0; slot < 4; ++slot)
+                setup.slots[size_t(slot)] = SlotSetup::vomar(175250 + 8000 * quint32(slot), 0);
+            setup.living = false;
+        }
         chassis.push_back(std::make_unique<SimulatedChassis>(setup));
     }
     QTemporaryDir directory;
 
-    std::printf("Monitor without chassis, then with %d simulated Tarsel-X (demo slots, living), "
-                "%d s each:\n",
-                count, seconds);
+    std::printf("Monitor without chassis, then with %d simulated chassis (%d Tarsel-X with demo "
+                "slots, living; %d Tarsel with dark slots), %d s each:\n",
+                count, count - dark, dark, seconds);
     const Load idle = measure(0, seconds, chassis, directory.path(), freeLoopbackPort());
     const Load loaded = measure(count, seconds, chassis, directory.path(), freeLoopbackPort());
     std::printf("  no chassis: %.3f %% of a core, %.1f MiB resident\n", idle.cpuShare * 100,
@@ -138,6 +184,15 @@ int main(int argc, char *argv[])
     std::printf("  per chassis: %.3f %% of a core, %.3f MiB (above the monitor without chassis)\n",
                 (loaded.cpuShare - idle.cpuShare) * 100 / count,
                 (loaded.rssMiB - idle.rssMiB) / count);
+    const auto perDay = [&](qint64 bytes) { return bytes * 86400.0 / loaded.seconds / 1e6; };
+    std::printf(
+        "  log growth over %.0f s with %d dark Tarsel of %d chassis: event logs of the dark "
+        "Tarsel %lld bytes (%.2f MB a day), of the other chassis %lld bytes (%.2f MB a "
+        "day), standard error %lld bytes (%.2f MB a day)\n",
+        loaded.seconds, dark, count, static_cast<long long>(loaded.darkLogBytes),
+        perDay(loaded.darkLogBytes), static_cast<long long>(loaded.otherLogBytes),
+        perDay(loaded.otherLogBytes), static_cast<long long>(loaded.errorBytes),
+        perDay(loaded.errorBytes));
 
     // Fault to firing alert.
     MonitorProcess monitor(directory.path());

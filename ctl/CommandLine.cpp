@@ -59,6 +59,7 @@ struct Options
                                               QStringLiteral("path")};
     const QCommandLineOption noMetricsListen {QStringLiteral("no-metrics-listen")};
     const QCommandLineOption logDir {QStringLiteral("log-dir"), QString(), QStringLiteral("path")};
+    const QCommandLineOption forget {QStringLiteral("forget"), QString(), QStringLiteral("serial")};
     const QCommandLineOption slots {QStringLiteral("slots"), QString(), QStringLiteral("list")};
     const QCommandLineOption recover {QStringLiteral("recover")};
 
@@ -67,7 +68,7 @@ struct Options
         return {help,           version, port,          excludePort,     noSystemPorts,
                 simulate,       json,    store,         dryRun,          allowDowngrade,
                 allowReinstall, recover, metricsListen, metricsTextfile, noMetricsListen,
-                logDir,         slots};
+                logDir,         forget,  slots};
     }
 };
 
@@ -101,6 +102,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption &metricsTextfile = options.metricsTextfile;
     const QCommandLineOption &noMetricsListen = options.noMetricsListen;
     const QCommandLineOption &logDir = options.logDir;
+    const QCommandLineOption &forget = options.forget;
     const QCommandLineOption &slots = options.slots;
     const QCommandLineOption &recover = options.recover;
     parser.addOptions(options.all());
@@ -152,7 +154,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
 
     const bool monitor = parsed.command == QLatin1String("monitor");
     for (const QCommandLineOption *option :
-         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir})
+         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir, &forget})
         if (parser.isSet(*option) && !monitor)
             return refuse(option->names().constFirst());
     if (parser.isSet(slots) && parsed.command != QLatin1String("check"))
@@ -164,8 +166,15 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
             : parser.isSet(metricsListen)
             ? parser.value(metricsListen)
             : QString::fromLatin1(MetricsHttpServer::defaultAddress());
+        if (!parsed.metricsListen.isEmpty()) {
+            QString refusal;
+            parsed.metricsListen = MetricsHttpServer::listenAddress(parsed.metricsListen, &refusal);
+            if (parsed.metricsListen.isEmpty())
+                return fail(refusal);
+        }
         parsed.metricsTextfile = parser.value(metricsTextfile);
         parsed.logDirectory = parser.value(logDir);
+        parsed.forgetSerials = parser.values(forget);
     }
     if (parser.isSet(slots)) {
         parsed.slotMask = 0;
@@ -253,12 +262,15 @@ QString CommandLine::helpText()
               "  --allow-reinstall    update-firmware: разрешить ту же версию\n"
               "  --recover            update-firmware: завершить передачу прошивки, которой\n"
               "                       ждет загрузчик устройства\n"
-              "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (адрес:порт; по\n"
-              "                       умолчанию 127.0.0.1:9738, только этот компьютер)\n"
+              "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (IPv4-адрес:порт; только\n"
+              "                       порт: 127.0.0.1; по умолчанию 127.0.0.1:9738, только\n"
+              "                       этот компьютер)\n"
               "  --no-metrics-listen  monitor: без HTTP-сервера метрик\n"
               "  --metrics-textfile Ф monitor: метрики в файл Ф для textfile collector\n"
               "                       узла node_exporter\n"
               "  --log-dir ПАПКА      monitor: журналы событий в ПАПКА/logs\n"
+              "  --forget СЕРИЙНЫЙ    monitor: забыть шасси, которое больше не подключено\n"
+              "                       (можно повторять), и завершиться\n"
               "  --slots СПИСОК       check: только эти слоты, например 0,3,7\n"
               "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
               "                       справка по команде\n"

@@ -21,6 +21,7 @@ struct Invocation
     QString metricsListen; // ADDRESS:PORT of the /metrics server; empty: none
     QString metricsTextfile; // file for node_exporter's textfile collector; empty: none
     QString logDirectory; // where "logs" goes; empty: as the window chooses
+    QStringList forgetSerials; // --forget: chassis the monitor stops remembering
     // check: the slots looked at (bit i = slot i)
     quint16 slotMask = 0xFFFF;
     bool slotsNamed = false; // --slots given: each of those slots must hold a module

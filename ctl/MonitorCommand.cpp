@@ -5,6 +5,7 @@
 #include "Console.h"
 #include "DeviceSearch.h"
 #include "EventLog.h"
+#include "KnownChassis.h"
 #include "MetricsHttpServer.h"
 #include "MetricsTextfile.h"
 #include "MonitoredChassis.h"
@@ -12,12 +13,15 @@
 #include "PortDiagnostics.h"
 #include "TerminationSignal.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
 namespace {
 
 // node_exporter reads the file at its own scrape; once a second keeps it as fresh as the polls.
 constexpr int TextfileIntervalMs = 1000;
+// How soon a running monitor follows an operator's edit of its file of known chassis.
+constexpr int KnownFileIntervalMs = 2000;
 
 } // namespace
 
@@ -30,6 +34,8 @@ MonitorCommand::MonitorCommand(Console &console, std::shared_ptr<const PortCatal
 {
     textfileTimer.setInterval(TextfileIntervalMs);
     connect(&textfileTimer, &QTimer::timeout, this, &MonitorCommand::writeTextfile);
+    knownTimer.setInterval(KnownFileIntervalMs);
+    connect(&knownTimer, &QTimer::timeout, this, &MonitorCommand::followKnownFile);
 }
 
 MonitorCommand::~MonitorCommand()
@@ -51,6 +57,14 @@ ExitCode MonitorCommand::run(Console &console, const Invocation &invocation,
 
 ExitCode MonitorCommand::exec(const Invocation &invocation)
 {
+    // Beside the logs' folder unless the service manager gives a state directory.
+    const QString logBase = invocation.logDirectory.isEmpty()
+        ? EventLog::baseDirectoryFor(QCoreApplication::applicationDirPath())
+        : QDir(invocation.logDirectory).absolutePath();
+    knownPath = QDir(KnownChassis::directory(logBase))
+                    .filePath(QString::fromLatin1(KnownChassis::fileName()));
+    if (!invocation.forgetSerials.isEmpty())
+        return forget(invocation.forgetSerials);
     if (!invocation.logDirectory.isEmpty()) {
         if (!QDir().mkpath(invocation.logDirectory)) {
             console.error(tr("Не удалось создать папку %1").arg(invocation.logDirectory));
@@ -84,6 +98,8 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
+    loadKnown();
+    knownTimer.start();
     search = std::make_unique<DeviceSearch>(catalog, exclusion);
     // Directly: the chassis takes the invoker over while the signal is delivered.
     connect(search.get(), &DeviceSearch::found, this, &MonitorCommand::onFound,
@@ -91,9 +107,115 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     connect(search.get(), &DeviceSearch::passFinished, this, &MonitorCommand::reportPortProblems);
     search->start();
     const ExitCode code = ExitCode(loop.exec());
+    saveKnown();
     if (textfile)
         writeTextfile();
     return code;
+}
+
+ExitCode MonitorCommand::forget(const QStringList &serials)
+{
+    KnownChassis::List list;
+    QString error;
+    if (!KnownChassis::load(knownPath, list, &error)) {
+        console.error(
+            tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
+        return ExitCode::FileRejected;
+    }
+    // All or nothing: a serial number the file does not hold leaves the file as it was.
+    ExitCode code = ExitCode::Success;
+    QStringList forgotten;
+    for (const QString &serial : serials) {
+        bool found = false;
+        for (auto it = list.begin(); it != list.end();) {
+            if (!KnownChassis::matches(it->reading, serial)) {
+                ++it;
+                continue;
+            }
+            found = true;
+            forgotten << tr("Шасси %1 %2 забыто").arg(it->reading.model, it->reading.serial);
+            it = list.erase(it);
+        }
+        if (!found) {
+            console.error(tr("Шасси %1 нет в списке известных шасси %2").arg(serial, knownPath));
+            code = ExitCode::NotFound;
+        }
+    }
+    if (code != ExitCode::Success)
+        return code;
+    if (!KnownChassis::save(knownPath, list, &error)) {
+        console.error(
+            tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
+        return ExitCode::FileRejected;
+    }
+    for (const QString &line : forgotten)
+        console.print(line);
+    return code;
+}
+
+void MonitorCommand::loadKnown()
+{
+    KnownChassis::List list;
+    QString error;
+    if (!KnownChassis::load(knownPath, list, &error)) {
+        event(tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
+        return;
+    }
+    for (const ChassisMetrics::Known &known : list) {
+        metrics->remember(known);
+        knownSaved.emplace(known.reading.model, known.reading.serial);
+        // Named once: the port's silence from now on is the chassis' down series.
+        event(tr("Шасси %1 %2 (порт %3) известно по прошлой работе; пока оно не ответит, оно "
+                 "считается не отвечающим")
+                  .arg(known.reading.model, known.reading.serial, known.reading.port));
+    }
+}
+
+void MonitorCommand::saveKnown()
+{
+    const KnownChassis::List list = metrics->known();
+    QString error;
+    const bool saved = KnownChassis::save(knownPath, list, &error);
+    if (saved) {
+        knownSaved.clear();
+        for (const ChassisMetrics::Known &known : list)
+            knownSaved.emplace(known.reading.model, known.reading.serial);
+    }
+    if (saved == !knownFailed)
+        return;
+    knownFailed = !saved;
+    event(saved ? tr("Список известных шасси %1 снова записывается").arg(knownPath)
+                : tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
+}
+
+void MonitorCommand::followKnownFile()
+{
+    if (knownFailed || knownSaved.empty())
+        return;
+    KnownChassis::List onDisk;
+    QString error;
+    const bool read = KnownChassis::load(knownPath, onDisk, &error);
+    if (read == knownUnreadable)
+        event(read
+                  ? tr("Список известных шасси %1 снова читается").arg(knownPath)
+                  : tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
+    knownUnreadable = !read;
+    if (!read)
+        return;
+    std::set<std::pair<QString, QString>> present;
+    for (const ChassisMetrics::Known &known : onDisk)
+        present.emplace(known.reading.model, known.reading.serial);
+    bool deleted = false;
+    for (const auto &key : knownSaved) {
+        if (present.count(key) > 0)
+            continue;
+        deleted = true;
+        if (metrics->forget(key.first, key.second))
+            event(tr("Шасси %1 %2 забыто").arg(key.first, key.second));
+    }
+    // A chassis that answers stays; the file says so again.
+    if (deleted)
+        saveKnown();
 }
 
 void MonitorCommand::onFound(const FoundPort &found)
@@ -104,8 +226,10 @@ void MonitorCommand::onFound(const FoundPort &found)
         found.invoker, found.type, found.port, *metrics,
         [this](const QString &line) { event(line); }, this);
     chassis << served;
-    connect(served, &MonitoredChassis::readWhole, this,
-            [this, served] { search->fullReadSucceeded(served->port()); });
+    connect(served, &MonitoredChassis::readWhole, this, [this, served] {
+        search->fullReadSucceeded(served->port());
+        saveKnown();
+    });
     connect(served, &MonitoredChassis::lost, this, [this, served] { onLost(served); });
     served->start();
 }
@@ -113,6 +237,8 @@ void MonitorCommand::onFound(const FoundPort &found)
 void MonitorCommand::onLost(MonitoredChassis *lostChassis)
 {
     chassis.removeOne(lostChassis);
+    if (lostChassis->wasReadWhole())
+        saveKnown();
     // A device that answers the identification but not the full read rests a while.
     if (!lostChassis->wasReadWhole())
         search->fullReadFailed(lostChassis->port());

@@ -9,6 +9,8 @@
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <memory>
+#include <set>
+#include <utility>
 
 class ChassisMetrics;
 class DeviceSearch;
@@ -25,7 +27,8 @@ struct Invocation;
 // chassis it finds as a window's page would, with no limit on their number, writes the same daily
 // event logs, and takes a lost chassis back when the search finds it again. Metrics go to
 // Prometheus over HTTP and/or to a file for node_exporter. One line per event on standard error.
-// Runs until SIGTERM or SIGINT.
+// Runs until SIGTERM or SIGINT. The chassis it has known are kept in a file (KnownChassis) and
+// reported down after a restart until they answer or an operator forgets them.
 class MonitorCommand : public QObject
 {
     Q_OBJECT
@@ -39,6 +42,11 @@ public:
 
 private:
     ExitCode exec(const Invocation &invocation);
+    ExitCode forget(const QStringList &serials);
+    void loadKnown();
+    void saveKnown();
+    // Drops the chassis an operator deleted from the file (those that do not answer now).
+    void followKnownFile();
     void onFound(const FoundPort &found);
     void onLost(MonitoredChassis *chassis);
     void reportPortProblems(const PortProblems &problems);
@@ -54,6 +62,11 @@ private:
     std::unique_ptr<MetricsTextfile> textfile;
     QTimer textfileTimer;
     bool textfileFailed = false;
+    QString knownPath;
+    std::set<std::pair<QString, QString>> knownSaved; // model, serial as last written
+    QTimer knownTimer;
+    bool knownFailed = false;
+    bool knownUnreadable = false;
     std::unique_ptr<DeviceSearch> search;
     QStringList lastProblemLines;
     QList<MonitoredChassis *> chassis;

@@ -19,6 +19,8 @@ using Labels = std::vector<std::pair<const char *, QString>>;
 
 QByteArray labelText(const Labels &labels)
 {
+    if (labels.empty())
+        return QByteArray();
     QByteArray text("{");
     for (size_t i = 0; i < labels.size(); ++i) {
         if (i > 0)
@@ -98,6 +100,41 @@ void ChassisMetrics::recordFailure(const QString &model, const QString &serial)
     ++found->second.failedExchanges;
 }
 
+void ChassisMetrics::remember(const Known &known)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const Key key {known.reading.model, known.reading.serial};
+    if (chassis.count(key) > 0)
+        return;
+    Entry &entry = chassis[key];
+    entry.reading = known.reading;
+    entry.reading.up = false;
+    entry.reading.slots = {};
+    entry.lastGoodPoll = known.lastGoodPoll;
+}
+
+bool ChassisMetrics::forget(const QString &model, const QString &serial)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = chassis.find({model, serial});
+    if (found == chassis.end() || found->second.reading.up)
+        return false;
+    chassis.erase(found);
+    return true;
+}
+
+std::vector<ChassisMetrics::Known> ChassisMetrics::known() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Known> list;
+    for (const auto &item : chassis) {
+        Known known {item.second.reading, item.second.lastGoodPoll};
+        known.reading.slots = {};
+        list.push_back(known);
+    }
+    return list;
+}
+
 bool ChassisMetrics::knows(const QString &model, const QString &serial) const
 {
     std::lock_guard<std::mutex> lock(mutex);
@@ -109,7 +146,7 @@ const char *ChassisMetrics::contentType()
     return "text/plain; version=0.0.4; charset=utf-8";
 }
 
-QByteArray ChassisMetrics::render() const
+QByteArray ChassisMetrics::render(Target target) const
 {
     std::lock_guard<std::mutex> lock(mutex);
     const Clock::time_point now = Clock::now();
@@ -181,5 +218,11 @@ QByteArray ChassisMetrics::render() const
     slotFamily(
         "tarsel_slot_frequency_hertz", "The frequency the module is tuned to.",
         [](const SlotReading &s) { return double(s.frequencyHertz); }, false);
+    if (target == Target::Textfile) {
+        out.family("tarsel_monitor_textfile_timestamp_seconds", "gauge",
+                   "When the monitor wrote this file (Unix time); it stops growing when the "
+                   "monitor stops.");
+        out.sample({}, std::chrono::duration<double>(now.time_since_epoch()).count());
+    }
     return out.text;
 }

@@ -7,15 +7,26 @@
 #include <map>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 // The monitor's metrics in Prometheus' text exposition format. The monitor updates a chassis after
 // every poll on its own thread; render() may run on any thread (the HTTP server's workers). A
 // chassis that went away stays with `up` 0 and its last readings' identity, so an alert on it
-// keeps its labels; it is replaced when the chassis comes back, on whatever port.
+// keeps its labels; it is replaced when the chassis comes back, on whatever port. Chassis known
+// from an earlier run are remembered down until they answer or are forgotten.
 class ChassisMetrics
 {
 public:
-    using Clock = std::chrono::steady_clock;
+    // The wall clock: the time of a chassis' last answer outlives the program (see remember()).
+    using Clock = std::chrono::system_clock;
+
+    // A chassis as the monitor keeps it between runs: its identity, port and name, and when it
+    // last answered.
+    struct Known
+    {
+        ChassisReading reading; // identity only: the slots are not kept
+        Clock::time_point lastGoodPoll;
+    };
 
     // A good poll (or the first full read): the chassis is up with these readings.
     void recordGoodPoll(const ChassisReading &reading);
@@ -23,8 +34,18 @@ public:
     void recordFailure(const QString &model, const QString &serial);
     // A chassis found again keeps its counters.
     bool knows(const QString &model, const QString &serial) const;
+    // A chassis known from an earlier run: down, with its identity, until its first good poll.
+    // Nothing changes for a chassis already present.
+    void remember(const Known &known);
+    // Drops a chassis that does not answer now; false when it is unknown or answers.
+    bool forget(const QString &model, const QString &serial);
+    // Every chassis present, up or down.
+    std::vector<Known> known() const;
 
-    QByteArray render() const;
+    enum class Target { Http, Textfile };
+    // The exposition. A textfile also carries the time it was rendered, since the collector that
+    // reads it goes on serving an old file after the monitor stopped.
+    QByteArray render(Target target = Target::Http) const;
 
     // The exposition's content type for an HTTP reply.
     static const char *contentType();

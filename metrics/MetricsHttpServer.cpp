@@ -3,6 +3,7 @@
 #include "ChassisMetrics.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QRegularExpression>
 
 #ifdef TARSEL_HAVE_CIVETWEB
 #include <civetweb.h>
@@ -59,12 +60,22 @@ MetricsHttpServer::~MetricsHttpServer()
 bool MetricsHttpServer::start(const QString &address)
 {
     stop();
-    const QByteArray ports = address.toUtf8();
-    // No document root: nothing but the handler below is served. Two workers are plenty for a
-    // scraper or two; a stalled client is dropped after the timeout.
-    const char *options[]
-        = {"listening_ports", ports.constData(),   "num_threads", "2",    "request_timeout_ms",
-           "10000",           "enable_keep_alive", "yes",         nullptr};
+    const QString checked = listenAddress(address, &error);
+    if (checked.isEmpty())
+        return false;
+    const QByteArray ports = checked.toUtf8();
+    const QByteArray workers = QByteArray::number(WorkerCount);
+    const QByteArray timeout = QByteArray::number(RequestTimeoutMs);
+    // No document root: nothing but the handler below is served.
+    const char *options[] = {"listening_ports",
+                             ports.constData(),
+                             "num_threads",
+                             workers.constData(),
+                             "request_timeout_ms",
+                             timeout.constData(),
+                             "enable_keep_alive",
+                             "no",
+                             nullptr};
     mg_callbacks callbacks {};
     mg_init_data init {};
     init.callbacks = &callbacks;
@@ -99,6 +110,14 @@ bool MetricsHttpServer::isAvailable()
     return true;
 }
 
+bool MetricsHttpServer::hasIpv6()
+{
+    // Feature 8 of the library: IPv6 sockets compiled in.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { mg_init_library(0); });
+    return mg_check_feature(8) != 0;
+}
+
 #else
 
 struct MetricsHttpServer::Server
@@ -124,9 +143,56 @@ bool MetricsHttpServer::isAvailable()
     return false;
 }
 
+bool MetricsHttpServer::hasIpv6()
+{
+    return false;
+}
+
 #endif
 
 const char *MetricsHttpServer::defaultAddress()
 {
     return "127.0.0.1:9738";
+}
+
+QString MetricsHttpServer::listenAddress(const QString &text, QString *error)
+{
+    static const QRegularExpression bare(QStringLiteral("^[0-9]{1,5}$"));
+    static const QRegularExpression ipv4(
+        QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3}):([0-9]{1,5})$"));
+    static const QRegularExpression ipv6(
+        QStringLiteral("^\\[([0-9A-Fa-f:.]*:[0-9A-Fa-f:.]*)\\]:([0-9]{1,5})$"));
+    const auto validPort = [](const QString &digits) {
+        const int port = digits.toInt();
+        return port >= 1 && port <= 65535;
+    };
+    const auto refuse = [&] {
+        *error = tr("Неверный адрес для метрик «%1»: нужен IPv4-АДРЕС:ПОРТ (127.0.0.1:9738, "
+                    "0.0.0.0:9738), [IPv6-АДРЕС]:ПОРТ или только ПОРТ (тогда 127.0.0.1)")
+                     .arg(text);
+        return QString();
+    };
+    if (bare.match(text).hasMatch())
+        return validPort(text) ? QStringLiteral("127.0.0.1:%1").arg(text.toInt()) : refuse();
+    const auto v4 = ipv4.match(text);
+    if (v4.hasMatch()) {
+        for (int part = 1; part <= 4; ++part)
+            if (v4.captured(part).toInt() > 255)
+                return refuse();
+        return validPort(v4.captured(5)) ? text : refuse();
+    }
+    const auto v6 = ipv6.match(text);
+    if (v6.hasMatch()) {
+        if (!validPort(v6.captured(2)))
+            return refuse();
+        if (!hasIpv6()) {
+            *error = tr("Адрес IPv6 %1 недоступен: HTTP-сервер метрик этой сборки (civetweb) "
+                        "собран без IPv6; укажите адрес IPv4, например 127.0.0.1:9738 или "
+                        "0.0.0.0:9738")
+                         .arg(text);
+            return QString();
+        }
+        return text;
+    }
+    return refuse();
 }

@@ -14,8 +14,8 @@ public:
     explicit MetricsHttpServer(const ChassisMetrics &metrics);
     ~MetricsHttpServer();
 
-    // `address` is ADDRESS:PORT ("127.0.0.1:9738", "[::1]:9738", "0.0.0.0:9738"). False with
-    // errorString() when it cannot listen there.
+    // `address` as listenAddress() accepts it. False with errorString() when it cannot listen
+    // there.
     bool start(const QString &address);
     void stop();
     QString errorString() const { return error; }
@@ -24,6 +24,20 @@ public:
     static bool isAvailable();
     // The listening address when none is given: this computer only.
     static const char *defaultAddress();
+    // The address to listen on, from what an operator wrote: an IPv4 address and a port
+    // ("0.0.0.0:9738"), an IPv6 address in brackets and a port ("[::1]:9738", where the server
+    // library supports IPv6), or a bare port, which means this computer only ("127.0.0.1:9738").
+    // Anything else (a host name, a list, a port suffix of the library) is refused: an empty
+    // result with `error` set to a Russian message.
+    static QString listenAddress(const QString &text, QString *error);
+    // Whether the server library of this build listens on IPv6.
+    static bool hasIpv6();
+
+    // Enough workers that a few idle or slow clients leave one for the scraper, and a request
+    // timeout after which such a client is dropped; without keep-alive a worker is free again as
+    // soon as its reply is sent.
+    static constexpr int WorkerCount = 8;
+    static constexpr int RequestTimeoutMs = 3000;
 
 private:
     struct Server;

@@ -16,7 +16,10 @@ bool MetricsTextfile::write()
         error = file.errorString();
         return false;
     }
-    const QByteArray text = metrics.render();
+    // Readable by node_exporter, whatever the monitor's umask keeps from its logs.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                        | QFileDevice::ReadOther);
+    const QByteArray text = metrics.render(ChassisMetrics::Target::Textfile);
     if (file.write(text) != text.size() || !file.commit()) {
         error = file.errorString();
         return false;

@@ -6,6 +6,8 @@ class ChassisMetrics;
 
 // Writes the metrics for node_exporter's textfile collector. Each write goes to a temporary file
 // beside the target that then takes its place, so the collector never reads a half-written file.
+// The file is readable by every user (the collector runs as a user of its own) and carries the
+// time it was written.
 class MetricsTextfile
 {
 public:

@@ -64,6 +64,18 @@ int MonitorProcess::terminate(int timeoutMs)
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
 }
 
+int MonitorProcess::waitForExit(int timeoutMs)
+{
+    if (!process.waitForFinished(timeoutMs))
+        return -1;
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+void MonitorProcess::setEnvironment(const QStringList &variables)
+{
+    process.setEnvironment(QProcess::systemEnvironment() + variables);
+}
+
 bool pointLink(const QString &link, const QString &target)
 {
     QFile::remove(link);

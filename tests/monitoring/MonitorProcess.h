@@ -22,6 +22,10 @@ public:
     int countEvents(const QString &containing);
     // Sends SIGTERM and waits; the exit code, or -1 when it did not end by itself.
     int terminate(int timeoutMs = 15000);
+    // Waits for a monitor that ends by itself (a refused command line); its exit code, or -1.
+    int waitForExit(int timeoutMs = 15000);
+    // Variables added to the monitor's environment (the service manager's STATE_DIRECTORY).
+    void setEnvironment(const QStringList &variables);
 
 private:
     const QString errorFile;

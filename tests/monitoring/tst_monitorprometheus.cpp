@@ -33,6 +33,22 @@ int levelDbuv(const SimulatedChassis &chassis, int slot, quint8 raw)
     return device.module(slot)->signalLevelOf(raw);
 }
 
+// The shipped rules with their holds cut to a second: the holds themselves are promtool's cases
+// (tarsel-alerts.test.yml); here the rules meet real series, labels and joins.
+QString rulesWithShortHolds(const QTemporaryDir &work)
+{
+    QFile shipped(QStringLiteral(TARSEL_ALERT_RULES));
+    if (!shipped.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray rules = shipped.readAll();
+    rules.replace("for: 1m", "for: 1s");
+    const QString path = work.filePath(QStringLiteral("tarsel-alerts.yml"));
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(rules) != rules.size())
+        return QString();
+    return path;
+}
+
 double firstValue(const QJsonArray &result)
 {
     if (result.isEmpty())
@@ -63,9 +79,10 @@ void TestMonitorPrometheus::alertsReachPrometheus()
     MonitorProcess monitor(work.path());
     monitor.start({QStringLiteral("--port"), link, QStringLiteral("--metrics-listen"), listen});
 
+    const QString rules = rulesWithShortHolds(work);
+    QVERIFY(!rules.isEmpty());
     PrometheusServer prometheus;
-    QVERIFY2(prometheus.start({listen}, QStringLiteral(TARSEL_ALERT_RULES), IntervalMs),
-             qPrintable(prometheus.errorString()));
+    QVERIFY2(prometheus.start({listen}, rules, IntervalMs), qPrintable(prometheus.errorString()));
 
     // The chassis is up, with its identity.
     const QString up = QStringLiteral("tarsel_chassis_up{serial=\"%1\"}").arg(Serial);
@@ -93,6 +110,19 @@ void TestMonitorPrometheus::alertsReachPrometheus()
     QVERIFY(!prometheus.isFiring(notResponding, {}));
     chassis->setNotResponding(4, true);
     QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(notResponding, slot4), AlertWaitMs);
+
+    // A PLL failure in slot 0 fires its own alert there; each slot has only the alert of its own
+    // fault, and the not-responding slot no PLL alert.
+    const QString pllFailure = QStringLiteral("TarselSlotPllFailure");
+    const QMap<QString, QString> slot0 {{QStringLiteral("serial"), Serial},
+                                        {QStringLiteral("slot"), QStringLiteral("0")},
+                                        {QStringLiteral("type"), QStringLiteral("Vomar-X")}};
+    chassis->setPllFailure(0, true);
+    QTRY_VERIFY_WITH_TIMEOUT(prometheus.isFiring(pllFailure, slot0), AlertWaitMs);
+    QVERIFY(prometheus.isFiring(notResponding, slot4));
+    QVERIFY(!prometheus.isFiring(pllFailure, slot4));
+    QVERIFY(!prometheus.isFiring(notResponding, slot0));
+    QVERIFY(!prometheus.isFiring(QStringLiteral("TarselSlotLowSignal"), {}));
 
     // Unplugged: the chassis goes down and fires.
     chassis->unplug();

@@ -1,0 +1,208 @@
+// What the monitor keeps between runs: the chassis it has known, reported down after a restart
+// until they answer or an operator forgets them; and its metrics file, which tells when it was
+// written and can be read by every user.
+
+#include "MonitorProcess.h"
+#include "MonitoredRack.h"
+#include "SimulatedChassis.h"
+
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+#include <QtTest/QtTest>
+#include <cmath>
+#include <sys/stat.h>
+
+using Sim::SimulatedChassis;
+
+namespace {
+
+constexpr int WaitMs = 30000;
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+double chassisMetric(const QString &textfile, const QString &name, const QString &serial)
+{
+    const double value
+        = sampleValue(readFile(textfile), name, {{QStringLiteral("serial"), serial}});
+    return std::isnan(value) ? -1 : value;
+}
+
+// The file's own time stamp (a sample without labels); -1 when there is none.
+double writtenAt(const QString &textfile)
+{
+    static const QRegularExpression line(
+        QStringLiteral("^tarsel_monitor_textfile_timestamp_seconds (\\S+)$"),
+        QRegularExpression::MultilineOption);
+    const auto match = line.match(QString::fromUtf8(readFile(textfile)));
+    return match.hasMatch() ? match.captured(1).toDouble() : -1;
+}
+
+// Runs with the process' umask set to `mask`, as a service manager's UMask= would.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : old(::umask(mask))
+    { }
+    ~Umask() { ::umask(old); }
+
+private:
+    mode_t old;
+};
+
+} // namespace
+
+class TestMonitorState : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void downChassisSurvivesRestart_data();
+    void downChassisSurvivesRestart();
+    void operatorForgets_data();
+    void operatorForgets();
+};
+
+void TestMonitorState::downChassisSurvivesRestart_data()
+{
+    QTest::addColumn<bool>("stateDirectory");
+    QTest::newRow("beside the logs") << false;
+    QTest::newRow("in the service manager's state directory") << true;
+}
+
+void TestMonitorState::downChassisSurvivesRestart()
+{
+    QFETCH(bool, stateDirectory);
+    const Umask umask(077);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString state = work.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state));
+    const QString knownFile
+        = QDir(stateDirectory ? state : work.path()).filePath(QStringLiteral("known-chassis.txt"));
+    const QString textfile = work.filePath(QStringLiteral("tarsel.prom"));
+    const QString link = work.filePath(QStringLiteral("rack1"));
+    auto chassis = std::make_unique<SimulatedChassis>(rack());
+    QVERIFY(pointLink(link, chassis->slavePath()));
+    const QStringList arguments {QStringLiteral("--port"), link,
+                                 QStringLiteral("--no-metrics-listen"),
+                                 QStringLiteral("--metrics-textfile"), textfile};
+    const QString up = QStringLiteral("tarsel_chassis_up");
+    const QString known = QStringLiteral("известно по прошлой работе");
+    {
+        MonitorProcess first(work.path());
+        if (stateDirectory)
+            first.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
+        first.start(arguments);
+        QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 1.0, WaitMs);
+        QCOMPARE(first.terminate(), 0);
+    }
+    // Readable by node_exporter whatever the umask; its time stamp is the wall clock's.
+    QVERIFY(QFileInfo(textfile).permissions().testFlag(QFileDevice::ReadOther));
+    QVERIFY(std::abs(writtenAt(textfile) - double(QDateTime::currentSecsSinceEpoch())) < 600);
+    const QByteArray list = readFile(knownFile);
+    QVERIFY2(list.contains(Serial.toUtf8()) && list.contains(link.toUtf8()), list.constData());
+
+    // Unplugged while the monitor was away: the next monitor reports it down, on its port, from
+    // its first file on, and says so once.
+    chassis->unplug();
+    MonitorProcess second(work.path());
+    if (stateDirectory)
+        second.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
+    second.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 0.0, WaitMs);
+    QCOMPARE(sampleValue(readFile(textfile), up,
+                         {{QStringLiteral("serial"), Serial}, {QStringLiteral("port"), link}}),
+             0.0);
+    const double age = chassisMetric(
+        textfile, QStringLiteral("tarsel_chassis_last_good_poll_age_seconds"), Serial);
+    QVERIFY2(age >= 0 && age < 600, qPrintable(QString::number(age)));
+    const double started = writtenAt(textfile);
+    QTRY_VERIFY_WITH_TIMEOUT(writtenAt(textfile) >= started + 3, WaitMs);
+    QCOMPARE(second.countEvents(known), 1);
+    QVERIFY(second.countEvents(
+                QStringLiteral("Шасси Tarsel-X %1 (порт %2) %3").arg(Serial, link, known))
+            == 1);
+
+    // Plugged in again: found and up.
+    chassis = std::make_unique<SimulatedChassis>(rack());
+    QVERIFY(pointLink(link, chassis->slavePath()));
+    QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 1.0, WaitMs);
+    QCOMPARE(second.terminate(), 0);
+}
+
+void TestMonitorState::operatorForgets_data()
+{
+    QTest::addColumn<bool>("byCommand");
+    QTest::newRow("tarselctl monitor --forget") << true;
+    QTest::newRow("its line deleted from the file") << false;
+}
+
+void TestMonitorState::operatorForgets()
+{
+    QFETCH(bool, byCommand);
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString state = work.filePath(QStringLiteral("state"));
+    QVERIFY(QDir().mkpath(state));
+    const QStringList environment {QStringLiteral("STATE_DIRECTORY=%1").arg(state)};
+    const QString knownFile = QDir(state).filePath(QStringLiteral("known-chassis.txt"));
+    const QByteArray moved
+        = "Tarsel-X\tPSN000099999\t/dev/ttyUSB9\t2026-01-05T10:00:00Z\tСтойка 9\n";
+    const QByteArray other = "Tarsel\t02107\t/dev/ttyUSB1\t2026-01-05T10:00:00Z\t\n";
+    {
+        QFile file(knownFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("# written by hand\n" + moved + other);
+    }
+    const QString textfile = work.filePath(QStringLiteral("tarsel.prom"));
+    MonitorProcess monitor(work.path());
+    monitor.setEnvironment(environment);
+    monitor.start(
+        {QStringLiteral("--no-metrics-listen"), QStringLiteral("--metrics-textfile"), textfile});
+    const QString up = QStringLiteral("tarsel_chassis_up");
+    QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, QStringLiteral("PSN000099999")), 0.0,
+                              WaitMs);
+    QCOMPARE(chassisMetric(textfile, up, QStringLiteral("02107")), 0.0);
+    QTRY_VERIFY_WITH_TIMEOUT(readFile(textfile).contains("name=\"Стойка 9\""), WaitMs);
+
+    if (byCommand) {
+        QTemporaryDir elsewhere;
+        MonitorProcess forget(elsewhere.path());
+        forget.setEnvironment(environment);
+        forget.start({QStringLiteral("--forget"), QStringLiteral("psn99999")});
+        QCOMPARE(forget.waitForExit(), 0);
+        MonitorProcess unknown(elsewhere.path());
+        unknown.setEnvironment(environment);
+        unknown.start({QStringLiteral("--forget"), QStringLiteral("PSN000012345")});
+        QCOMPARE(unknown.waitForExit(), 3);
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(knownFile).contains("PSN000099999"), WaitMs);
+        QByteArray text = readFile(knownFile);
+        const int start = text.indexOf("Tarsel-X\tPSN000099999");
+        QVERIFY(start >= 0);
+        text.remove(start, text.indexOf('\n', start) + 1 - start);
+        QFile file(knownFile);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    }
+    // The running monitor follows: the forgotten chassis has no series any more, the other one
+    // stays down.
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(textfile).contains("PSN000099999"), WaitMs);
+    QCOMPARE(chassisMetric(textfile, up, QStringLiteral("02107")), 0.0);
+    QCOMPARE(monitor.countEvents(QStringLiteral("Шасси Tarsel-X PSN000099999 забыто")), 1);
+    QCOMPARE(monitor.terminate(), 0);
+    const QByteArray list = readFile(knownFile);
+    QVERIFY(!list.contains("PSN000099999"));
+    QVERIFY(list.contains("02107"));
+}
+
+QTEST_GUILESS_MAIN(TestMonitorState)
+#include "tst_monitorstate.moc"
