@@ -55,6 +55,13 @@ QString PortDiagnostics::reason(const PortProblem &problem)
 #endif
     case PortProblem::Resting:
         return tr("отвечает, но не передает конфигурацию");
+    case PortProblem::Console:
+        return tr("консоль ядра — не опрашивается");
+    case PortProblem::HeldByProgram:
+        return problem.holder.isEmpty() ? tr("занят другой программой")
+                                        : tr("занят другой программой (%1)").arg(problem.holder);
+    case PortProblem::Quiet:
+        return tr("нет ответа — опрашивается реже");
     case PortProblem::OtherError:
         break;
     }
