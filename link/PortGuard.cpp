@@ -37,7 +37,7 @@ QByteArray readSmallFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QByteArray();
-    return file.read(4096);
+    return file.read(65536);
 }
 
 // "4:64\n" as sysfs writes a device's numbers.
@@ -81,6 +81,21 @@ QSet<QString> consoleDevices(const QString &sysfs)
             devices.insert(device);
     }
     return devices;
+}
+
+// The major numbers of the terminal drivers, from <procfs>/tty/drivers ("serial /dev/ttyS 4 64-111
+// serial"; the name may hold spaces, so the number is counted from the end). Empty when unknown.
+QSet<QString> terminalMajors(const QString &procfs)
+{
+    QSet<QString> majors;
+    const QList<QByteArray> lines
+        = readSmallFile(procfs + QStringLiteral("/tty/drivers")).split('\n');
+    for (const QByteArray &line : lines) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() >= 5)
+            majors.insert(QString::fromLatin1(fields.at(fields.size() - 3)));
+    }
+    return majors;
 }
 
 // The controlling terminal in a /proc/PID/stat line: the seventh field, counted after the
@@ -199,12 +214,18 @@ PortProblems PortGuard::check(const CatalogPorts &ports) const
 {
     PortProblems problems;
 #ifdef Q_OS_LINUX
-    // Only local devices: a network address or a missing path has no device number.
+    // Only terminals: a network address or a missing path has no device number, and a device such
+    // as /dev/null is open in every shell without being anybody's line.
+    const QSet<QString> terminals = terminalMajors(roots.procfs);
     QHash<QString, QString> devices;
     for (const CatalogPort &port : ports) {
-        if (port.device.startsWith(QLatin1String("char:")))
-            devices.insert(port.device,
-                           QFileInfo(PortExclusion::locationOf(port.name)).canonicalFilePath());
+        if (!port.device.startsWith(QLatin1String("char:")))
+            continue;
+        if (!terminals.isEmpty()
+            && !terminals.contains(port.device.section(QLatin1Char(':'), 1, 1)))
+            continue;
+        devices.insert(port.device,
+                       QFileInfo(PortExclusion::locationOf(port.name)).canonicalFilePath());
     }
     if (devices.isEmpty())
         return problems;
@@ -221,6 +242,7 @@ PortProblems PortGuard::check(const CatalogPorts &ports) const
     }
 #else
     Q_UNUSED(ports)
+    Q_UNUSED(roots)
 #endif
     return problems;
 }

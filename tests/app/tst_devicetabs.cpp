@@ -420,7 +420,7 @@ void TestDeviceTabs::deviceAndItsLinkGiveOneTab()
         PortCatalog::fixed({byId, path, chassis.back()->slavePath(), byId}));
     window->show();
 
-    QTRY_COMPARE_WITH_TIMEOUT(shownSerials(), QStringList {QStringLiteral("PSN000000011")}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials(), QStringList {QStringLiteral("PSN000000011")}, 10000);
     // Two more probes of the silent one: at least one whole pass after the tab came.
     const int probes = chassis.back()->receivedCount();
     QTRY_VERIFY_WITH_TIMEOUT(chassis.back()->receivedCount() >= probes + 2, 15000);

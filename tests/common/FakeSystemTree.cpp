@@ -43,8 +43,19 @@ void FakeSystemTree::setConsole(const QString &active)
     write(QStringLiteral("sys/class/tty/console/active"), active.toLatin1() + '\n');
 }
 
+void FakeSystemTree::addTerminalDriver(const QString &device)
+{
+    quint64 majorNumber = 0;
+    quint64 minorNumber = 0;
+    if (!numbersOf(device, &majorNumber, &minorNumber))
+        return;
+    drivers += "test driver /dev/test " + QByteArray::number(majorNumber) + " 0-1048575 serial\n";
+    write(QStringLiteral("proc/tty/drivers"), drivers);
+}
+
 void FakeSystemTree::addTty(const QString &name, const QString &device)
 {
+    addTerminalDriver(device);
     quint64 majorNumber = 0;
     quint64 minorNumber = 0;
     if (numbersOf(device, &majorNumber, &minorNumber))
@@ -69,6 +80,8 @@ quint64 FakeSystemTree::ttyNumber(const QString &device)
 void FakeSystemTree::addProcess(qint64 pid, const QString &name, const QString &terminal)
 {
     const QString folder = QStringLiteral("proc/%1/").arg(pid);
+    if (!terminal.isEmpty())
+        addTerminalDriver(terminal);
     const quint64 tty = terminal.isEmpty() ? 0 : ttyNumber(terminal);
     // pid (comm) state ppid pgrp session tty_nr tpgid ...; a name with spaces and parentheses is
     // what the reader must cope with.

@@ -17,12 +17,12 @@ public:
 
     // class/tty/console/active: the ttys the kernel writes its console to, e.g. "tty0 ttyS0".
     void setConsole(const QString &active);
-    // class/tty/NAME/dev with the numbers of `device`; for tty0, also its active terminal.
+    // class/tty/NAME/dev with the numbers of `device`, a terminal.
     void addTty(const QString &name, const QString &device);
     void setActiveTerminal(const QString &name);
 
     // A process with its name and, when `terminal` is given, that device as its controlling
-    // terminal (as a getty has its line).
+    // terminal (as a getty has its line). Both list the device's driver among the terminals.
     void addProcess(qint64 pid, const QString &name, const QString &terminal = QString());
     // Descriptor `fd` of the process open on `path`.
     void addOpenFile(qint64 pid, int fd, const QString &path);
@@ -34,6 +34,9 @@ public:
 
 private:
     void write(const QString &relative, const QByteArray &text);
+    // Lists the device's major number among the terminal drivers (tty/drivers).
+    void addTerminalDriver(const QString &device);
 
     QTemporaryDir dir;
+    QByteArray drivers;
 };

@@ -35,6 +35,7 @@ private Q_SLOTS:
     void portsInUseAreGuarded_data();
     void portsInUseAreGuarded();
     void missingTreesGuardNothing();
+    void onlyTerminalsAreHeld();
 };
 
 void TestPortGuard::portsInUseAreGuarded_data()
@@ -154,6 +155,28 @@ void TestPortGuard::missingTreesGuardNothing()
     const PortGuard guard(
         {empty.filePath(QStringLiteral("sys")), empty.filePath(QStringLiteral("proc"))});
     QVERIFY(guard.check({{port.slavePath(), PortCatalog::deviceOf(port.slavePath())}}).isEmpty());
+}
+
+// /dev/null is open in every shell, yet nobody's line: a device that is no terminal is left to the
+// open, which says what it is.
+void TestPortGuard::onlyTerminalsAreHeld()
+{
+    PseudoTerminal port;
+    QVERIFY(port.isValid());
+    FakeSystemTree tree;
+    QVERIFY(tree.isValid());
+    tree.addTty(QStringLiteral("ttyS9"), port.slavePath());
+    tree.addProcess(4545, QStringLiteral("bash"));
+    tree.addOpenFile(4545, 0, QStringLiteral("/dev/null"));
+    tree.addOpenFile(4545, 3, port.slavePath());
+    const PortGuard guard({tree.sysfs(), tree.procfs()});
+    const QString null = QStringLiteral("/dev/null");
+    const PortProblems problems
+        = guard.check({{null, PortCatalog::deviceOf(null)},
+                       {port.slavePath(), PortCatalog::deviceOf(port.slavePath())}});
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.first().port, port.slavePath());
+    QCOMPARE(problems.first().kind, PortProblem::HeldByProgram);
 }
 
 QTEST_GUILESS_MAIN(TestPortGuard)
