@@ -6,6 +6,7 @@
 #include "ModuleView.h"
 #include "OpenWatch.h"
 #include "PortCatalog.h"
+#include "PseudoTerminal.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
@@ -380,7 +381,10 @@ void TestDeviceTabs::searchingPageSaysWhyPortsAreLeftAlone()
     chassis.push_back(makeChassis(Sim::Model::Tarsel, 12));
     FakeSystemTree system;
     QVERIFY(system.isValid());
-    system.addTty(QStringLiteral("tty0"), chassis[0]->slavePath());
+    // tty0 is a device of its own; the console is the terminal it stands for.
+    PseudoTerminal terminalZero;
+    QVERIFY(terminalZero.isValid());
+    system.addTty(QStringLiteral("tty0"), terminalZero.slavePath());
     system.setConsole(QStringLiteral("tty0"));
     system.addTty(QStringLiteral("tty2"), chassis[0]->slavePath());
     system.setActiveTerminal(QStringLiteral("tty2"));
