@@ -77,10 +77,12 @@ void DeviceSearch::setQuietRest(int firstMs, int ceilingMs)
     quietCeilingMs = ceilingMs;
 }
 
-int DeviceSearch::quietRestMs(int silences, int firstMs, int ceilingMs)
+int DeviceSearch::quietRestMs(int silences, bool servedBefore, int firstMs, int ceilingMs)
 {
     if (silences < SilencesBeforeQuiet)
         return 0;
+    if (servedBefore)
+        ceilingMs = std::min(ceilingMs, firstMs);
     // Doubling stops at the ceiling, long before the shift could overflow.
     qint64 rest = firstMs;
     for (int i = SilencesBeforeQuiet; i < silences && rest < ceilingMs; ++i)
@@ -99,7 +101,8 @@ bool DeviceSearch::noteSilence(const QString &device)
 {
     Silence &silence = silences[device];
     ++silence.count;
-    const int rest = quietRestMs(silence.count, quietFirstMs, quietCeilingMs);
+    const int rest
+        = quietRestMs(silence.count, served.contains(device), quietFirstMs, quietCeilingMs);
     silence.until = QDeadlineTimer(rest);
     return silence.count >= SilencesBeforeQuiet;
 }
@@ -228,6 +231,8 @@ void DeviceSearch::onAttempted(quint64 pass, size_t index, bool answered,
             probe.problems.append({probe.port, PortProblem::Quiet, QString()});
     } else {
         silences.remove(probe.device);
+        if (answered)
+            served.insert(probe.device);
     }
     if (!answered)
         idle.push_back(std::move(probe.invoker));

@@ -9,6 +9,7 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <memory>
 #include <vector>
@@ -79,10 +80,11 @@ public:
     // A port that opens but stays silent two passes in a row rests `firstMs` before its next
     // probe, and twice as long after each further silence, up to `ceilingMs`; the passes report it
     // as PortProblem::Quiet meanwhile. An answer, a failed open or the port leaving the catalog
-    // (an adapter unplugged) ends the backoff.
+    // (an adapter unplugged) ends the backoff. A port where a chassis answered before rests no
+    // longer than `firstMs`: a chassis that restarts or is switched on again is back in seconds.
     void setQuietRest(int firstMs, int ceilingMs);
     // How long a port rests after `silences` silent probes in a row.
-    static int quietRestMs(int silences, int firstMs, int ceilingMs);
+    static int quietRestMs(int silences, bool servedBefore, int firstMs, int ceilingMs);
 
     // What the passes leave closed besides the exclusions (the system's console and held ports by
     // default).
@@ -150,6 +152,7 @@ private:
         QDeadlineTimer until;
     };
     QHash<QString, Silence> silences; // by device
+    QSet<QString> served; // devices where a chassis answered
     // The devices of the chassis handed over, while their invokers live.
     QHash<QString, std::weak_ptr<TransactionInvoker>> handedOver;
     // Ports that gave no answer leave their invokers (port closed) for the next pass.

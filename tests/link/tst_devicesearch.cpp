@@ -288,20 +288,26 @@ void TestDeviceSearch::silentPortIsProbedLessOften()
 void TestDeviceSearch::quietRestGrowsToItsCeiling_data()
 {
     QTest::addColumn<int>("silences");
+    QTest::addColumn<bool>("servedBefore");
     QTest::addColumn<int>("restMs");
-    QTest::newRow("first silence: no rest") << 1 << 0;
-    QTest::newRow("second silence: the first rest") << 2 << 4000;
-    QTest::newRow("third: twice that") << 3 << 8000;
-    QTest::newRow("fifth") << 5 << 32000;
-    QTest::newRow("sixth reaches the ceiling") << 6 << 60000;
-    QTest::newRow("a year of silence: still the ceiling") << 1000000 << 60000;
+    QTest::newRow("first silence: no rest") << 1 << false << 0;
+    QTest::newRow("second silence: the first rest") << 2 << false << 4000;
+    QTest::newRow("third: twice that") << 3 << false << 8000;
+    QTest::newRow("fifth") << 5 << false << 32000;
+    QTest::newRow("sixth reaches the ceiling") << 6 << false << 60000;
+    QTest::newRow("a year of silence: still the ceiling") << 1000000 << false << 60000;
+    // A chassis that restarts, or is switched off and on, is back within seconds.
+    QTest::newRow("a chassis' port: first silence") << 1 << true << 0;
+    QTest::newRow("a chassis' port: the first rest") << 2 << true << 4000;
+    QTest::newRow("a chassis' port: no longer later") << 6 << true << 4000;
 }
 
 void TestDeviceSearch::quietRestGrowsToItsCeiling()
 {
     QFETCH(int, silences);
+    QFETCH(bool, servedBefore);
     QFETCH(int, restMs);
-    QCOMPARE(DeviceSearch::quietRestMs(silences, DeviceSearch::DefaultQuietRestMs,
+    QCOMPARE(DeviceSearch::quietRestMs(silences, servedBefore, DeviceSearch::DefaultQuietRestMs,
                                        DeviceSearch::DefaultQuietCeilingMs),
              restMs);
 }
