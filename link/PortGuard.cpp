@@ -10,6 +10,7 @@
 
 #ifdef Q_OS_LINUX
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -84,18 +85,35 @@ QSet<QString> consoleDevices(const QString &sysfs)
 }
 
 // The major numbers of the terminal drivers, from <procfs>/tty/drivers ("serial /dev/ttyS 4 64-111
-// serial"; the name may hold spaces, so the number is counted from the end). Empty when unknown.
-QSet<QString> terminalMajors(const QString &procfs)
+// serial"; the name may hold spaces, so the number is counted from the end), each with its type.
+// Empty when unknown.
+QHash<QString, QByteArray> terminalMajors(const QString &procfs)
 {
-    QSet<QString> majors;
+    QHash<QString, QByteArray> majors;
     const QList<QByteArray> lines
         = readSmallFile(procfs + QStringLiteral("/tty/drivers")).split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() >= 5)
-            majors.insert(QString::fromLatin1(fields.at(fields.size() - 3)));
+            majors.insert(QString::fromLatin1(fields.at(fields.size() - 3)), fields.last());
     }
     return majors;
+}
+
+// A device the search would open: where the kernel shows it, and on which file system it lives.
+struct Wanted
+{
+    QString path;
+    dev_t fileSystem = 0;
+    // Every container has pseudo-terminals of its own under the same device numbers: a number
+    // alone names no pseudo-terminal, only the file does.
+    bool ptySlave = false;
+};
+
+bool sameFile(const QString &path, dev_t fileSystem)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && status.st_dev == fileSystem;
 }
 
 // The controlling terminal in a /proc/PID/stat line: the seventh field, counted after the
@@ -135,12 +153,12 @@ QString ptySlaveOf(const QString &fdInfo)
     return QString();
 }
 
-// Which of `wanted` (device key → path the kernel shows for it) other processes hold.
-QHash<QString, QString> heldDevices(const QString &procfs, const QHash<QString, QString> &wanted)
+// Which of `wanted` (by device key) other processes hold.
+QHash<QString, QString> heldDevices(const QString &procfs, const QHash<QString, Wanted> &wanted)
 {
     QHash<QString, QString> pathToDevice;
     for (auto it = wanted.cbegin(); it != wanted.cend(); ++it)
-        pathToDevice.insert(it.value(), it.key());
+        pathToDevice.insert(it.value().path, it.key());
 
     QHash<QString, QString> held;
     const QString self = QString::number(QCoreApplication::applicationPid());
@@ -154,7 +172,7 @@ QHash<QString, QString> heldDevices(const QString &procfs, const QHash<QString, 
         QSet<QString> devices;
         const QString terminal
             = controllingTerminal(readSmallFile(process + QStringLiteral("/stat")));
-        if (!terminal.isEmpty() && wanted.contains(terminal))
+        if (!terminal.isEmpty() && wanted.contains(terminal) && !wanted.value(terminal).ptySlave)
             devices.insert(terminal);
 
         // Open files: readable for the user's own processes, or all of them as root. Only the
@@ -167,9 +185,11 @@ QHash<QString, QString> heldDevices(const QString &procfs, const QHash<QString, 
             if (target.isEmpty())
                 continue;
             const auto device = pathToDevice.constFind(target);
-            if (device != pathToDevice.constEnd())
-                devices.insert(device.value());
-            else if (QFileInfo(target).fileName() == QLatin1String("ptmx"))
+            if (device != pathToDevice.constEnd()) {
+                // The same path in another container's /dev is another device.
+                if (sameFile(fds + QLatin1Char('/') + fd, wanted.value(device.value()).fileSystem))
+                    devices.insert(device.value());
+            } else if (QFileInfo(target).fileName() == QLatin1String("ptmx"))
                 masters.insert(ptySlaveOf(process + QStringLiteral("/fdinfo/") + fd));
         }
         for (const QString &master : qAsConst(masters)) {
@@ -216,16 +236,22 @@ PortProblems PortGuard::check(const CatalogPorts &ports) const
 #ifdef Q_OS_LINUX
     // Only terminals: a network address or a missing path has no device number, and a device such
     // as /dev/null is open in every shell without being anybody's line.
-    const QSet<QString> terminals = terminalMajors(roots.procfs);
-    QHash<QString, QString> devices;
+    const QHash<QString, QByteArray> terminals = terminalMajors(roots.procfs);
+    QHash<QString, Wanted> devices;
     for (const CatalogPort &port : ports) {
         if (!port.device.startsWith(QLatin1String("char:")))
             continue;
-        if (!terminals.isEmpty()
-            && !terminals.contains(port.device.section(QLatin1Char(':'), 1, 1)))
+        const QString majorNumber = port.device.section(QLatin1Char(':'), 1, 1);
+        if (!terminals.isEmpty() && !terminals.contains(majorNumber))
             continue;
-        devices.insert(port.device,
-                       QFileInfo(PortExclusion::locationOf(port.name)).canonicalFilePath());
+        Wanted device;
+        device.path = QFileInfo(PortExclusion::locationOf(port.name)).canonicalFilePath();
+        struct stat status;
+        if (::stat(QFile::encodeName(device.path).constData(), &status) != 0)
+            continue;
+        device.fileSystem = status.st_dev;
+        device.ptySlave = terminals.value(majorNumber).startsWith("pty:slave");
+        devices.insert(port.device, device);
     }
     if (devices.isEmpty())
         return problems;

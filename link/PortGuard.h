@@ -14,8 +14,10 @@
 // virtual terminal); a port is held when another process has it as its controlling terminal (the
 // stat of every process is world-readable, so a root getty is seen by any user) or has it open
 // (the fds of the processes the user may look at: all of them as root). A process that also holds
-// the master of the pseudo-terminal is the far end of that line, not a user of it. Elsewhere
-// nothing is guarded; opening a port another program holds fails there anyway.
+// the master of the pseudo-terminal is the far end of that line, not a user of it. Pseudo-terminals
+// are told apart by their file, never by their number alone: every container numbers its own from
+// zero, and its console getty would otherwise hold the host's /dev/pts/0. Elsewhere nothing is
+// guarded; opening a port another program holds fails there anyway.
 class PortGuard
 {
 public:

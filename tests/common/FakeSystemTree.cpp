@@ -47,9 +47,25 @@ void FakeSystemTree::addTerminalDriver(const QString &device)
 {
     quint64 majorNumber = 0;
     quint64 minorNumber = 0;
-    if (!numbersOf(device, &majorNumber, &minorNumber))
+    // A driver listed already keeps its type.
+    if (!numbersOf(device, &majorNumber, &minorNumber)
+        || drivers.contains(' ' + QByteArray::number(majorNumber) + " 0-1048575 "))
         return;
     drivers += "test driver /dev/test " + QByteArray::number(majorNumber) + " 0-1048575 serial\n";
+    write(QStringLiteral("proc/tty/drivers"), drivers);
+}
+
+void FakeSystemTree::setPseudoTerminalDriver(const QString &device)
+{
+    quint64 majorNumber = 0;
+    quint64 minorNumber = 0;
+    if (!numbersOf(device, &majorNumber, &minorNumber))
+        return;
+    drivers.replace(" " + QByteArray::number(majorNumber) + " 0-1048575 serial",
+                    " " + QByteArray::number(majorNumber) + " 0-1048575 pty:slave");
+    if (!drivers.contains(' ' + QByteArray::number(majorNumber) + " 0-1048575 "))
+        drivers
+            += "pty_slave /dev/pts " + QByteArray::number(majorNumber) + " 0-1048575 pty:slave\n";
     write(QStringLiteral("proc/tty/drivers"), drivers);
 }
 

@@ -24,6 +24,8 @@ public:
     // A process with its name and, when `terminal` is given, that device as its controlling
     // terminal (as a getty has its line). Both list the device's driver among the terminals.
     void addProcess(qint64 pid, const QString &name, const QString &terminal = QString());
+    // Lists the driver of `device` as the kernel lists pseudo-terminal slaves ("pty:slave").
+    void setPseudoTerminalDriver(const QString &device);
     // Descriptor `fd` of the process open on `path`.
     void addOpenFile(qint64 pid, int fd, const QString &path);
     // Descriptor `fd` of the process open on the master of the pseudo-terminal `slave`.

@@ -19,6 +19,8 @@ enum class Use {
     GettyLine, // another process has the port as its controlling terminal
     OpenInProgram, // another process has the port open
     FarEndOfLine, // another process holds the port and its master: it is the line's far end
+    ContainerGetty, // a container's getty on its own pseudo-terminal with the port's numbers
+    OpenInProgramOnPty, // another process has the pseudo-terminal open (its file, not a number)
     OwnProcess, // this process holds it
 };
 
@@ -64,6 +66,11 @@ void TestPortGuard::portsInUseAreGuarded_data()
     QTest::newRow("open in another program")
         << Use::OpenInProgram << false << int(PortProblem::HeldByProgram)
         << QStringLiteral("data (logger), PID 4343");
+    QTest::newRow("a container's getty on a pseudo-terminal of the same number")
+        << Use::ContainerGetty << false << none << QString();
+    QTest::newRow("a pseudo-terminal open in another program")
+        << Use::OpenInProgramOnPty << false << int(PortProblem::HeldByProgram)
+        << QStringLiteral("screen, PID 4747");
     QTest::newRow("the far end of a pseudo-terminal")
         << Use::FarEndOfLine << false << none << QString();
     QTest::newRow("held by this program") << Use::OwnProcess << false << none << QString();
@@ -113,6 +120,15 @@ void TestPortGuard::portsInUseAreGuarded()
     case Use::OpenInProgram:
         tree.addProcess(4343, QStringLiteral("data (logger)"));
         tree.addOpenFile(4343, 7, port.slavePath());
+        break;
+    case Use::ContainerGetty:
+        tree.setPseudoTerminalDriver(port.slavePath());
+        tree.addProcess(4646, QStringLiteral("agetty"), port.slavePath());
+        break;
+    case Use::OpenInProgramOnPty:
+        tree.setPseudoTerminalDriver(port.slavePath());
+        tree.addProcess(4747, QStringLiteral("screen"));
+        tree.addOpenFile(4747, 4, port.slavePath());
         break;
     case Use::FarEndOfLine:
         tree.addProcess(4444, QStringLiteral("tarsel-sim"));
