@@ -83,6 +83,7 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     connect(search.get(), &DeviceSearch::found, this, &MainWindow::onDeviceFound);
     connect(search.get(), &DeviceSearch::passFinished, this, &MainWindow::showPortProblems);
     search->setRestPeriod(this->setup.portRestMs);
+    search->setGuard(this->setup.guard);
     searchForFreeTabs();
     search->start();
 }

@@ -19,6 +19,9 @@ struct SearchSetup
     // How long a port that answers the identification but twice failed its full read is left
     // alone (tests shorten it).
     int portRestMs = DeviceSearch::DefaultRestMs;
+    // The system's console and the ports other programs hold are left alone (tests hand in
+    // their own system trees).
+    PortGuard guard = PortGuard();
 
     // The key of "settings.ini" that lists ports never to open.
     static const QString ExcludeKey;

@@ -6,10 +6,14 @@
 #include "TransactionInvoker.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QSet>
+#include <algorithm>
 
 namespace {
 
 constexpr int FullReadFailuresBeforeRest = 2;
+// The first silence may be a chassis switched on a moment too late; the second starts the backoff.
+constexpr int SilencesBeforeQuiet = 2;
 
 } // namespace
 
@@ -67,6 +71,53 @@ void DeviceSearch::fullReadSucceeded(const QString &port)
     failedFullReads.remove(port);
 }
 
+void DeviceSearch::setQuietRest(int firstMs, int ceilingMs)
+{
+    quietFirstMs = firstMs;
+    quietCeilingMs = ceilingMs;
+}
+
+int DeviceSearch::quietRestMs(int silences, bool servedBefore, int firstMs, int ceilingMs)
+{
+    if (silences < SilencesBeforeQuiet)
+        return 0;
+    if (servedBefore)
+        ceilingMs = std::min(ceilingMs, firstMs);
+    // Doubling stops at the ceiling, long before the shift could overflow.
+    qint64 rest = firstMs;
+    for (int i = SilencesBeforeQuiet; i < silences && rest < ceilingMs; ++i)
+        rest *= 2;
+    return int(std::min<qint64>(rest, ceilingMs));
+}
+
+bool DeviceSearch::isQuiet(const QString &device)
+{
+    const auto silence = silences.constFind(device);
+    return silence != silences.constEnd() && silence->count >= SilencesBeforeQuiet
+        && !silence->until.hasExpired();
+}
+
+bool DeviceSearch::noteSilence(const QString &device)
+{
+    Silence &silence = silences[device];
+    ++silence.count;
+    const int rest
+        = quietRestMs(silence.count, served.contains(device), quietFirstMs, quietCeilingMs);
+    silence.until = QDeadlineTimer(rest);
+    return silence.count >= SilencesBeforeQuiet;
+}
+
+bool DeviceSearch::isHeldByHandedOver(const QString &device)
+{
+    const auto held = handedOver.find(device);
+    if (held == handedOver.end())
+        return false;
+    if (!held->expired())
+        return true;
+    handedOver.erase(held);
+    return false;
+}
+
 bool DeviceSearch::isResting(const QString &port)
 {
     const auto rest = restingUntil.constFind(port);
@@ -90,29 +141,53 @@ void DeviceSearch::startPass()
     const quint64 pass = ++passNumber;
     if (!lister)
         lister = std::make_unique<TransactionInvoker>();
-    auto *listing = new ListPorts(catalog);
+    auto *listing = new ListPorts(catalog, guard);
     connect(listing, &ListPorts::listed, this,
-            [this, pass](const QStringList &ports) { onListed(pass, ports); });
+            [this, pass](const CatalogPorts &ports, const PortProblems &guarded) {
+                onListed(pass, ports, guarded);
+            });
     lister->enqueue(listing);
 }
 
-void DeviceSearch::onListed(quint64 pass, const QStringList &ports)
+void DeviceSearch::onListed(quint64 pass, const CatalogPorts &ports, const PortProblems &guarded)
 {
     if (pass != passNumber)
         return;
     probes.clear();
     nextHandOver = 0;
-    for (const QString &name : ports) {
+    QSet<QString> listed;
+    for (const CatalogPort &port : ports) {
+        listed.insert(port.device);
         Probe probe;
-        probe.port = name;
-        if (exclusion.excludes(name)) {
+        probe.port = port.name;
+        probe.device = port.device;
+        const auto guardedProblem
+            = std::find_if(guarded.begin(), guarded.end(), [&port](const PortProblem &problem) {
+                  return problem.port == port.name;
+              });
+        if (exclusion.excludes(port.name)) {
             probe.state = Probe::Silent;
-            probe.problems.append({name, PortProblem::Excluded, QString()});
-        } else if (isResting(name)) {
+            probe.problems.append({port.name, PortProblem::Excluded, QString()});
+        } else if (isHeldByHandedOver(port.device)) {
+            probe.state = Probe::Silent; // serves a chassis: nothing to say about it
+        } else if (guardedProblem != guarded.end()) {
             probe.state = Probe::Silent;
-            probe.problems.append({name, PortProblem::Resting, QString()});
+            probe.problems.append(*guardedProblem);
+        } else if (isResting(port.name)) {
+            probe.state = Probe::Silent;
+            probe.problems.append({port.name, PortProblem::Resting, QString()});
+        } else if (isQuiet(port.device)) {
+            probe.state = Probe::Silent;
+            probe.problems.append({port.name, PortProblem::Quiet, QString()});
         }
         probes.push_back(std::move(probe));
+    }
+    // A port that left the catalog (an adapter unplugged) starts afresh when it comes back.
+    for (auto silence = silences.begin(); silence != silences.end();) {
+        if (listed.contains(silence.key()))
+            ++silence;
+        else
+            silence = silences.erase(silence);
     }
     for (size_t i = 0; i < probes.size(); ++i) {
         Probe &probe = probes[i];
@@ -150,6 +225,15 @@ void DeviceSearch::onAttempted(quint64 pass, size_t index, bool answered,
     probe.state = answered ? Probe::Answered : Probe::Silent;
     probe.type = type;
     probe.problems += problems;
+    if (!answered && problems.isEmpty()) {
+        // Opened, and nothing answered: while it stays so, it says so every pass.
+        if (noteSilence(probe.device))
+            probe.problems.append({probe.port, PortProblem::Quiet, QString()});
+    } else {
+        silences.remove(probe.device);
+        if (answered)
+            served.insert(probe.device);
+    }
     if (!answered)
         idle.push_back(std::move(probe.invoker));
     handOverInOrder();
@@ -167,6 +251,7 @@ void DeviceSearch::handOverInOrder()
             continue; // let go: releasing the invoker closes the port
         if (remaining > 0)
             --remaining;
+        handedOver.insert(probe.device, invoker);
         Q_EMIT found(FoundPort {probe.port, probe.type, std::move(invoker)});
         if (pass != passNumber)
             return; // the receiver stopped and restarted the search
@@ -191,10 +276,12 @@ void DeviceSearch::finishPass()
 }
 
 std::vector<FoundPort> DeviceSearch::searchOnce(std::shared_ptr<const PortCatalog> catalog,
-                                                PortExclusion exclusion, PortProblems *problems)
+                                                PortExclusion exclusion, PortProblems *problems,
+                                                PortGuard guard)
 {
     std::vector<FoundPort> found;
     DeviceSearch search(std::move(catalog), std::move(exclusion));
+    search.setGuard(std::move(guard));
     QEventLoop loop;
     connect(&search, &DeviceSearch::found, &loop,
             [&found](const FoundPort &chassis) { found.push_back(chassis); });

@@ -1,17 +1,19 @@
 #pragma once
 
+#include "PortCatalog.h"
 #include "PortExclusion.h"
+#include "PortGuard.h"
 #include "PortProblem.h"
 #include "SearchDevice.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QSet>
 #include <QtCore/QTimer>
 #include <memory>
 #include <vector>
 
-class PortCatalog;
 class TransactionInvoker;
 
 // A chassis that answered the identification. Its invoker holds the open port, in application
@@ -30,6 +32,12 @@ struct FoundPort
 // nothing. The chassis that answer are handed over in the order of the catalog, each as soon as
 // every port listed before it has answered or given up. Passes follow each other a pause apart.
 //
+// A pass opens each device once, whatever number of names the catalog gives it, and never one that
+// a chassis handed over still holds (as root the system would let a second name open it). It leaves
+// alone what the guard names (the kernel's console, a terminal another program holds), and a port
+// that stays silent is probed less and less often, so the unused ports of a site are not opened
+// every two seconds for years.
+//
 // Lives in the GUI thread (or any thread with an event loop); its signals are emitted there.
 class DeviceSearch : public QObject
 {
@@ -37,6 +45,8 @@ class DeviceSearch : public QObject
 public:
     static constexpr int DefaultPassPauseMs = 1000;
     static constexpr int DefaultRestMs = 60000;
+    static constexpr int DefaultQuietRestMs = 4000;
+    static constexpr int DefaultQuietCeilingMs = 60000;
     static constexpr int NoLimit = -1;
 
     explicit DeviceSearch(std::shared_ptr<const PortCatalog> catalog,
@@ -67,11 +77,25 @@ public:
     void fullReadSucceeded(const QString &port);
     void setRestPeriod(int msecs) { restMs = msecs; }
 
+    // A port that opens but stays silent two passes in a row rests `firstMs` before its next
+    // probe, and twice as long after each further silence, up to `ceilingMs`; the passes report it
+    // as PortProblem::Quiet meanwhile. An answer, a failed open or the port leaving the catalog
+    // (an adapter unplugged) ends the backoff. A port where a chassis answered before rests no
+    // longer than `firstMs`: a chassis that restarts or is switched on again is back in seconds.
+    void setQuietRest(int firstMs, int ceilingMs);
+    // How long a port rests after `silences` silent probes in a row.
+    static int quietRestMs(int silences, bool servedBefore, int firstMs, int ceilingMs);
+
+    // What the passes leave closed besides the exclusions (the system's console and held ports by
+    // default).
+    void setGuard(PortGuard guard) { this->guard = std::move(guard); }
+
     // One pass over `catalog`, waiting for it in a local event loop: every chassis that answered,
     // in the order of the catalog, and the ports that could not take part.
     static std::vector<FoundPort> searchOnce(std::shared_ptr<const PortCatalog> catalog,
                                              PortExclusion exclusion = PortExclusion(),
-                                             PortProblems *problems = nullptr);
+                                             PortProblems *problems = nullptr,
+                                             PortGuard guard = PortGuard());
 
 Q_SIGNALS:
     // Connect directly: the receiver takes the invoker over while the signal is delivered. It may
@@ -85,6 +109,7 @@ private:
     {
         enum State { Pending, Answered, Silent };
         QString port;
+        QString device;
         State state = Pending;
         SearchDevice::DeviceType type = SearchDevice::Tarsel;
         std::shared_ptr<TransactionInvoker> invoker;
@@ -93,13 +118,17 @@ private:
 
     void resume();
     void startPass();
-    void onListed(quint64 pass, const QStringList &ports);
+    void onListed(quint64 pass, const CatalogPorts &ports, const PortProblems &guarded);
     void onAttempted(quint64 pass, size_t index, bool answered, SearchDevice::DeviceType type,
                      const PortProblems &problems);
     void handOverInOrder();
     void finishPass();
     std::shared_ptr<TransactionInvoker> idleInvoker();
     bool isResting(const QString &port);
+    bool isHeldByHandedOver(const QString &device);
+    bool isQuiet(const QString &device);
+    // After a probe that opened the port: true when the port is now in its backoff.
+    bool noteSilence(const QString &device);
 
     const std::shared_ptr<const PortCatalog> catalog;
     const PortExclusion exclusion;
@@ -114,6 +143,18 @@ private:
     QTimer pause;
     QHash<QString, int> failedFullReads;
     QHash<QString, QDeadlineTimer> restingUntil;
+    PortGuard guard;
+    int quietFirstMs = DefaultQuietRestMs;
+    int quietCeilingMs = DefaultQuietCeilingMs;
+    struct Silence
+    {
+        int count = 0;
+        QDeadlineTimer until;
+    };
+    QHash<QString, Silence> silences; // by device
+    QSet<QString> served; // devices where a chassis answered
+    // The devices of the chassis handed over, while their invokers live.
+    QHash<QString, std::weak_ptr<TransactionInvoker>> handedOver;
     // Ports that gave no answer leave their invokers (port closed) for the next pass.
     std::vector<std::shared_ptr<TransactionInvoker>> idle;
     std::unique_ptr<TransactionInvoker> lister;

@@ -1,14 +1,18 @@
 #include "ListPorts.h"
 
-#include "PortCatalog.h"
-
-ListPorts::ListPorts(std::shared_ptr<const PortCatalog> catalog)
+ListPorts::ListPorts(std::shared_ptr<const PortCatalog> catalog, PortGuard guard)
     : catalog(std::move(catalog))
-{ }
+    , guard(std::move(guard))
+{
+    static const int registered = qRegisterMetaType<CatalogPorts>("CatalogPorts")
+        + qRegisterMetaType<PortProblems>("PortProblems");
+    Q_UNUSED(registered)
+}
 
 void ListPorts::run(QSerialPort *, CancelFlag cancelled)
 {
     if (*cancelled)
         return;
-    Q_EMIT listed(catalog->ports());
+    const CatalogPorts ports = catalog->devices();
+    Q_EMIT listed(ports, guard.check(ports));
 }

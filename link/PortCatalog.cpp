@@ -1,6 +1,19 @@
 #include "PortCatalog.h"
 
+#include "PortExclusion.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSet>
 #include <QtSerialPort/QSerialPortInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <sys/types.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/sysmacros.h>
+#endif
 
 namespace {
 
@@ -46,6 +59,44 @@ private:
 };
 
 } // namespace
+
+CatalogPorts PortCatalog::devices() const
+{
+    CatalogPorts devices;
+    QSet<QString> seen;
+    const QStringList names = ports();
+    for (const QString &name : names) {
+        const QString device = deviceOf(name);
+        if (seen.contains(device))
+            continue;
+        seen.insert(device);
+        devices.append({name, device});
+    }
+    return devices;
+}
+
+QString PortCatalog::deviceOf(const QString &port)
+{
+    // A network address (scheme://host:port) names no local device: it passes as it is.
+    if (port.contains(QLatin1String("://")))
+        return port;
+    const QString location = PortExclusion::locationOf(port);
+#ifdef Q_OS_WIN
+    return location.toUpper(); // COM3 and com3 are one port
+#else
+    struct stat status;
+    if (::stat(QFile::encodeName(location).constData(), &status) == 0 && S_ISCHR(status.st_mode))
+        return characterDevice(major(status.st_rdev), minor(status.st_rdev));
+    // Not a device (yet): a missing path or a plain file is known by where it leads.
+    const QString canonical = QFileInfo(location).canonicalFilePath();
+    return canonical.isEmpty() ? location : canonical;
+#endif
+}
+
+QString PortCatalog::characterDevice(quint64 major, quint64 minor)
+{
+    return QStringLiteral("char:%1:%2").arg(major).arg(minor);
+}
 
 std::shared_ptr<const PortCatalog> PortCatalog::system(const QStringList &extraPaths)
 {

@@ -57,6 +57,13 @@ QString PortDiagnostics::reason(const PortProblem &problem)
         return tr("отвечает, но не передает конфигурацию");
     case PortProblem::WaitingForFirmware:
         return tr("ожидает прошивку — tarselctl update-firmware --recover");
+    case PortProblem::Console:
+        return tr("консоль ядра — не опрашивается");
+    case PortProblem::HeldByProgram:
+        return problem.holder.isEmpty() ? tr("занят другой программой")
+                                        : tr("занят другой программой (%1)").arg(problem.holder);
+    case PortProblem::Quiet:
+        return tr("нет ответа — опрашивается реже");
     case PortProblem::OtherError:
         break;
     }

@@ -18,11 +18,23 @@ struct PortProblem
         OtherError,
         Resting, // answered the identification but twice failed the full read; left alone a while
         WaitingForFirmware, // a boot loader asks for firmware blocks: a transfer was cut off
+        Console, // the kernel's console; never opened
+        HeldByProgram, // another program has it open (a getty, a terminal program); never opened
+        Quiet, // opened and silent pass after pass; probed less and less often, up to a ceiling
     };
+
+    PortProblem(QString port = QString(), Kind kind = OtherError, QString errorText = QString(),
+                QString holder = QString())
+        : port(std::move(port))
+        , kind(kind)
+        , errorText(std::move(errorText))
+        , holder(std::move(holder))
+    { }
 
     QString port;
     Kind kind = OtherError;
     QString errorText; // the system's own words, from QSerialPort
+    QString holder; // HeldByProgram: the program that holds the port ("agetty, PID 612")
 
     // Why `port`, listed as `name`, did not open.
     static PortProblem fromFailedOpen(const QString &name, const QSerialPort &port);

@@ -1,9 +1,12 @@
 #include "EventLog.h"
+#include "FakeSystemTree.h"
 #include "MainWindow.h"
 #include "MiniView.h"
 #include "Module.h"
 #include "ModuleView.h"
+#include "OpenWatch.h"
 #include "PortCatalog.h"
+#include "PseudoTerminal.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
@@ -126,6 +129,8 @@ private Q_SLOTS:
     void simulatedChassisIsMarked();
     void searchingPageExplainsPorts();
     void searchingPageNamesAWaitingBootLoader();
+    void searchingPageSaysWhyPortsAreLeftAlone();
+    void deviceAndItsLinkGiveOneTab();
     void unsavedChangesAreMarked_data();
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
@@ -420,6 +425,65 @@ void TestDeviceTabs::searchingPageNamesAWaitingBootLoader()
     QVERIFY(searching());
     QCOMPARE(tabs()->count(), 0);
     QCOMPARE(stuck->state(), Sim::SimulatedChassis::State::BootLoader);
+}
+
+// The kernel's console and a line a getty holds are never opened; the searching page says why.
+void TestDeviceTabs::searchingPageSaysWhyPortsAreLeftAlone()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 12));
+    FakeSystemTree system;
+    QVERIFY(system.isValid());
+    // tty0 is a device of its own; the console is the terminal it stands for.
+    PseudoTerminal terminalZero;
+    QVERIFY(terminalZero.isValid());
+    system.addTty(QStringLiteral("tty0"), terminalZero.slavePath());
+    system.setConsole(QStringLiteral("tty0"));
+    system.addTty(QStringLiteral("tty2"), chassis[0]->slavePath());
+    system.setActiveTerminal(QStringLiteral("tty2"));
+    system.addProcess(4242, QStringLiteral("agetty"), chassis[1]->slavePath());
+    SearchSetup setup;
+    setup.catalog = PortCatalog::fixed({chassis[0]->slavePath(), chassis[1]->slavePath()});
+    setup.guard = PortGuard({system.sysfs(), system.procfs()});
+    window = std::make_unique<MainWindow>(setup);
+    window->show();
+
+    QTRY_VERIFY_WITH_TIMEOUT(portProblems()->isVisible(), 4000);
+    QCOMPARE(
+        portProblems()->text().split(QLatin1Char('\n')),
+        QStringList({chassis[0]->slavePath() + QStringLiteral(": консоль ядра — не опрашивается"),
+                     chassis[1]->slavePath()
+                         + QStringLiteral(": занят другой программой (agetty, PID 4242)")}));
+    QCOMPARE(chassis[0]->receivedCount(), 0);
+    QCOMPARE(chassis[1]->receivedCount(), 0);
+    QCOMPARE(tabs()->count(), 0);
+}
+
+// A chassis listed under its path and a link to it gets one tab, and the passes that follow never
+// open it again under the other name.
+void TestDeviceTabs::deviceAndItsLinkGiveOneTab()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 12));
+    chassis.back()->setSilent(true); // each probe of it marks a pass
+    const QString path = chassis.front()->slavePath();
+    OpenWatch opens(path);
+    QVERIFY(opens.isValid());
+    QTemporaryDir links;
+    const QString byId = links.filePath(QStringLiteral("usb-adapter-if00-port0"));
+    QVERIFY(QFile::link(path, byId));
+    window = std::make_unique<MainWindow>(
+        PortCatalog::fixed({byId, path, chassis.back()->slavePath(), byId}));
+    window->show();
+
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials(), QStringList {QStringLiteral("PSN000000011")}, 10000);
+    // Two more probes of the silent one: at least one whole pass after the tab came.
+    const int probes = chassis.back()->receivedCount();
+    QTRY_VERIFY_WITH_TIMEOUT(chassis.back()->receivedCount() >= probes + 2, 15000);
+    QCOMPARE(shownSerials(), QStringList {QStringLiteral("PSN000000011")});
+    QCOMPARE(opens.opens(), 1);
 }
 
 void TestDeviceTabs::unsavedChangesAreMarked_data()

@@ -1,6 +1,7 @@
 // tarselctl's frame, list and info through the real executable against simulated chassis.
 
 #include "CtlRun.h"
+#include "FakeSystemTree.h"
 #include "SimulatedChassis.h"
 
 #include <QtCore/QFile>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void listsChassisInPortOrder();
     void listsAsJsonArray();
     void listWithoutChassisSaysSo();
+    void listOffersEachDeviceOnce();
+    void listSaysWhyPortsAreLeftAlone();
     void excludedPortsAreNeverOpened_data();
     void excludedPortsAreNeverOpened();
     void infoPrintsIdentityAndSlots_data();
@@ -222,6 +225,53 @@ void TestCtlRead::listWithoutChassisSaysSo()
     QCOMPARE(result.exitCode, 3);
     QCOMPARE(result.out, QString());
     QVERIFY2(result.err.contains(QStringLiteral("Устройства не найдены")), qPrintable(result.err));
+}
+
+// A chassis under its own path, a link to it and the link again: one probe, one row.
+void TestCtlRead::listOffersEachDeviceOnce()
+{
+    auto x = tarselX();
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString byId = dir.filePath(QStringLiteral("usb-adapter-if00-port0"));
+    QVERIFY(QFile::link(x->slavePath(), byId));
+
+    const CtlResult result
+        = runCtl(onlyPorts({x->slavePath(), byId, byId}) << QStringLiteral("list"), dir.path());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
+    const QStringList lines = result.outLines();
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(cells(lines.at(1)).value(0), x->slavePath());
+}
+
+// The kernel's console and a line a getty holds are never opened, and the report says why.
+void TestCtlRead::listSaysWhyPortsAreLeftAlone()
+{
+    auto console = tarselX();
+    auto getty = tarsel();
+    FakeSystemTree system;
+    QVERIFY(system.isValid());
+    system.addTty(QStringLiteral("ttyS0"), console->slavePath());
+    system.setConsole(QStringLiteral("ttyS0"));
+    system.addProcess(4242, QStringLiteral("agetty"), getty->slavePath());
+    qputenv("TARSEL_SYSFS_ROOT", system.sysfs().toLocal8Bit());
+    qputenv("TARSEL_PROCFS_ROOT", system.procfs().toLocal8Bit());
+    const CtlResult result
+        = runCtl(onlyPorts({console->slavePath(), getty->slavePath()}) << QStringLiteral("list"));
+    qunsetenv("TARSEL_SYSFS_ROOT");
+    qunsetenv("TARSEL_PROCFS_ROOT");
+
+    QCOMPARE(result.exitCode, 3);
+    const QStringList errors = result.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(
+        errors.contains(console->slavePath() + QStringLiteral(": консоль ядра — не опрашивается")),
+        qPrintable(result.err));
+    QVERIFY2(errors.contains(getty->slavePath()
+                             + QStringLiteral(": занят другой программой (agetty, PID 4242)")),
+             qPrintable(result.err));
+    QCOMPARE(console->receivedCount(), 0);
+    QCOMPARE(getty->receivedCount(), 0);
 }
 
 void TestCtlRead::excludedPortsAreNeverOpened_data()

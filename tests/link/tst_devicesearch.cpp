@@ -6,6 +6,7 @@
 #include "TransactionInvoker.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
@@ -84,6 +85,11 @@ private Q_SLOTS:
     void capacityLimitsTheHandOvers();
     void portThatFailsItsFullReadTwiceRests();
     void destroyingTheSearchEndsItsProbes();
+    void oneDeviceUnderSeveralNamesIsProbedOnce();
+    void aliasOfAHandedOverPortIsNeverProbed();
+    void silentPortIsProbedLessOften();
+    void quietRestGrowsToItsCeiling_data();
+    void quietRestGrowsToItsCeiling();
 };
 
 // Four silent ports cost one identification window, not four; every port gets one request.
@@ -200,6 +206,110 @@ void TestDeviceSearch::destroyingTheSearchEndsItsProbes()
     QVERIFY(recorder.found.empty());
     for (const QString &path : peers.paths())
         QVERIFY(canOpen(path));
+}
+
+// A link beside its device, a link to the link and the device itself: one probe, one chassis,
+// under the first name.
+void TestDeviceSearch::oneDeviceUnderSeveralNamesIsProbedOnce()
+{
+    Peers peers({{{TarselXReply}}});
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    const QString byId = links.filePath(QStringLiteral("usb-adapter-if00-port0"));
+    const QString linkToLink = links.filePath(QStringLiteral("chassis"));
+    QVERIFY(QFile::link(peers.paths().at(0), byId));
+    QVERIFY(QFile::link(byId, linkToLink));
+
+    PortProblems problems;
+    const std::vector<FoundPort> found = DeviceSearch::searchOnce(
+        PortCatalog::fixed({byId, peers.paths().at(0), linkToLink, byId}), PortExclusion(),
+        &problems);
+    QCOMPARE(int(found.size()), 1);
+    QCOMPARE(found.front().port, byId);
+    QCOMPARE(peers.at(0).requests().size(), 1);
+    QVERIFY(problems.isEmpty());
+}
+
+// The system would let a second name open the device again (always as root, whatever exclusive
+// access says): a pass leaves a chassis' device alone under every name while its invoker lives.
+void TestDeviceSearch::aliasOfAHandedOverPortIsNeverProbed()
+{
+    Peers peers({{{TarselXReply}}});
+    QTemporaryDir links;
+    QVERIFY(links.isValid());
+    const QString alias = links.filePath(QStringLiteral("alias"));
+    QVERIFY(QFile::link(peers.paths().at(0), alias));
+    DeviceSearch search(PortCatalog::fixed({peers.paths().at(0), alias}));
+    search.setPassPause(20);
+    Recorder recorder(search);
+    search.start();
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 1, 5000);
+    recorder.passes.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.passes.size() >= 3, 5000);
+    QCOMPARE(peers.at(0).requests().size(), 1);
+    // Nothing to say about a port that serves a chassis.
+    for (const PortProblems &problems : qAsConst(recorder.passes))
+        QVERIFY(problems.isEmpty());
+    QCOMPARE(int(recorder.found.size()), 1);
+
+    // Once the chassis is let go, its device is probed again.
+    recorder.found.clear();
+    QTRY_COMPARE_WITH_TIMEOUT(int(recorder.found.size()), 1, 5000);
+    QCOMPARE(peers.at(0).requests().size(), 2);
+}
+
+// A port that opens and stays silent rests between probes after its second silence, and says so
+// every pass while it rests and when it is probed again.
+void TestDeviceSearch::silentPortIsProbedLessOften()
+{
+    Peers peers(QList<Replies> {Replies()});
+    const QString port = peers.paths().at(0);
+    DeviceSearch search(PortCatalog::fixed({port}));
+    search.setPassPause(20);
+    search.setQuietRest(1500, 1500);
+    Recorder recorder(search);
+    search.start();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.passes.size() >= 5, 8000);
+    // The first silence may be a chassis switched on late: nothing said, probed again next pass.
+    QCOMPARE(kindsFor(recorder.passes.at(0), port), QList<PortProblem::Kind>());
+    for (int pass = 1; pass < 5; ++pass)
+        QCOMPARE(kindsFor(recorder.passes.at(pass), port),
+                 QList<PortProblem::Kind> {PortProblem::Quiet});
+    QCOMPARE(peers.at(0).requests().size(), 2);
+
+    // After its rest it is probed again, and stays quiet.
+    QTRY_COMPARE_WITH_TIMEOUT(peers.at(0).requests().size(), 3, 5000);
+    const int passes = recorder.passes.size();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.passes.size() > passes, 5000);
+    QCOMPARE(kindsFor(recorder.passes.last(), port), QList<PortProblem::Kind> {PortProblem::Quiet});
+}
+
+void TestDeviceSearch::quietRestGrowsToItsCeiling_data()
+{
+    QTest::addColumn<int>("silences");
+    QTest::addColumn<bool>("servedBefore");
+    QTest::addColumn<int>("restMs");
+    QTest::newRow("first silence: no rest") << 1 << false << 0;
+    QTest::newRow("second silence: the first rest") << 2 << false << 4000;
+    QTest::newRow("third: twice that") << 3 << false << 8000;
+    QTest::newRow("fifth") << 5 << false << 32000;
+    QTest::newRow("sixth reaches the ceiling") << 6 << false << 60000;
+    QTest::newRow("a year of silence: still the ceiling") << 1000000 << false << 60000;
+    // A chassis that restarts, or is switched off and on, is back within seconds.
+    QTest::newRow("a chassis' port: first silence") << 1 << true << 0;
+    QTest::newRow("a chassis' port: the first rest") << 2 << true << 4000;
+    QTest::newRow("a chassis' port: no longer later") << 6 << true << 4000;
+}
+
+void TestDeviceSearch::quietRestGrowsToItsCeiling()
+{
+    QFETCH(int, silences);
+    QFETCH(bool, servedBefore);
+    QFETCH(int, restMs);
+    QCOMPARE(DeviceSearch::quietRestMs(silences, servedBefore, DeviceSearch::DefaultQuietRestMs,
+                                       DeviceSearch::DefaultQuietCeilingMs),
+             restMs);
 }
 
 QTEST_GUILESS_MAIN(TestDeviceSearch)

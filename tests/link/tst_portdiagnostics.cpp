@@ -12,6 +12,8 @@ private Q_SLOTS:
     void line_data();
     void line();
     void ownPortsAreLeftOut();
+    void portsLeftAlone_data();
+    void portsLeftAlone();
 };
 
 void TestPortDiagnostics::line_data()
@@ -74,6 +76,35 @@ void TestPortDiagnostics::ownPortsAreLeftOut()
     const QStringList lines = PortDiagnostics::lines(problems, {"/dev/pts/7", "/dev/pts/9"});
     QCOMPARE(lines.size(), 1);
     QVERIFY(lines.first().startsWith("/dev/pts/8: "));
+}
+
+// The ports the search leaves alone on purpose say why, in the words of the other reasons.
+void TestPortDiagnostics::portsLeftAlone_data()
+{
+    QTest::addColumn<PortProblem::Kind>("kind");
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the kernel's console")
+        << PortProblem::Console << QString() << QStringLiteral("консоль ядра — не опрашивается");
+    QTest::newRow("held by a getty, named")
+        << PortProblem::HeldByProgram << QStringLiteral("agetty, PID 612")
+        << QStringLiteral("занят другой программой (agetty, PID 612)");
+    QTest::newRow("held by a program not known by name")
+        << PortProblem::HeldByProgram << QString() << QStringLiteral("занят другой программой");
+    QTest::newRow("silent, probed less often")
+        << PortProblem::Quiet << QString() << QStringLiteral("нет ответа — опрашивается реже");
+}
+
+void TestPortDiagnostics::portsLeftAlone()
+{
+    QFETCH(PortProblem::Kind, kind);
+    QFETCH(QString, holder);
+    QFETCH(QString, reason);
+    const PortProblem problem(QStringLiteral("ttyS0"), kind, QString(), holder);
+    QCOMPARE(PortDiagnostics::reason(problem), reason);
+#ifndef Q_OS_WIN
+    QCOMPARE(PortDiagnostics::line(problem), QStringLiteral("/dev/ttyS0: ") + reason);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestPortDiagnostics)
