@@ -6,7 +6,7 @@ ListPorts::ListPorts(std::shared_ptr<const PortCatalog> catalog)
     : catalog(std::move(catalog))
 { }
 
-void ListPorts::run(QSerialPort *, CancelFlag cancelled)
+void ListPorts::run(Port *, CancelFlag cancelled)
 {
     if (*cancelled)
         return;

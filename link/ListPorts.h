@@ -15,7 +15,7 @@ class ListPorts : public Interfaces::Transaction
 public:
     explicit ListPorts(std::shared_ptr<const PortCatalog> catalog);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     void listed(QStringList ports);

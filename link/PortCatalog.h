@@ -10,7 +10,7 @@ class PortCatalog
 {
 public:
     virtual ~PortCatalog() = default;
-    // Names or paths accepted by QSerialPort::setPortName. Called on the search's worker thread.
+    // Names or paths accepted by Port::setPortName. Called on the search's worker thread.
     virtual QStringList ports() const = 0;
 
     static std::shared_ptr<const PortCatalog> system(const QStringList &extraPaths = {});

@@ -1,15 +1,14 @@
 #include "SearchDevice.h"
 
 #include "Commands.h"
+#include "Port.h"
 #include "IdentificationReader.h"
-#include "LowLatency.h"
 #include "PortCatalog.h"
 #include "PortWait.h"
 #include "SerialLink.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
-#include <QtSerialPort/QSerialPort>
 
 namespace {
 
@@ -31,7 +30,7 @@ SearchDevice::SearchDevice(std::shared_ptr<const PortCatalog> catalog, PortExclu
     Q_UNUSED(registered)
 }
 
-void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
+void SearchDevice::run(Port *port, CancelFlag cancelled)
 {
     if (*cancelled)
         return;
@@ -59,20 +58,18 @@ void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
     }
 }
 
-bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
                            PortProblems &problems)
 {
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
-        problems.append(PortProblem::fromFailedOpen(name, *port));
-        port->clearError();
+        problems.append(port->openProblem());
         return false;
     }
-    port->clear(QSerialPort::AllDirections);
+    port->discard(true);
     SerialLink link(port);
     if (!link.setupPort() || !link.send(CmdIdentify)) {
         port->close();
-        port->clearError();
         return false;
     }
     IdentificationReader reader(port);
@@ -80,8 +77,7 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
     while (!deadline.hasExpired()) {
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
-            // Only a chassis' port: the flag outlives the connection in the driver.
-            LowLatency::request(port);
+            port->chassisFound();
             return true;
         case IdentificationReader::Rejected:
             continue;
@@ -92,6 +88,5 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
             break;
     }
     port->close();
-    port->clearError();
     return false;
 }

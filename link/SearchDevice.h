@@ -8,7 +8,7 @@
 #include <memory>
 
 class PortCatalog;
-class QSerialPort;
+class Port;
 
 // Scans the serial ports until one answers the identification request like a chassis, then
 // reports its model and leaves that port open, in application mode, in the invoker's worker.
@@ -26,12 +26,12 @@ public:
     explicit SearchDevice(std::shared_ptr<const PortCatalog> catalog,
                           PortExclusion exclusion = PortExclusion());
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
     // One identification attempt on one port (at most about one and a half seconds). True with the
     // port left open in application mode; false with the port closed and a port that could not be
     // opened added to `problems`.
-    static bool tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+    static bool tryPort(Port *port, const QString &name, DeviceType &type,
                         PortProblems &problems);
 
 Q_SIGNALS:

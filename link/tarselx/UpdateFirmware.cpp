@@ -31,7 +31,7 @@ UpdateFirmware::UpdateFirmware(FirmwareFile firmware, Start start, QObject *pare
     , start(start)
 { }
 
-void UpdateFirmware::run(QSerialPort *port, CancelFlag)
+void UpdateFirmware::run(Port *port, CancelFlag)
 {
     SerialLink link(port);
     Q_EMIT started();

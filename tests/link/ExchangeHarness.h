@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
+#include "Port.h"
+
 #include <QtSerialPort/QSerialPort>
 #include <atomic>
 #include <functional>
@@ -27,7 +29,7 @@ QByteArray request(quint8 command, const QByteArray &data = {});
 ScriptedPeer::Script answering(const QHash<int, QByteArray> &replies,
                                std::function<void(quint8 command)> onRequest = {});
 
-// The program's side of a line to a scripted chassis: a real QSerialPort on the pseudo-terminal,
+// The program's side of a line to a scripted chassis: a real serial port (Port over QSerialPort) on the pseudo-terminal,
 // opened and in application mode on the test thread, where transactions run synchronously.
 struct Line
 {
@@ -36,7 +38,7 @@ struct Line
     QList<quint8> commands() const;
 
     ScriptedPeer peer;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 

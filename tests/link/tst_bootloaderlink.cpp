@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "PseudoTerminal.h"
+#include "Port.h"
 #include "SerialLink.h"
 #include "Wire.h"
 
@@ -57,7 +58,7 @@ struct BootLine
     }
 
     PseudoTerminal pty;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 

@@ -2,6 +2,7 @@
 #include "ExchangeHarness.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
+#include "Port.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
 #include "TransactionInvoker.h"
@@ -98,7 +99,7 @@ struct SimLine
     }
 
     Sim::SimulatedChassis chassis;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 
