@@ -2,6 +2,7 @@
 
 #include "PortAddress.h"
 #include "SerialTransport.h"
+#include "TcpTransport.h"
 
 #include <QtSerialPort/QSerialPort>
 
@@ -25,6 +26,8 @@ bool Port::open(OpenMode mode)
         transport = std::make_unique<SerialTransport>();
         break;
     case PortAddress::RawTcp:
+        transport = std::make_unique<TcpTransport>();
+        break;
     case PortAddress::Rfc2217:
         transport.reset();
         problem = {name_, PortProblem::OtherError, QStringLiteral("unsupported")};
@@ -92,6 +95,11 @@ void Port::discard(bool output)
     // What the device layer already buffered goes too.
     skip(QIODevice::bytesAvailable());
     transport->discard(output);
+}
+
+bool Port::lostProblem(PortProblem &problem) const
+{
+    return transport && transport->lostProblem(problem);
 }
 
 void Port::chassisFound()

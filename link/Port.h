@@ -42,6 +42,8 @@ public:
     // Drops the unread input; with `output` also what was not sent yet.
     void discard(bool output = false);
     void chassisFound();
+    // Why the open port stopped working, when its transport can tell.
+    bool lostProblem(PortProblem &problem) const;
 
     // The local serial device under the port, or null for a network port.
     QSerialPort *serialPort() const;

@@ -9,6 +9,16 @@ const QString TelnetPrefix = QStringLiteral("rfc2217://");
 
 } // namespace
 
+QString PortAddress::canonicalName() const
+{
+    if (kind == Local || !valid)
+        return name;
+    const QString scheme = kind == RawTcp ? QStringLiteral("socket") : QStringLiteral("rfc2217");
+    const QString shownHost
+        = host.contains(QLatin1Char(':')) ? QStringLiteral("[%1]").arg(host) : host.toLower();
+    return QStringLiteral("%1://%2:%3").arg(scheme, shownHost).arg(tcpPort);
+}
+
 bool PortAddress::isNetwork(const QString &name)
 {
     return name.startsWith(RawPrefix, Qt::CaseInsensitive)
@@ -18,6 +28,7 @@ bool PortAddress::isNetwork(const QString &name)
 PortAddress PortAddress::parse(const QString &name)
 {
     PortAddress address;
+    address.name = name;
     if (!isNetwork(name))
         return address;
     address.kind = name.startsWith(RawPrefix, Qt::CaseInsensitive) ? RawTcp : Rfc2217;

@@ -17,11 +17,13 @@ struct PortProblem
         Missing, // no such device
         OtherError,
         Resting, // answered the identification but twice failed the full read; left alone a while
+        Unresolved, // a serial device server's host name that does not resolve
+        Unreachable, // a serial device server that refuses or does not answer the connection
     };
 
     QString port;
     Kind kind = OtherError;
-    QString errorText; // the system's own words, from QSerialPort
+    QString errorText; // the system's own words (QSerialPort, QTcpSocket) or the server's
 
     // Why `port`, listed as `name`, did not open.
     static PortProblem fromFailedOpen(const QString &name, const QSerialPort &port);

@@ -41,4 +41,11 @@ public:
     virtual QString errorString() const = 0;
     // Called once a chassis answered on the port.
     virtual void chassisFound() { }
+    // Why a port that opened stopped working, when the transport can tell (a server that closed
+    // the connection because another client holds the port). False when it cannot.
+    virtual bool lostProblem(PortProblem &problem) const
+    {
+        Q_UNUSED(problem)
+        return false;
+    }
 };

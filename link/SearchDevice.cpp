@@ -1,8 +1,8 @@
 #include "SearchDevice.h"
 
 #include "Commands.h"
-#include "Port.h"
 #include "IdentificationReader.h"
+#include "Port.h"
 #include "PortCatalog.h"
 #include "PortWait.h"
 #include "SerialLink.h"
@@ -12,8 +12,18 @@
 
 namespace {
 
-constexpr int ReplyWindowMs = 1000;
+constexpr int ReplyWindowMs = LinkTiming::IdentificationWindowMs;
 constexpr int PassPauseMs = 1000;
+
+// Closes a port that gave no answer; a server that ended the connection (busy, or its device
+// could not be opened) is a problem with its reason, silence is none.
+void closeReporting(Port *port, PortProblems &problems)
+{
+    PortProblem problem;
+    if (port->lostProblem(problem))
+        problems.append(problem);
+    port->close();
+}
 
 } // namespace
 
@@ -69,7 +79,7 @@ bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
     port->discard(true);
     SerialLink link(port);
     if (!link.setupPort() || !link.send(CmdIdentify)) {
-        port->close();
+        closeReporting(port, problems);
         return false;
     }
     IdentificationReader reader(port);
@@ -87,6 +97,6 @@ bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
         if (!PortWait::forInput(port, int(deadline.remainingTime())))
             break;
     }
-    port->close();
+    closeReporting(port, problems);
     return false;
 }
