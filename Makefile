@@ -12,6 +12,8 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core dbus-daemon \
 	libcivetweb-dev prometheus systemd
+# rfc2217:// ports: the telnet library, and the serial device server the network tests start.
+PACKAGES += libtelnet-dev pkgconf ser2net
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run

@@ -1,6 +1,7 @@
 #include "Port.h"
 
 #include "PortAddress.h"
+#include "Rfc2217Transport.h"
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 
@@ -29,9 +30,8 @@ bool Port::open(OpenMode mode)
         transport = std::make_unique<TcpTransport>();
         break;
     case PortAddress::Rfc2217:
-        transport.reset();
-        problem = {name_, PortProblem::OtherError, QStringLiteral("unsupported")};
-        return false;
+        transport = std::make_unique<Rfc2217Transport>();
+        break;
     }
     if (!transport->open(name_, problem)) {
         transport.reset();
