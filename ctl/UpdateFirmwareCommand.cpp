@@ -4,9 +4,9 @@
 #include "Console.h"
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
+#include "FirmwareUpdateTexts.h"
 #include "LatchedErrors.h"
 #include "OpenPort.h"
-#include "FirmwareUpdateTexts.h"
 #include "ProgressPrinter.h"
 #include "Session.h"
 #include "SignalShield.h"
@@ -48,6 +48,11 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
     Device &device = session->device();
     if (device.model() != SearchDevice::TarselX) {
         console.error(tr("Прошивка Tarsel не обновляется программой"));
+        return ExitCode::BadUsage;
+    }
+    if (const QString refusal = FirmwareUpdateTexts::refusalForPort(session->port());
+        !refusal.isEmpty()) {
+        console.error(refusal);
         return ExitCode::BadUsage;
     }
 
@@ -130,6 +135,10 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
     const QString &port = invocation.arguments.at(0);
     if (Session::isSerialNumberText(port)) {
         console.error(tr("Загрузчик не называет серийного номера: укажите порт устройства"));
+        return ExitCode::BadUsage;
+    }
+    if (const QString refusal = FirmwareUpdateTexts::refusalForPort(port); !refusal.isEmpty()) {
+        console.error(refusal);
         return ExitCode::BadUsage;
     }
     const FirmwareFile file(invocation.arguments.at(1));

@@ -10,9 +10,9 @@ namespace {
 
 QString program()
 {
-    return QStandardPaths::findExecutable(QStringLiteral("ser2net"),
-                                          {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                           QStringLiteral("/usr/bin")});
+    return QStandardPaths::findExecutable(
+        QStringLiteral("ser2net"),
+        {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"), QStringLiteral("/usr/bin")});
 }
 
 } // namespace
@@ -56,7 +56,8 @@ bool Ser2Net::listening(quint16 port) const
     QFile table(QStringLiteral("/proc/net/tcp"));
     if (!table.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray wanted = QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    const QByteArray wanted
+        = QByteArray(":") + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     const QList<QByteArray> lines = table.readAll().split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.simplified().split(' ');
@@ -76,7 +77,8 @@ bool Ser2Net::start()
     for (int i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries.at(i);
         config += "connection: &port" + QByteArray::number(i) + "\n";
-        config += "    accepter: " + QByteArray(entry.mode == Telnet ? "telnet(rfc2217),tcp" : "tcp")
+        config
+            += "    accepter: " + QByteArray(entry.mode == Telnet ? "telnet(rfc2217),tcp" : "tcp")
             + ",127.0.0.1," + QByteArray::number(tcpPorts.at(i)) + "\n";
         config += "    connector: serialdev," + entry.device.toUtf8() + ",19200n81,local\n";
         config += "    options:\n      kickolduser: false\n";
@@ -89,9 +91,9 @@ bool Ser2Net::start()
     }
     file.close();
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program(), {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
-                              configFile, QStringLiteral("-P"),
-                              folder.filePath(QStringLiteral("ser2net.pid"))});
+    process.start(program(),
+                  {QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"), configFile,
+                   QStringLiteral("-P"), folder.filePath(QStringLiteral("ser2net.pid"))});
     if (!process.waitForStarted()) {
         error = process.errorString();
         return false;

@@ -2,8 +2,10 @@
 // (rfc2217://): the search, tarselctl's reads and backups, a second client, a server that goes
 // away and comes back, and ports that cannot be reached.
 
+#include "ChassisSetup.h"
 #include "CtlRun.h"
 #include "DeviceSearch.h"
+#include "FirmwareImage.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "Ser2Net.h"
@@ -17,7 +19,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <fcntl.h>
 #include <memory>
+#include <termios.h>
+#include <unistd.h>
 
 using Sim::SimulatedChassis;
 
@@ -40,6 +45,18 @@ bool fullRead(const FoundPort &chassis)
     // Both spies outlive the transaction: its signals reach them queued.
     return QTest::qWaitFor([&] { return success.count() + failure.count() > 0; }, 10000)
         && success.count() == 1;
+}
+
+// The speed the pseudo-terminal's line is set to, as the server left it.
+speed_t lineSpeed(const QString &path)
+{
+    const int fd = ::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return B0;
+    termios attributes {};
+    const speed_t speed = ::tcgetattr(fd, &attributes) == 0 ? ::cfgetospeed(&attributes) : B0;
+    ::close(fd);
+    return speed;
 }
 
 // A poll on a found chassis' invoker: true when it succeeded, false when it failed.
@@ -71,6 +88,8 @@ private Q_SLOTS:
     void serverRestartLosesAndFindsAgain();
     void unreachablePorts_data();
     void unreachablePorts();
+    void firmwareUpdate_data();
+    void firmwareUpdate();
 };
 
 void TestSer2Net::initTestCase()
@@ -85,7 +104,8 @@ void TestSer2Net::searchFindsChassisThroughBothModesAndLocal()
     SimulatedChassis behindTelnet(Sim::Model::Tarsel);
     SimulatedChassis local(Sim::Model::TarselX);
     QVERIFY(behindRaw.isValid() && behindTelnet.isValid() && local.isValid());
-    Ser2Net server({{Ser2Net::Raw, behindRaw.slavePath()}, {Ser2Net::Telnet, behindTelnet.slavePath()}});
+    Ser2Net server(
+        {{Ser2Net::Raw, behindRaw.slavePath()}, {Ser2Net::Telnet, behindTelnet.slavePath()}});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
 
     PortProblems problems;
@@ -244,9 +264,9 @@ void TestSer2Net::unreachablePorts_data()
     QTest::newRow("host name that does not resolve")
         << QStringLiteral("rfc2217://no-such-host.invalid:4001") << int(PortProblem::Unresolved)
         << QStringLiteral("имя узла не найдено");
-    QTest::newRow("no port number") << QStringLiteral("socket://127.0.0.1")
-                                    << int(PortProblem::OtherError)
-                                    << QStringLiteral("неверное имя порта");
+    QTest::newRow("no port number")
+        << QStringLiteral("socket://127.0.0.1") << int(PortProblem::OtherError)
+        << QStringLiteral("неверное имя порта");
 }
 
 void TestSer2Net::unreachablePorts()
@@ -271,6 +291,56 @@ void TestSer2Net::unreachablePorts()
     const CtlResult list = runCtl(onlyPorts({port}) << QStringLiteral("list"));
     QCOMPARE(list.exitCode, 3);
     QVERIFY2(list.err.contains(port + QStringLiteral(": ") + reason), qPrintable(list.err));
+}
+
+void TestSer2Net::firmwareUpdate_data()
+{
+    QTest::addColumn<Ser2Net::Mode>("mode");
+    QTest::addColumn<bool>("updated");
+
+    QTest::newRow("rfc2217:// switches to the boot loader's speed and back")
+        << Ser2Net::Telnet << true;
+    QTest::newRow("socket:// is refused before anything is sent") << Ser2Net::Raw << false;
+}
+
+void TestSer2Net::firmwareUpdate()
+{
+    QFETCH(Ser2Net::Mode, mode);
+    QFETCH(bool, updated);
+
+    QTemporaryDir dir;
+    Sim::FirmwareImage image = Sim::FirmwareImage::generate(8, 136, 0x1300);
+    image.compatibleRevisions = {1};
+    const QString file = dir.filePath(QStringLiteral("new.bsk"));
+    QVERIFY(image.write(file));
+    Sim::ChassisSetup setup = Sim::ChassisSetup::demo(Sim::Model::TarselX);
+    setup.living = false;
+    setup.firmwareVersion = 0x1203;
+    setup.boot.bootTimeMs = 100;
+    SimulatedChassis chassis(setup);
+    QVERIFY(chassis.isValid());
+    QVERIFY(chassis.expectFirmware(file));
+    Ser2Net server({{mode, chassis.slavePath()}});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << server.portName(0) << file,
+                 QString(), 60000);
+    QVERIFY(result.finished);
+    if (updated) {
+        QVERIFY2(result.exitCode == 0, qPrintable(result.err + result.out));
+        QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
+        QCOMPARE(chassis.firmwareVersion(), quint16(0x1300));
+        QCOMPARE(chassis.flashCount(), 1);
+        // The server was asked back to the application speed when the loader was done.
+        QCOMPARE(lineSpeed(chassis.slavePath()), speed_t(B19200));
+    } else {
+        QCOMPARE(result.exitCode, 2);
+        QVERIFY2(result.err.contains(QStringLiteral("RFC 2217")), qPrintable(result.err));
+        QCOMPARE(chassis.firmwareVersion(), quint16(0x1203));
+        for (const auto &message : chassis.received())
+            QVERIFY(message.command != 13); // no restart was asked for
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSer2Net)
