@@ -22,8 +22,9 @@ bool Ser2Net::isInstalled()
     return !program().isEmpty();
 }
 
-Ser2Net::Ser2Net(const QVector<Entry> &entries)
+Ser2Net::Ser2Net(const QVector<Entry> &entries, Setup setup)
     : entries(entries)
+    , setup(setup)
 {
     for (int i = 0; i < entries.size(); ++i)
         tcpPorts << closedPort();
@@ -77,11 +78,13 @@ bool Ser2Net::start()
     for (int i = 0; i < entries.size(); ++i) {
         const Entry &entry = entries.at(i);
         config += "connection: &port" + QByteArray::number(i) + "\n";
-        config
-            += "    accepter: " + QByteArray(entry.mode == Telnet ? "telnet(rfc2217),tcp" : "tcp")
-            + ",127.0.0.1," + QByteArray::number(tcpPorts.at(i)) + "\n";
+        config += "    accepter: " + QByteArray(entry.mode == Telnet ? "telnet(rfc2217)," : "")
+            + (setup == Recommended ? "tcp(nodelay)" : "tcp") + ",127.0.0.1,"
+            + QByteArray::number(tcpPorts.at(i)) + "\n";
         config += "    connector: serialdev," + entry.device.toUtf8() + ",19200n81,local\n";
         config += "    options:\n      kickolduser: false\n";
+        if (setup == Recommended)
+            config += "      chardelay: false\n";
     }
     const QString configFile = folder.filePath(QStringLiteral("ser2net.yaml"));
     QFile file(configFile);

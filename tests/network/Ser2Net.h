@@ -20,7 +20,11 @@ public:
 
     static bool isInstalled();
 
-    explicit Ser2Net(const QVector<Entry> &entries);
+    // Recommended: the README's set-up, every byte passed on at once (tcp(nodelay), chardelay
+    // off). Defaults: ser2net's own, which holds the line's bytes back to send fewer packets.
+    enum Setup { Recommended, Defaults };
+
+    explicit Ser2Net(const QVector<Entry> &entries, Setup setup = Recommended);
     ~Ser2Net();
 
     // Starts the server and waits until every port listens. False with errorString() otherwise.
@@ -39,6 +43,7 @@ private:
     bool listening(quint16 port) const;
 
     QVector<Entry> entries;
+    Setup setup;
     QVector<quint16> tcpPorts;
     QTemporaryDir folder;
     QProcess process;
