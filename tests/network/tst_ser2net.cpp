@@ -6,6 +6,8 @@
 #include "CtlRun.h"
 #include "DeviceSearch.h"
 #include "FirmwareImage.h"
+#include "MonitorProcess.h"
+#include "MonitoredRack.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
 #include "Ser2Net.h"
@@ -17,8 +19,10 @@
 #include "tarselx/TransactionFabric.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <cmath>
 #include <fcntl.h>
 #include <memory>
 #include <termios.h>
@@ -90,6 +94,8 @@ private Q_SLOTS:
     void unreachablePorts();
     void firmwareUpdate_data();
     void firmwareUpdate();
+    void monitorThroughServer_data();
+    void monitorThroughServer();
 };
 
 void TestSer2Net::initTestCase()
@@ -341,6 +347,48 @@ void TestSer2Net::firmwareUpdate()
         for (const auto &message : chassis.received())
             QVERIFY(message.command != 13); // no restart was asked for
     }
+}
+
+void TestSer2Net::monitorThroughServer_data()
+{
+    secondClientIsBusy_data();
+}
+
+// The monitor finds the chassis on the server's port listed in settings.ini, loses it while the
+// server is down and finds it again when the server is back.
+void TestSer2Net::monitorThroughServer()
+{
+    QFETCH(Ser2Net::Mode, mode);
+
+    SimulatedChassis chassis(rack());
+    QVERIFY(chassis.isValid());
+    Ser2Net server({{mode, chassis.slavePath()}});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QTemporaryDir work;
+    {
+        QSettings settings(work.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ports/remote"), QStringList {server.portName(0)});
+    }
+    const QString textfile = work.filePath(QStringLiteral("tarsel.prom"));
+    const auto metric = [&textfile](const QString &name) {
+        QFile file(textfile);
+        const double value
+            = sampleValue(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), name,
+                          {{QStringLiteral("serial"), Serial}});
+        return std::isnan(value) ? -1 : value;
+    };
+    MonitorProcess monitor(work.path());
+    monitor.start(
+        {QStringLiteral("--no-metrics-listen"), QStringLiteral("--metrics-textfile"), textfile});
+    const QString up = QStringLiteral("tarsel_chassis_up");
+    QTRY_COMPARE_WITH_TIMEOUT(metric(up), 1.0, 30000);
+
+    server.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(metric(up), 0.0, 30000);
+
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(metric(up), 1.0, 30000);
+    QCOMPARE(monitor.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSer2Net)
