@@ -7,8 +7,11 @@
 //             against the wire time of block packets, acknowledgements and requests
 //   search:   one search pass over 8 server ports, 4 with a chassis behind ser2net and 4 on a
 //             host that never answers the connection, in identification windows
+//   latency:  through a proxy that holds every byte for half a round-trip time each way: which
+//             round-trip times the search and a full read still work with
 //
 //   bench_network [RUNS]     default 100 exchanges per mode, 3 firmware transfers, 5 searches
+//   bench_network latency    the last part only
 #include "Commands.h"
 #include "DeviceSearch.h"
 #include "FirmwareFile.h"
@@ -18,6 +21,7 @@
 #include "Ser2Net.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
+#include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"
 #include "tarselx/TransactionFabric.h"
 #include "tarselx/UpdateFirmware.h"
@@ -26,6 +30,10 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtNetwork/QTcpServer>
+#include <QtNetwork/QTcpSocket>
 #include <algorithm>
 #include <arpa/inet.h>
 #include <memory>
@@ -117,7 +125,8 @@ bool exchange(QTextStream &out, Ser2Net::Mode mode, Ser2Net::Setup serverSetup, 
                .arg(median / wire, 0, 'f', 3)
                .arg(p99, 0, 'f', 2)
                .arg(p99 / wire, 0, 'f', 3)
-               .arg(serverSetup == Ser2Net::Recommended ? "recommended set-up" : "ser2net's defaults");
+               .arg(serverSetup == Ser2Net::Recommended ? "recommended set-up"
+                                                        : "ser2net's defaults");
     return true;
 }
 
@@ -242,6 +251,127 @@ bool search(QTextStream &out, int runs)
     return true;
 }
 
+// Forwards connections to a server port, holding the bytes of each direction for half the
+// round-trip time. Lives on a thread of its own with an event loop.
+class DelayProxy : public QObject
+{
+public:
+    DelayProxy(quint16 upstream, int roundTripMs)
+        : upstream(upstream)
+        , oneWayMs(roundTripMs / 2)
+    {
+        moveToThread(&thread);
+        thread.start();
+        QMetaObject::invokeMethod(
+            this, [this] { listen(); }, Qt::BlockingQueuedConnection);
+    }
+    ~DelayProxy() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { server.reset(); }, Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+    }
+    quint16 port() const { return listening; }
+
+private:
+    void listen()
+    {
+        server = std::make_unique<QTcpServer>();
+        server->listen(QHostAddress::LocalHost, 0);
+        listening = server->serverPort();
+        connect(server.get(), &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *client = server->nextPendingConnection();
+            auto *up = new QTcpSocket(client);
+            up->connectToHost(QHostAddress::LocalHost, upstream);
+            forward(client, up);
+            forward(up, client);
+        });
+    }
+    void forward(QTcpSocket *from, QTcpSocket *to)
+    {
+        connect(from, &QTcpSocket::readyRead, to, [this, from, to] {
+            const QByteArray bytes = from->readAll();
+            QTimer::singleShot(oneWayMs, Qt::PreciseTimer, to, [to, bytes] { to->write(bytes); });
+        });
+        connect(from, &QTcpSocket::disconnected, to, [this, to] {
+            QTimer::singleShot(oneWayMs, Qt::PreciseTimer, to, [to] { to->disconnectFromHost(); });
+        });
+    }
+
+    QThread thread;
+    std::unique_ptr<QTcpServer> server;
+    const quint16 upstream;
+    const int oneWayMs;
+    quint16 listening = 0;
+};
+
+bool latency(QTextStream &out)
+{
+    for (const int roundTrip : {0, 200, 400, 500, 800, 950, 1100, 1500, 1900, 2100}) {
+        out << QStringLiteral("  round trip %1 ms:").arg(roundTrip, 4);
+        for (const Ser2Net::Mode mode : {Ser2Net::Raw, Ser2Net::Telnet}) {
+            // A chassis and a server of its own each time: ser2net lets go of a device only a
+            // moment after its client has gone.
+            Sim::SimulatedChassis chassis(Sim::Model::TarselX);
+            Ser2Net server({{mode, chassis.slavePath()}});
+            if (!chassis.isValid() || !server.start())
+                return false;
+            DelayProxy proxy(server.tcpPort(0), roundTrip);
+            const QString name = QStringLiteral("%1://127.0.0.1:%2")
+                                     .arg(mode == Ser2Net::Raw ? "socket" : "rfc2217")
+                                     .arg(proxy.port());
+            QElapsedTimer timer;
+            timer.start();
+            auto found = DeviceSearch::searchOnce(PortCatalog::fixed({name}));
+            const double searchMs = timer.nsecsElapsed() / 1e6;
+            out << QStringLiteral("  %1 search %2 (%3 ms)")
+                       .arg(mode == Ser2Net::Raw ? "socket://" : "rfc2217://")
+                       .arg(found.empty() ? "no chassis" : "found")
+                       .arg(searchMs, 0, 'f', 0);
+            bool read = false;
+            double readMs = 0;
+            if (!found.empty()) {
+                // On the connection the search made, as the window and the monitor do.
+                auto *whole = TarselX::TransactionFabric().createGetAllDeviceInfo();
+                std::atomic_bool succeeded {false};
+                std::atomic_bool ended {false};
+                QObject::connect(whole, &Interfaces::GetAllDeviceInfo::success,
+                                 [&succeeded] { succeeded = true; });
+                QObject::connect(whole, &QObject::destroyed, [&ended] { ended = true; });
+                timer.restart();
+                found.front().invoker->enqueue(whole);
+                while (!ended)
+                    QThread::msleep(1);
+                readMs = timer.nsecsElapsed() / 1e6;
+                read = succeeded;
+            } else {
+                // A connection of its own, without the search's windows, once the server has let
+                // go of the search's (its end reaches the server half a round trip later).
+                QThread::msleep(roundTrip + 300);
+                Port port;
+                port.setPortName(name);
+                if (port.open(QIODevice::ReadWrite)) {
+                    std::unique_ptr<Interfaces::GetAllDeviceInfo> whole(
+                        TarselX::TransactionFabric().createGetAllDeviceInfo());
+                    QObject::connect(whole.get(), &Interfaces::GetAllDeviceInfo::success,
+                                     [&read] { read = true; });
+                    timer.restart();
+                    if (mode == Ser2Net::Raw || SerialLink(&port).setupPort())
+                        whole->run(&port, std::make_shared<std::atomic_bool>(false));
+                    readMs = timer.nsecsElapsed() / 1e6;
+                }
+            }
+            out << QStringLiteral(", full read %1 (%2 ms);")
+                       .arg(read ? "read" : "failed")
+                       .arg(readMs, 0, 'f', 0);
+        }
+        out << "\n";
+        out.flush();
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -249,6 +379,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList args = app.arguments();
+    if (args.value(1) == QLatin1String("latency"))
+        return latency(out) ? 0 : 1;
     const int runs = args.size() > 1 ? args.at(1).toInt() : 100;
     if (!Ser2Net::isInstalled()) {
         out << "ser2net is not installed\n";
@@ -282,5 +414,8 @@ int main(int argc, char *argv[])
         out << "the search did not find the four chassis\n";
         return 1;
     }
+    out.flush();
+    if (!latency(out))
+        return 1;
     return 0;
 }

@@ -48,19 +48,18 @@ bool Rfc2217Transport::configure(LineMode mode)
     const qint32 baud
         = mode == LineMode::BootLoader ? LinkTiming::BootLoaderBaud : LinkTiming::ApplicationBaud;
     const QDeadlineTimer deadline(LinkTiming::LineConfirmationMs, Qt::CoarseTimer);
-    bool requested = false;
+    // Asked for at once, right behind the offer of the option, without waiting for the server's
+    // agreement: one round trip to the confirmation instead of two, so a far server is not
+    // confirmed a window too late.
+    session.requestLine(baud);
+    flush();
     for (;;) {
         pump();
         if (session.hasFailed()) {
             failure = tr("сервер нарушил протокол telnet");
             return false;
         }
-        if (session.comPortAccepted() && !requested) {
-            session.requestLine(baud);
-            flush();
-            requested = true;
-        }
-        if (requested && session.confirmedBaud() != Rfc2217Session::NoConfirmation) {
+        if (session.confirmedBaud() != Rfc2217Session::NoConfirmation) {
             if (session.confirmedBaud() == baud)
                 return true;
             failure
@@ -71,8 +70,9 @@ bool Rfc2217Transport::configure(LineMode mode)
             if (isGone())
                 return false;
             if (deadline.hasExpired()) {
-                failure = requested ? tr("сервер не подтвердил скорость %1 бод").arg(baud)
-                                    : tr("сервер не поддерживает RFC 2217 (COM-PORT-OPTION)");
+                failure = session.comPortAccepted()
+                    ? tr("сервер не подтвердил скорость %1 бод").arg(baud)
+                    : tr("сервер не поддерживает RFC 2217 (COM-PORT-OPTION)");
                 return false;
             }
         }
