@@ -7,15 +7,19 @@
 //             against the wire time of block packets, acknowledgements and requests
 //   search:   one search pass over 8 server ports, 4 with a chassis behind ser2net and 4 on a
 //             host that never answers the connection, in identification windows
+//   monitor:  tarselctl monitor over 32 chassis behind ser2net (16 raw, 16 telnet): CPU share of
+//             one core and resident memory per chassis, above the monitor without chassis
 //   latency:  through a proxy that holds every byte for half a round-trip time each way: which
 //             round-trip times the search and a full read still work with
 //
 //   bench_network [RUNS]     default 100 exchanges per mode, 3 firmware transfers, 5 searches
-//   bench_network latency    the last part only
+//   bench_network latency    the latency part only
+//   bench_network monitor [SECONDS]   the monitor part only (default 60 s per measurement)
 #include "Commands.h"
 #include "DeviceSearch.h"
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
+#include "MonitorProcess.h"
 #include "Port.h"
 #include "PortCatalog.h"
 #include "Ser2Net.h"
@@ -28,6 +32,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
@@ -372,6 +377,94 @@ bool latency(QTextStream &out)
     return true;
 }
 
+double cpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+double residentMiB(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    }
+    return -1;
+}
+
+struct Load
+{
+    double cpuShare = 0;
+    double rssMiB = 0;
+    bool allFound = true;
+};
+
+Load measureMonitor(const QStringList &ports, int seconds)
+{
+    QTemporaryDir directory;
+    MonitorProcess monitor(directory.path());
+    QStringList arguments {QStringLiteral("--no-metrics-listen")};
+    for (const QString &port : ports)
+        arguments << QStringLiteral("--port") << port;
+    monitor.start(arguments);
+    const QString found = QStringLiteral("Найдено устройство");
+    QElapsedTimer timer;
+    timer.start();
+    while (monitor.countEvents(found) < ports.size() && timer.elapsed() < 120000)
+        QThread::msleep(50);
+    Load load;
+    load.allFound = monitor.countEvents(found) == ports.size();
+    QThread::sleep(2); // the first full reads are over
+    const double cpuBefore = cpuSeconds(monitor.processId());
+    QElapsedTimer wall;
+    wall.start();
+    QThread::sleep(unsigned(seconds));
+    load.cpuShare = (cpuSeconds(monitor.processId()) - cpuBefore) / (wall.elapsed() / 1000.0);
+    load.rssMiB = residentMiB(monitor.processId());
+    monitor.terminate();
+    return load;
+}
+
+bool monitor(QTextStream &out, int seconds)
+{
+    constexpr int Count = 32;
+    std::vector<std::unique_ptr<Sim::SimulatedChassis>> chassis;
+    QVector<Ser2Net::Entry> entries;
+    for (int i = 0; i < Count; ++i) {
+        Sim::ChassisSetup setup = Sim::ChassisSetup::demo(Sim::Model::TarselX);
+        setup.serialNumber = quint32(50000 + i);
+        chassis.push_back(std::make_unique<Sim::SimulatedChassis>(setup));
+        entries.push_back({i % 2 ? Ser2Net::Telnet : Ser2Net::Raw, chassis.back()->slavePath()});
+    }
+    Ser2Net server(entries);
+    if (!server.start())
+        return false;
+    QStringList ports;
+    for (int i = 0; i < Count; ++i)
+        ports << server.portName(i);
+    const Load idle = measureMonitor({}, seconds);
+    const Load loaded = measureMonitor(ports, seconds);
+    if (!loaded.allFound)
+        return false;
+    out << QStringLiteral("  monitor, no chassis: %1 % of a core, %2 MiB; %3 chassis behind "
+                          "ser2net: %4 %, %5 MiB; per chassis %6 % of a core, %7 MiB\n")
+               .arg(idle.cpuShare * 100, 0, 'f', 3)
+               .arg(idle.rssMiB, 0, 'f', 1)
+               .arg(Count)
+               .arg(loaded.cpuShare * 100, 0, 'f', 3)
+               .arg(loaded.rssMiB, 0, 'f', 1)
+               .arg((loaded.cpuShare - idle.cpuShare) * 100 / Count, 0, 'f', 3)
+               .arg((loaded.rssMiB - idle.rssMiB) / Count, 0, 'f', 3);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -381,6 +474,8 @@ int main(int argc, char *argv[])
     const QStringList args = app.arguments();
     if (args.value(1) == QLatin1String("latency"))
         return latency(out) ? 0 : 1;
+    if (args.value(1) == QLatin1String("monitor"))
+        return monitor(out, args.size() > 2 ? args.at(2).toInt() : 60) ? 0 : 1;
     const int runs = args.size() > 1 ? args.at(1).toInt() : 100;
     if (!Ser2Net::isInstalled()) {
         out << "ser2net is not installed\n";
