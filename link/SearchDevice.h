@@ -31,8 +31,7 @@ public:
     // One identification attempt on one port (at most about one and a half seconds). True with the
     // port left open in application mode; false with the port closed and a port that could not be
     // opened added to `problems`.
-    static bool tryPort(Port *port, const QString &name, DeviceType &type,
-                        PortProblems &problems);
+    static bool tryPort(Port *port, const QString &name, DeviceType &type, PortProblems &problems);
 
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);

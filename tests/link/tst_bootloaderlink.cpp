@@ -1,6 +1,6 @@
 #include "Commands.h"
-#include "PseudoTerminal.h"
 #include "Port.h"
+#include "PseudoTerminal.h"
 #include "SerialLink.h"
 #include "Wire.h"
 

@@ -34,7 +34,8 @@ class PortProbe : public Interfaces::Transaction
 public:
     void run(Port *port, CancelFlag) override
     {
-        Q_EMIT observed(port->portName(), port->isOpen(), port->serialPort() ? port->serialPort()->baudRate() : 0);
+        Q_EMIT observed(port->portName(), port->isOpen(),
+                        port->serialPort() ? port->serialPort()->baudRate() : 0);
     }
 
 Q_SIGNALS:

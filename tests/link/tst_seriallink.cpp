@@ -1,6 +1,6 @@
 #include "Commands.h"
-#include "ScriptedPeer.h"
 #include "Port.h"
+#include "ScriptedPeer.h"
 #include "SerialLink.h"
 
 #include <QtCore/QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "CancelledException.h"
 #include "Commands.h"
-#include "ScriptedPeer.h"
 #include "Port.h"
+#include "ScriptedPeer.h"
 #include "SerialLink.h"
 #include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"
