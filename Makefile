@@ -14,6 +14,8 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 	libcivetweb-dev prometheus systemd
 # The window's label test runs on an X server as well (xvfb-run needs xauth).
 PACKAGES += xvfb xauth
+# rfc2217:// ports: the telnet library, and the serial device server the network tests start.
+PACKAGES += libtelnet-dev pkgconf ser2net
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run

@@ -5,6 +5,7 @@
 // Unpaced, the CPU time the program's thread spends per UpdateDeviceInfo run shows the software
 // overhead of the link and the exchange.
 #include "Commands.h"
+#include "Port.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
 #include "interfaces/GetAllDeviceInfo.h"
@@ -104,7 +105,7 @@ struct Line
     }
 
     Sim::SimulatedChassis chassis;
-    QSerialPort port;
+    Port port;
     bool opened = false;
     Interfaces::Transaction::CancelFlag cancelled = std::make_shared<std::atomic_bool>(false);
 };

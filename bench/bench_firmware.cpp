@@ -8,6 +8,7 @@
 //   bench_firmware [RUNS] [BLOCKS]     defaults: 5 runs, 64 blocks of 264 bytes
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
+#include "Port.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
 #include "tarselx/UpdateFirmware.h"
@@ -47,7 +48,7 @@ Run runOnce(const QString &path, int blocks)
     Run run;
     if (!chassis.expectFirmware(path))
         return run;
-    QSerialPort port;
+    Port port;
     port.setPortName(chassis.slavePath());
     if (!port.open(QIODevice::ReadWrite) || !SerialLink(&port).setupPort())
         return run;

@@ -19,6 +19,7 @@
 
 #include "Commands.h"
 #include "DeviceInfo.h"
+#include "Port.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
 
@@ -133,7 +134,7 @@ Figures measure(Sim::Model model, Sim::Pacing pacing, int count, double wireUs)
     setup.living = false;
     setup.pacing = pacing;
     Sim::SimulatedChassis chassis(setup);
-    QSerialPort port;
+    Port port;
     port.setPortName(chassis.slavePath());
     Figures figures;
     if (!port.open(QIODevice::ReadWrite) || !SerialLink(&port).setupPort()) {

@@ -16,7 +16,7 @@ CheckRead::CheckRead(const QString &portName)
     Q_UNUSED(registered)
 }
 
-void CheckRead::run(QSerialPort *port, CancelFlag cancelled)
+void CheckRead::run(Port *port, CancelFlag cancelled)
 {
     if (*cancelled)
         return;

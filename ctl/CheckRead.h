@@ -14,7 +14,7 @@ class CheckRead : public Interfaces::Transaction
 public:
     explicit CheckRead(const QString &portName);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     void read(SearchDevice::DeviceType model,

@@ -11,7 +11,7 @@ class OpenPort : public Interfaces::Transaction
 public:
     explicit OpenPort(const QString &portName);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     void opened();

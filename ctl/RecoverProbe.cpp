@@ -3,13 +3,13 @@
 #include "BootLoaderProbe.h"
 #include "Commands.h"
 #include "IdentificationReader.h"
+#include "Port.h"
 #include "PortWait.h"
 #include "SerialLink.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtSerialPort/QSerialPort>
 
-void RecoverProbe::run(QSerialPort *port, CancelFlag cancelled)
+void RecoverProbe::run(Port *port, CancelFlag cancelled)
 {
     if (*cancelled)
         return;

@@ -10,7 +10,7 @@ class RecoverProbe : public Interfaces::Transaction
 {
     Q_OBJECT
 public:
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     void loaderWaits();

@@ -10,6 +10,7 @@
 #include "MonitorCommand.h"
 #include "PortCatalog.h"
 #include "PortExclusion.h"
+#include "RemotePorts.h"
 #include "Session.h"
 #include "SetCommand.h"
 #include "Simulation.h"
@@ -92,7 +93,8 @@ int run(const QStringList &arguments)
     }
     const Invocation &invocation = commandLine.invocation();
 
-    QStringList extraPorts = invocation.extraPorts;
+    QStringList extraPorts
+        = RemotePorts::fromSettings(QStringLiteral("settings.ini")) + invocation.extraPorts;
     std::unique_ptr<Simulation> simulation;
     if (!invocation.simulatedModels.isEmpty()) {
         QString error;

@@ -52,6 +52,11 @@ ExitCode UpdateFirmwareCommand::run(Console &console, const Invocation &invocati
         console.error(tr("Прошивка Tarsel не обновляется программой"));
         return ExitCode::BadUsage;
     }
+    if (const QString refusal = FirmwareUpdateTexts::refusalForPort(session->port());
+        !refusal.isEmpty()) {
+        console.error(refusal);
+        return ExitCode::BadUsage;
+    }
 
     const FirmwareFile file(invocation.arguments.at(1));
     if (const ExitCode code = checkFile(console, file); code != ExitCode::Success)
@@ -145,6 +150,10 @@ ExitCode UpdateFirmwareCommand::recover(Console &console, const Invocation &invo
     const QString &port = invocation.arguments.at(0);
     if (Session::isSerialNumberText(port)) {
         console.error(tr("Загрузчик не называет серийного номера: укажите порт устройства"));
+        return ExitCode::BadUsage;
+    }
+    if (const QString refusal = FirmwareUpdateTexts::refusalForPort(port); !refusal.isEmpty()) {
+        console.error(refusal);
         return ExitCode::BadUsage;
     }
     const FirmwareFile file(invocation.arguments.at(1));

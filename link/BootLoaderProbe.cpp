@@ -1,10 +1,11 @@
 #include "BootLoaderProbe.h"
 
+#include "Port.h"
 #include "SerialLink.h"
 
 #include <QtCore/QDeadlineTimer>
 
-bool BootLoaderProbe::hears(QSerialPort *port, int msecs)
+bool BootLoaderProbe::hears(Port *port, int msecs)
 {
     SerialLink link(port);
     if (!link.setupBootPort())

@@ -1,6 +1,6 @@
 #pragma once
 
-class QSerialPort;
+class Port;
 
 // Whether a chassis' boot loader waits on a port for firmware blocks. A loader whose transfer was
 // cut off asks again and again for the block that is due, at the loader's speed, and answers no
@@ -10,5 +10,5 @@ class BootLoaderProbe
 public:
     // Switches the open port to the boot loader's speed and listens up to `msecs` for one valid
     // packet of a loader. The port stays at that speed.
-    static bool hears(QSerialPort *port, int msecs);
+    static bool hears(Port *port, int msecs);
 };

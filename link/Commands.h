@@ -33,6 +33,11 @@ constexpr int WriteTimeoutMs = 500;
 constexpr int MaxTransmissions = 2;
 constexpr qint32 ApplicationBaud = 19200;
 constexpr qint32 BootLoaderBaud = 38400;
+// The search's identification window: how long a port has to answer the identification request.
+// A serial device server has as long to accept the connection.
+constexpr int IdentificationWindowMs = 1000;
+// How long a serial device server has to confirm the line settings it was asked for.
+constexpr int LineConfirmationMs = 1000;
 } // namespace LinkTiming
 
 // The chassis' boot loader, reached after a restart command, at 38400 baud.

@@ -8,7 +8,7 @@ constexpr SerialLink::Timeout ReplyTimeout(LinkTiming::ReplyTimeoutMs);
 
 } // namespace
 
-ExchangeSequence::ExchangeSequence(QSerialPort *port, Interfaces::Transaction::CancelFlag cancelled)
+ExchangeSequence::ExchangeSequence(Port *port, Interfaces::Transaction::CancelFlag cancelled)
     : link(port)
     , cancelled(std::move(cancelled))
 { }

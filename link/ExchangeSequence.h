@@ -3,7 +3,7 @@
 #include "SerialLink.h"
 #include "interfaces/Transaction.h"
 
-class QSerialPort;
+class Port;
 
 // The common shape of an exchange run: exchanges in a fixed order, each with the usual reply
 // deadline. A call returns false when the run must end: either the exchange failed (failed() tells,
@@ -12,7 +12,7 @@ class QSerialPort;
 class ExchangeSequence
 {
 public:
-    ExchangeSequence(QSerialPort *port, Interfaces::Transaction::CancelFlag cancelled);
+    ExchangeSequence(Port *port, Interfaces::Transaction::CancelFlag cancelled);
 
     // A request without data whose reply carries exactly `length` bytes.
     bool read(quint8 command, void *reply, int length);

@@ -1,5 +1,7 @@
 #include "FirmwareUpdateTexts.h"
 
+#include "PortAddress.h"
+
 QString FirmwareUpdateTexts::stageName(Interfaces::UpdateFirmware::Status stage)
 {
     switch (stage) {
@@ -48,4 +50,15 @@ QString FirmwareUpdateTexts::cannotOpenFile(const QString &error)
 QString FirmwareUpdateTexts::notForThisDevice()
 {
     return tr("Прошивка в данном файле не предназначена для этого устройства.");
+}
+
+QString FirmwareUpdateTexts::refusalForPort(const QString &port)
+{
+    if (PortAddress::parse(port).kind != PortAddress::RawTcp)
+        return QString();
+    return tr("Прошивку нельзя обновить через %1: сервер порта в режиме TCP передаёт байты как "
+              "есть и "
+              "не может переключить скорость на 38400 бод для загрузчика. Подключитесь к тому же "
+              "порту сервера через RFC 2217 (rfc2217://УЗЕЛ:ПОРТ).")
+        .arg(port);
 }

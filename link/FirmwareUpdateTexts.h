@@ -18,4 +18,7 @@ public:
     static QString succeeded();
     static QString cannotOpenFile(const QString &error);
     static QString notForThisDevice();
+    // Why no update can run through this port (a raw TCP port of a serial device server cannot
+    // switch to the boot loader's speed); empty when it can.
+    static QString refusalForPort(const QString &port);
 };

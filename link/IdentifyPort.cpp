@@ -9,7 +9,7 @@ IdentifyPort::IdentifyPort(const QString &portName)
     Q_UNUSED(registered)
 }
 
-void IdentifyPort::run(QSerialPort *port, CancelFlag cancelled)
+void IdentifyPort::run(Port *port, CancelFlag cancelled)
 {
     if (*cancelled)
         return;

@@ -12,7 +12,7 @@ class IdentifyPort : public Interfaces::Transaction
 public:
     explicit IdentifyPort(const QString &portName);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     // Once per run, unless cancelled first. `problems` names the port when it could not be opened.

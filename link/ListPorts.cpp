@@ -9,7 +9,7 @@ ListPorts::ListPorts(std::shared_ptr<const PortCatalog> catalog, PortGuard guard
     Q_UNUSED(registered)
 }
 
-void ListPorts::run(QSerialPort *, CancelFlag cancelled)
+void ListPorts::run(Port *, CancelFlag cancelled)
 {
     if (*cancelled)
         return;

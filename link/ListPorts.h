@@ -16,7 +16,7 @@ class ListPorts : public Interfaces::Transaction
 public:
     ListPorts(std::shared_ptr<const PortCatalog> catalog, PortGuard guard);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 Q_SIGNALS:
     // Each device once, in the catalog's order, and those of them the guard keeps closed.

@@ -24,7 +24,7 @@ class PortCatalog
 {
 public:
     virtual ~PortCatalog() = default;
-    // Names or paths accepted by QSerialPort::setPortName. Called on the search's worker thread.
+    // Names or paths accepted by Port::setPortName. Called on the search's worker thread.
     virtual QStringList ports() const = 0;
 
     // ports(), each device once, under the first of its names: one device given under two names

@@ -1,5 +1,6 @@
 #include "PortDiagnostics.h"
 
+#include "PortAddress.h"
 #include "PortExclusion.h"
 
 #include <QtCore/QCoreApplication>
@@ -31,8 +32,32 @@ QString PortDiagnostics::line(const PortProblem &problem)
     return QStringLiteral("%1: %2").arg(PortExclusion::locationOf(problem.port), reason(problem));
 }
 
+// A port of a serial device server: the reasons name the server and the network.
+QString PortDiagnostics::networkReason(const PortProblem &problem)
+{
+    switch (problem.kind) {
+    case PortProblem::Excluded:
+        return tr("исключён из поиска");
+    case PortProblem::Busy:
+        return tr("занят другим подключением к серверу (%1)").arg(problem.errorText);
+    case PortProblem::Resting:
+        return tr("отвечает, но не передает конфигурацию");
+    case PortProblem::Unresolved:
+        return tr("имя узла не найдено (%1)").arg(problem.errorText);
+    case PortProblem::Unreachable:
+        return tr("нет соединения с сервером (%1)").arg(problem.errorText);
+    case PortProblem::NoAccess:
+    case PortProblem::Missing:
+    case PortProblem::OtherError:
+        break;
+    }
+    return problem.errorText;
+}
+
 QString PortDiagnostics::reason(const PortProblem &problem)
 {
+    if (PortAddress::isNetwork(problem.port))
+        return networkReason(problem);
     switch (problem.kind) {
     case PortProblem::Excluded:
         return tr("исключён из поиска");
@@ -64,6 +89,8 @@ QString PortDiagnostics::reason(const PortProblem &problem)
                                         : tr("занят другой программой (%1)").arg(problem.holder);
     case PortProblem::Quiet:
         return tr("нет ответа — опрашивается реже");
+    case PortProblem::Unresolved:
+    case PortProblem::Unreachable:
     case PortProblem::OtherError:
         break;
     }

@@ -15,4 +15,7 @@ public:
     // "port: reason", the port as the operator would type it.
     static QString line(const PortProblem &problem);
     static QString reason(const PortProblem &problem);
+
+private:
+    static QString networkReason(const PortProblem &problem);
 };

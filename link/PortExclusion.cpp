@@ -1,5 +1,7 @@
 #include "PortExclusion.h"
 
+#include "PortAddress.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
@@ -9,6 +11,10 @@ namespace {
 // Every name under which a port may be listed or excluded.
 QStringList identitiesOf(const QString &port)
 {
+    // A server's port is no path: it is one port under its name, whatever the case of its scheme
+    // and host name.
+    if (PortAddress::isNetwork(port))
+        return {port, PortAddress::parse(port).canonicalName()};
     QStringList identities {port};
     const QString location = PortExclusion::locationOf(port);
     if (location != port)
@@ -29,6 +35,8 @@ PortExclusion::PortExclusion(const QStringList &ports)
 
 QString PortExclusion::locationOf(const QString &port)
 {
+    if (PortAddress::isNetwork(port))
+        return port;
 #ifdef Q_OS_WIN
     const QString prefix = QStringLiteral("\\\\.\\");
     return port.startsWith(prefix) ? port.mid(prefix.size()) : port;

@@ -21,6 +21,8 @@ struct PortProblem
         Console, // the kernel's console; never opened
         HeldByProgram, // another program has it open (a getty, a terminal program); never opened
         Quiet, // opened and silent pass after pass; probed less and less often, up to a ceiling
+        Unresolved, // a serial device server's host name that does not resolve
+        Unreachable, // a serial device server that refuses or does not answer the connection
     };
 
     PortProblem(QString port = QString(), Kind kind = OtherError, QString errorText = QString(),
@@ -33,7 +35,7 @@ struct PortProblem
 
     QString port;
     Kind kind = OtherError;
-    QString errorText; // the system's own words, from QSerialPort
+    QString errorText; // the system's own words (QSerialPort, QTcpSocket) or the server's
     QString holder; // HeldByProgram: the program that holds the port ("agetty, PID 612")
 
     // Why `port`, listed as `name`, did not open.

@@ -1,16 +1,15 @@
 #include "PortWait.h"
 
-#include <QtSerialPort/QSerialPort>
+#include "Port.h"
 
 namespace PortWait {
 
-bool deviceGone(const QSerialPort *port)
+bool deviceGone(const Port *port)
 {
-    const auto error = port->error();
-    return error == QSerialPort::ReadError || error == QSerialPort::ResourceError;
+    return port->isGone();
 }
 
-bool forInput(QSerialPort *port, int msecs)
+bool forInput(Port *port, int msecs)
 {
     if (deviceGone(port))
         return false;

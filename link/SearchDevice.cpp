@@ -3,18 +3,27 @@
 #include "BootLoaderProbe.h"
 #include "Commands.h"
 #include "IdentificationReader.h"
-#include "LowLatency.h"
+#include "Port.h"
 #include "PortCatalog.h"
 #include "PortWait.h"
 #include "SerialLink.h"
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
-#include <QtSerialPort/QSerialPort>
 
 namespace {
 
 constexpr int PassPauseMs = 1000;
+
+// Closes a port that gave no answer; a server that ended the connection (busy, or its device
+// could not be opened) is a problem with its reason, silence is none.
+void closeReporting(Port *port, PortProblems &problems)
+{
+    PortProblem problem;
+    if (port->lostProblem(problem))
+        problems.append(problem);
+    port->close();
+}
 
 } // namespace
 
@@ -31,7 +40,7 @@ SearchDevice::SearchDevice(std::shared_ptr<const PortCatalog> catalog, PortExclu
     Q_UNUSED(registered)
 }
 
-void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
+void SearchDevice::run(Port *port, CancelFlag cancelled)
 {
     if (*cancelled)
         return;
@@ -59,20 +68,18 @@ void SearchDevice::run(QSerialPort *port, CancelFlag cancelled)
     }
 }
 
-bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
                            PortProblems &problems, int replyWindowMs)
 {
     port->setPortName(name);
     if (!port->open(QIODevice::ReadWrite)) {
-        problems.append(PortProblem::fromFailedOpen(name, *port));
-        port->clearError();
+        problems.append(port->openProblem());
         return false;
     }
-    port->clear(QSerialPort::AllDirections);
+    port->discard(true);
     SerialLink link(port);
     if (!link.setupPort() || !link.send(CmdIdentify)) {
-        port->close();
-        port->clearError();
+        closeReporting(port, problems);
         return false;
     }
     IdentificationReader reader(port);
@@ -82,8 +89,7 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
         heard = heard || port->bytesAvailable() > 0;
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
-            // Only a chassis' port: the flag outlives the connection in the driver.
-            LowLatency::request(port);
+            port->chassisFound();
             return true;
         case IdentificationReader::Rejected:
             continue;
@@ -95,9 +101,11 @@ bool SearchDevice::tryPort(QSerialPort *port, const QString &name, DeviceType &t
     }
     // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
     // such a port listens one more window.
-    if (heard && BootLoaderProbe::hears(port, ReplyWindowMs))
+    if (heard && BootLoaderProbe::hears(port, ReplyWindowMs)) {
         problems.append({name, PortProblem::WaitingForFirmware, QString()});
-    port->close();
-    port->clearError();
+        port->close();
+        return false;
+    }
+    closeReporting(port, problems);
     return false;
 }

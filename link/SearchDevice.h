@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Commands.h"
 #include "PortExclusion.h"
 #include "PortProblem.h"
 #include "interfaces/Transaction.h"
@@ -8,7 +9,7 @@
 #include <memory>
 
 class PortCatalog;
-class QSerialPort;
+class Port;
 
 // Scans the serial ports until one answers the identification request like a chassis, then
 // reports its model and leaves that port open, in application mode, in the invoker's worker.
@@ -26,16 +27,17 @@ public:
     explicit SearchDevice(std::shared_ptr<const PortCatalog> catalog,
                           PortExclusion exclusion = PortExclusion());
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
     // How long a search waits for the identification reply.
-    static constexpr int ReplyWindowMs = 1000;
+    static constexpr int ReplyWindowMs = LinkTiming::IdentificationWindowMs;
 
     // One identification attempt on one port (at most about half a second beyond `replyWindowMs`,
     // one window more where something else than a chassis' answer came). True with the port left
-    // open in application mode; false with the port closed, and a port that could not be opened or
-    // whose boot loader waits for firmware added to `problems`.
-    static bool tryPort(QSerialPort *port, const QString &name, DeviceType &type,
+    // open in application mode; false with the port closed, and a port that could not be opened,
+    // whose server ended the connection or whose boot loader waits for firmware added to
+    // `problems`.
+    static bool tryPort(Port *port, const QString &name, DeviceType &type,
                         PortProblems &problems, int replyWindowMs = ReplyWindowMs);
 
 Q_SIGNALS:

@@ -1,29 +1,17 @@
 #include "SerialLink.h"
 
 #include "Commands.h"
+#include "Port.h"
 #include "PortWait.h"
 #include "WholeFrameReader.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QtEndian>
-#include <QtSerialPort/QSerialPort>
 #include <climits>
 #include <cstring>
 
 namespace {
-
-// A pseudo-terminal has no modem lines, so the line-signal setters report UnsupportedOperationError
-// there. That alone does not make the port unusable.
-bool lineSignalApplied(QSerialPort *port, bool result)
-{
-    if (result)
-        return true;
-    if (port->error() != QSerialPort::UnsupportedOperationError)
-        return false;
-    port->clearError();
-    return true;
-}
 
 int remainingMsecs(const QDeadlineTimer &deadline)
 {
@@ -39,27 +27,18 @@ QDeadlineTimer deadlineFor(SerialLink::Timeout timeout)
 
 } // namespace
 
-SerialLink::SerialLink(QSerialPort *port)
+SerialLink::SerialLink(Port *port)
     : port(port)
 { }
 
 bool SerialLink::setupPort()
 {
-    return configure(LinkTiming::ApplicationBaud);
+    return port->configure(Port::LineMode::Application);
 }
 
 bool SerialLink::setupBootPort()
 {
-    return configure(LinkTiming::BootLoaderBaud);
-}
-
-bool SerialLink::configure(qint32 baudRate)
-{
-    return port->setBaudRate(baudRate, QSerialPort::AllDirections)
-        && port->setDataBits(QSerialPort::Data8) && port->setFlowControl(QSerialPort::NoFlowControl)
-        && port->setParity(QSerialPort::NoParity)
-        && lineSignalApplied(port, port->setRequestToSend(true))
-        && lineSignalApplied(port, port->setDataTerminalReady(true));
+    return port->configure(Port::LineMode::BootLoader);
 }
 
 quint8 SerialLink::checksum(quint8 command, const void *data, int length)
@@ -94,7 +73,7 @@ bool SerialLink::exchange(quint8 command, const void *request, int requestLength
     // of the same command and length: two quick module settings could report each other's
     // status. Only before the first transmission: a late answer to the first transmission is
     // still welcome after the second.
-    port->clear(QSerialPort::Input);
+    port->discard();
     for (int attempt = 0; attempt < LinkTiming::MaxTransmissions; ++attempt) {
         if (!writeFrame(command, request, requestLength))
             return false;

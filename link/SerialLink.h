@@ -6,7 +6,7 @@
 class QByteArray;
 class QDeadlineTimer;
 class QIODevice;
-class QSerialPort;
+class Port;
 
 // Frames of the chassis' application protocol, and the packets of its boot loader, over an open
 // port it does not own. Every call blocks; it is used only on the thread that owns the port.
@@ -17,7 +17,7 @@ public:
     using Timeout = std::chrono::milliseconds;
     static constexpr Timeout NoDeadline = Timeout::max();
 
-    explicit SerialLink(QSerialPort *port);
+    explicit SerialLink(Port *port);
 
     bool setupPort();
     bool setupBootPort();
@@ -63,8 +63,7 @@ public:
     static QByteArray blockPacket(int index, quint8 sizeCode, const QByteArray &block);
 
 private:
-    bool configure(qint32 baudRate);
     bool writeFrame(quint8 command, const void *data, int length);
 
-    QSerialPort *port;
+    Port *port;
 };

@@ -1,10 +1,10 @@
 #include "TransactionInvoker.h"
 
 #include "CancelledException.h"
+#include "Port.h"
 #include "interfaces/Transaction.h"
 
 #include <QtCore/QThread>
-#include <QtSerialPort/QSerialPort>
 
 TransactionInvoker::TransactionInvoker()
     : cancelled(std::make_shared<std::atomic_bool>(false))
@@ -61,7 +61,7 @@ void TransactionInvoker::work()
 {
     {
         // The port lives and dies on the worker thread; the device search opens it.
-        QSerialPort port;
+        Port port;
         while (auto transaction = take()) {
             try {
                 transaction->run(&port, cancelled);

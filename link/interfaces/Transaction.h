@@ -4,7 +4,7 @@
 #include <atomic>
 #include <memory>
 
-class QSerialPort;
+class Port;
 
 namespace Interfaces {
 
@@ -19,7 +19,7 @@ public:
     explicit Transaction(QObject *parent = nullptr);
 
     // port: the worker's port, not owned. cancelled: set when the invoker is being destroyed.
-    virtual void run(QSerialPort *port, CancelFlag cancelled) = 0;
+    virtual void run(Port *port, CancelFlag cancelled) = 0;
 
 Q_SIGNALS:
     void failure();

@@ -6,7 +6,7 @@
 
 namespace Tarsel {
 
-void GetAllDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
+void GetAllDeviceInfo::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     quint16 serialNumber = 0;

@@ -13,7 +13,7 @@ class GetAllDeviceInfo : public Interfaces::GetAllDeviceInfo
 public:
     using Interfaces::GetAllDeviceInfo::GetAllDeviceInfo;
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 };
 
 } // namespace Tarsel

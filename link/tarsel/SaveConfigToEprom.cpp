@@ -2,19 +2,19 @@
 
 #include "Commands.h"
 #include "ConfigStatus.h"
+#include "Port.h"
 #include "PortWait.h"
 #include "SaveReplyReader.h"
 #include "SerialLink.h"
 
 #include <QtCore/QDeadlineTimer>
-#include <QtSerialPort/QSerialPort>
 
 namespace Tarsel {
 
 namespace {
 
 // The Tarsel answers once; the request is not repeated, so the wait ends with the deadline.
-bool awaitAnswer(QSerialPort *port, quint8 &status)
+bool awaitAnswer(Port *port, quint8 &status)
 {
     SaveReplyReader reader(port);
     const QDeadlineTimer deadline(LinkTiming::ReplyTimeoutMs, Qt::CoarseTimer);
@@ -40,7 +40,7 @@ SaveConfigToEprom::SaveConfigToEprom(const DeviceConfig &config, QObject *parent
     , payload(ConfigLayout::encode(config))
 { }
 
-void SaveConfigToEprom::run(QSerialPort *port, CancelFlag cancelled)
+void SaveConfigToEprom::run(Port *port, CancelFlag cancelled)
 {
     if (!SerialLink(port).send(CmdSaveConfig, payload.data(), int(payload.size()))) {
         Q_EMIT failure();

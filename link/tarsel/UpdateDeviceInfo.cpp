@@ -5,7 +5,7 @@
 
 namespace Tarsel {
 
-void UpdateDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
+void UpdateDeviceInfo::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     Response response;

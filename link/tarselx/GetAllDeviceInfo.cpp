@@ -11,7 +11,7 @@ GetAllDeviceInfo::GetAllDeviceInfo(LatchedErrors latched, QObject *parent)
     , latched(latched)
 { }
 
-void GetAllDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
+void GetAllDeviceInfo::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     Response response;

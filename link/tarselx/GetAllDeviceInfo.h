@@ -18,7 +18,7 @@ public:
 
     explicit GetAllDeviceInfo(LatchedErrors latched = ClearStale, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     const LatchedErrors latched;

@@ -11,7 +11,7 @@ SaveConfigToEprom::SaveConfigToEprom(const DeviceConfig &config, QObject *parent
     , config(config)
 { }
 
-void SaveConfigToEprom::run(QSerialPort *port, CancelFlag cancelled)
+void SaveConfigToEprom::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     quint8 status = 0;

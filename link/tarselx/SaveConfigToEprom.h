@@ -14,7 +14,7 @@ class SaveConfigToEprom : public Interfaces::SaveConfigToEprom
 public:
     explicit SaveConfigToEprom(const DeviceConfig &config, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     const DeviceConfig config;

@@ -10,7 +10,7 @@ SetControlModule::SetControlModule(quint8 slot, QObject *parent)
     , slot(slot)
 { }
 
-void SetControlModule::run(QSerialPort *port, CancelFlag cancelled)
+void SetControlModule::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     quint8 ignored = 0;

@@ -11,7 +11,7 @@ class SetControlModule : public Interfaces::SetControlModule
 public:
     explicit SetControlModule(quint8 slot, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     const quint8 slot;

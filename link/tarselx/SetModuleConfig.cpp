@@ -11,7 +11,7 @@ SetModuleConfig::SetModuleConfig(quint8 slot, const SlotConfig &config, QObject 
     , payload {slot, config}
 { }
 
-void SetModuleConfig::run(QSerialPort *port, CancelFlag cancelled)
+void SetModuleConfig::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     quint8 status = 0;

@@ -13,7 +13,7 @@ class SetModuleConfig : public Interfaces::SetModuleConfig
 public:
     SetModuleConfig(quint8 slot, const SlotConfig &config, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     // The slot number, then the slot's five bytes as they travel.

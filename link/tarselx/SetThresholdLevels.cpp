@@ -10,7 +10,7 @@ SetThresholdLevels::SetThresholdLevels(const Levels &levels, QObject *parent)
     , levels(levels)
 { }
 
-void SetThresholdLevels::run(QSerialPort *port, CancelFlag cancelled)
+void SetThresholdLevels::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     quint8 ignored = 0;

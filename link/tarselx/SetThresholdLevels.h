@@ -14,7 +14,7 @@ public:
 
     explicit SetThresholdLevels(const Levels &levels, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     const Levels levels;

@@ -9,7 +9,7 @@
 
 namespace TarselX {
 
-void UpdateDeviceInfo::run(QSerialPort *port, CancelFlag cancelled)
+void UpdateDeviceInfo::run(Port *port, CancelFlag cancelled)
 {
     ExchangeSequence exchanges(port, std::move(cancelled));
     Response response;

@@ -12,7 +12,7 @@ class UpdateDeviceInfo : public Interfaces::UpdateDeviceInfo
 public:
     using Interfaces::UpdateDeviceInfo::UpdateDeviceInfo;
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 };
 
 } // namespace TarselX

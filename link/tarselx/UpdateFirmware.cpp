@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DeviceInfo.h"
+#include "Port.h"
 #include "SerialLink.h"
 
 #include <QtCore/QThread>
@@ -31,10 +32,16 @@ UpdateFirmware::UpdateFirmware(FirmwareFile firmware, Start start, QObject *pare
     , start(start)
 { }
 
-void UpdateFirmware::run(QSerialPort *port, CancelFlag)
+void UpdateFirmware::run(Port *port, CancelFlag)
 {
     SerialLink link(port);
     Q_EMIT started();
+    // A port whose speed is the server's (raw TCP) would restart the chassis into a boot loader
+    // that the program can never reach: nothing is sent.
+    if (!port->canSwitchSpeed()) {
+        Q_EMIT failure();
+        return;
+    }
     // A file the check would refuse (no blocks, or more than a 12-bit index can ask for) is never
     // half-sent: the chassis is not even restarted.
     const int blockCount = firmware.blockCount();

@@ -24,7 +24,7 @@ public:
     explicit UpdateFirmware(FirmwareFile firmware, QObject *parent = nullptr);
     UpdateFirmware(FirmwareFile firmware, Start start, QObject *parent = nullptr);
 
-    void run(QSerialPort *port, CancelFlag cancelled) override;
+    void run(Port *port, CancelFlag cancelled) override;
 
 private:
     void announce(Status status, int progressMax, int progress);

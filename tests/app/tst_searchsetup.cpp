@@ -46,6 +46,8 @@ private Q_SLOTS:
     void systemPortsComeFirst();
     void noSystemPortsScansOnlyListedPorts();
     void exclusionsFromSettingsAndCommandLine();
+    void remotePortsFromSettings_data();
+    void remotePortsFromSettings();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -94,6 +96,35 @@ void TestSearchSetup::noSystemPortsScansOnlyListedPorts()
     QCOMPARE(systemOpens.opens(), 0);
     QVERIFY(system.requests().isEmpty());
     QCOMPARE(listedOpens.opens(), 1);
+}
+
+void TestSearchSetup::remotePortsFromSettings_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("ports");
+
+    const QString raw = QStringLiteral("socket://10.0.0.7:4002");
+    const QString telnet = QStringLiteral("rfc2217://[fd00::7]:4001");
+    QTest::newRow("after the system's ports, before --port")
+        << QStringList {"--port", "/dev/ttyUSB5"}
+        << QStringList {"ttyS9", telnet, raw, "/dev/ttyUSB5", "/dev/pts/90"};
+    QTest::newRow("also without the system's ports")
+        << QStringList {"--no-system-ports"} << QStringList {telnet, raw, "/dev/pts/90"};
+}
+
+// [ports] remote= names servers' ports the window searches with the computer's own.
+void TestSearchSetup::remotePortsFromSettings()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, ports);
+    {
+        QSettings settings(settingsFile, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ports/remote"),
+                          QStringList {" rfc2217://[fd00::7]:4001", "socket://10.0.0.7:4002", ""});
+    }
+    const SearchSetup setup = SearchSetup::from(parsed(options), {"/dev/pts/90"}, settingsFile,
+                                                PortCatalog::fixed({"ttyS9"}));
+    QCOMPARE(setup.catalog->ports(), ports);
 }
 
 void TestSearchSetup::exclusionsFromSettingsAndCommandLine()

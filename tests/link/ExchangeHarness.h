@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Port.h"
 #include "ScriptedPeer.h"
 
 #include <QtCore/QHash>
@@ -27,8 +28,9 @@ QByteArray request(quint8 command, const QByteArray &data = {});
 ScriptedPeer::Script answering(const QHash<int, QByteArray> &replies,
                                std::function<void(quint8 command)> onRequest = {});
 
-// The program's side of a line to a scripted chassis: a real QSerialPort on the pseudo-terminal,
-// opened and in application mode on the test thread, where transactions run synchronously.
+// The program's side of a line to a scripted chassis: a real serial port (Port over QSerialPort) on
+// the pseudo-terminal, opened and in application mode on the test thread, where transactions run
+// synchronously.
 struct Line
 {
     explicit Line(ScriptedPeer::Script script);
@@ -36,7 +38,7 @@ struct Line
     QList<quint8> commands() const;
 
     ScriptedPeer peer;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 

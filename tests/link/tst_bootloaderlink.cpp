@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Port.h"
 #include "PseudoTerminal.h"
 #include "SerialLink.h"
 #include "Wire.h"
@@ -57,7 +58,7 @@ struct BootLine
     }
 
     PseudoTerminal pty;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 

@@ -1,5 +1,6 @@
 #include "Commands.h"
 #include "ExchangeHarness.h"
+#include "Port.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
 #include "SerialLink.h"
@@ -98,7 +99,7 @@ struct SimLine
     }
 
     Sim::SimulatedChassis chassis;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 

@@ -22,16 +22,18 @@ void TestLowLatency::refusalChangesNothing()
 {
     Line line(answering({{CmdIdentify, bytes({0x39, 0x30})}}));
     QVERIFY(line.opened);
-    const auto settings = [&line] {
-        return QVariantList {line.port.baudRate(), line.port.dataBits(), line.port.parity(),
-                             line.port.stopBits(), line.port.flowControl()};
+    QSerialPort *device = line.port.serialPort();
+    QVERIFY(device);
+    const auto settings = [device] {
+        return QVariantList {device->baudRate(), device->dataBits(), device->parity(),
+                             device->stopBits(), device->flowControl()};
     };
     const QVariantList before = settings();
 
-    QVERIFY(!LowLatency::request(&line.port));
+    QVERIFY(!LowLatency::request(device));
 
     QVERIFY(line.port.isOpen());
-    QCOMPARE(line.port.error(), QSerialPort::NoError);
+    QCOMPARE(device->error(), QSerialPort::NoError);
     QCOMPARE(settings(), before);
     quint8 serial[2] = {};
     QVERIFY(

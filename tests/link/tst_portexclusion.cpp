@@ -44,6 +44,16 @@ void TestPortExclusion::matching_data()
     QTest::newRow("path with a redundant component")
         << QStringList {dir.path() + "/./ttyUSB0"} << device << true;
     QTest::newRow("one of several entries") << QStringList {"ttyACM5", device} << link << true;
+    QTest::newRow("server port, same name")
+        << QStringList {"socket://10.0.0.7:4001"} << "socket://10.0.0.7:4001" << true;
+    QTest::newRow("server port, scheme and host in another case")
+        << QStringList {"RFC2217://Rack1.Example:4001"} << "rfc2217://rack1.example:4001" << true;
+    QTest::newRow("server port, other TCP port")
+        << QStringList {"socket://10.0.0.7:4001"} << "socket://10.0.0.7:4002" << false;
+    QTest::newRow("server port, same address in the other mode")
+        << QStringList {"socket://10.0.0.7:4001"} << "rfc2217://10.0.0.7:4001" << false;
+    QTest::newRow("server port is no path")
+        << QStringList {"socket:/10.0.0.7:4001"} << "socket://10.0.0.7:4001" << false;
     QTest::newRow("surrounding blanks of an entry are ignored")
         << QStringList {" " + device + " "} << device << true;
 #ifdef Q_OS_WIN

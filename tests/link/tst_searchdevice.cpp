@@ -32,9 +32,10 @@ class PortProbe : public Interfaces::Transaction
 {
     Q_OBJECT
 public:
-    void run(QSerialPort *port, CancelFlag) override
+    void run(Port *port, CancelFlag) override
     {
-        Q_EMIT observed(port->portName(), port->isOpen(), port->baudRate());
+        Q_EMIT observed(port->portName(), port->isOpen(),
+                        port->serialPort() ? port->serialPort()->baudRate() : 0);
     }
 
 Q_SIGNALS:
@@ -120,7 +121,7 @@ struct Search
 
 bool canOpen(const QString &path)
 {
-    QSerialPort port;
+    Port port;
     port.setPortName(path);
     return port.open(QIODevice::ReadWrite);
 }

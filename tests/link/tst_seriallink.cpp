@@ -1,4 +1,5 @@
 #include "Commands.h"
+#include "Port.h"
 #include "ScriptedPeer.h"
 #include "SerialLink.h"
 
@@ -23,7 +24,7 @@ QByteArray bytes(std::initializer_list<int> values)
     return out;
 }
 
-// The program's side of the line: a real QSerialPort on the pseudo-terminal's slave.
+// The program's side of the line: a real serial port on the pseudo-terminal's slave.
 struct Line
 {
     explicit Line(ScriptedPeer::Script script)
@@ -33,7 +34,7 @@ struct Line
         opened = port.open(QIODevice::ReadWrite) && SerialLink(&port).setupPort();
     }
     ScriptedPeer peer;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 
@@ -109,13 +110,13 @@ void TestSerialLink::setupOnPseudoTerminal()
     // A pty has no modem lines; that alone must not make the port unusable.
     Line line([](const QByteArray &) { return Replies {}; });
     QVERIFY(line.opened);
-    QCOMPARE(line.port.baudRate(), 19200);
-    QCOMPARE(line.port.error(), QSerialPort::NoError);
+    QCOMPARE(line.port.serialPort()->baudRate(), 19200);
+    QCOMPARE(line.port.serialPort()->error(), QSerialPort::NoError);
     QVERIFY(SerialLink(&line.port).setupBootPort());
-    QCOMPARE(line.port.baudRate(), 38400);
-    QCOMPARE(line.port.dataBits(), QSerialPort::Data8);
-    QCOMPARE(line.port.parity(), QSerialPort::NoParity);
-    QCOMPARE(line.port.flowControl(), QSerialPort::NoFlowControl);
+    QCOMPARE(line.port.serialPort()->baudRate(), 38400);
+    QCOMPARE(line.port.serialPort()->dataBits(), QSerialPort::Data8);
+    QCOMPARE(line.port.serialPort()->parity(), QSerialPort::NoParity);
+    QCOMPARE(line.port.serialPort()->flowControl(), QSerialPort::NoFlowControl);
 }
 
 void TestSerialLink::exchange_data()
@@ -276,7 +277,7 @@ void TestSerialLink::writeThatCannotLeaveFailsWithoutRetry()
 {
     // A peer that never reads: once the pty's buffers are full, frames cannot leave.
     PseudoTerminal pty;
-    QSerialPort port;
+    Port port;
     port.setPortName(pty.slavePath());
     QVERIFY(port.open(QIODevice::ReadWrite));
     SerialLink link(&port);

@@ -1,5 +1,6 @@
 #include "CancelledException.h"
 #include "Commands.h"
+#include "Port.h"
 #include "ScriptedPeer.h"
 #include "SerialLink.h"
 #include "TransactionInvoker.h"
@@ -46,7 +47,7 @@ public:
     { }
     ~Recorded() override { journal.add(name + " deleted"); }
 
-    void run(QSerialPort *, CancelFlag) override
+    void run(Port *, CancelFlag) override
     {
         journal.add(name + " started");
         if (behaviour == Slow)
@@ -70,7 +71,7 @@ public:
         : journal(journal)
         , path(std::move(path))
     { }
-    void run(QSerialPort *port, CancelFlag cancelled) override
+    void run(Port *port, CancelFlag cancelled) override
     {
         port->setPortName(path);
         if (!port->isOpen() && !port->open(QIODevice::ReadWrite))
@@ -98,7 +99,7 @@ private:
 class Responder : public Interfaces::GetAllDeviceInfo
 {
 public:
-    void run(QSerialPort *, CancelFlag) override
+    void run(Port *, CancelFlag) override
     {
         Response response;
         for (int i = 0; i < 16; ++i) {

@@ -2,6 +2,7 @@
 #include "DeviceInfo.h"
 #include "FirmwareFile.h"
 #include "FirmwareImage.h"
+#include "Port.h"
 #include "ScriptedPeer.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
@@ -33,7 +34,7 @@ QString statusName(Status status)
 }
 
 // Runs an update on the test thread and writes down every signal in the order it came.
-QStringList runUpdate(const FirmwareFile &firmware, QSerialPort &port)
+QStringList runUpdate(const FirmwareFile &firmware, Port &port)
 {
     TarselX::UpdateFirmware update(firmware);
     QStringList log;
@@ -114,7 +115,7 @@ struct SimRig : FirmwareFixture
     }
 
     Sim::SimulatedChassis chassis;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 
@@ -129,7 +130,7 @@ struct ScriptedRig : FirmwareFixture
         opened = written && port.open(QIODevice::ReadWrite) && SerialLink(&port).setupPort();
     }
     ScriptedPeer peer;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 
@@ -171,7 +172,7 @@ void TestUpdateFirmware::updatesOnPacedSimulator()
     QCOMPARE(rig.chassis.flashCount(), 1);
     QCOMPARE(rig.chassis.rebootCount(), 2);
     QCOMPARE(rig.chassis.firmwareVersion(), NewVersion);
-    QCOMPARE(rig.port.baudRate(), qint32(19200));
+    QCOMPARE(rig.port.serialPort()->baudRate(), qint32(19200));
     const auto packets = rig.blockPackets();
     QCOMPARE(packets.size(), 3);
     for (int i = 0; i < packets.size(); ++i) {
@@ -249,7 +250,7 @@ void TestUpdateFirmware::requestPastTheEndSendsNothing()
              QStringList({"status Flash", "max 2", "progress 0", "error Flash", "failure"}));
     QCOMPARE(rig.peer.requests().size(), 1); // the restart only
     QCOMPARE(rig.port.bytesToWrite(), qint64(0));
-    QCOMPARE(rig.port.baudRate(), qint32(19200));
+    QCOMPARE(rig.port.serialPort()->baudRate(), qint32(19200));
 }
 
 // A file that did not load has no blocks: the update names the transfer and leaves the chassis
@@ -316,7 +317,7 @@ void TestUpdateFirmware::failures()
     QCOMPARE(log.mid(log.size() - ending.size()), ending);
     QCOMPARE(log.count("failure") + log.count("success"), 1);
     // Design note: wherever it stopped, the port is back at the application speed.
-    QCOMPARE(rig.port.baudRate(), qint32(19200));
+    QCOMPARE(rig.port.serialPort()->baudRate(), qint32(19200));
     for (const Sim::ReceivedMessage &packet : rig.blockPackets())
         QVERIFY(packet.blockIndex < 3 && packet.payload.size() == BlockSize);
 }

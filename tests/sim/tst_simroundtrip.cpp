@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "DeviceConfig.h"
 #include "DeviceInfo.h"
+#include "Port.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
 #include "SerialLink.h"
@@ -38,7 +39,7 @@ ChassisSetup setupOf(Model model)
     return setup;
 }
 
-// The program's end: a QSerialPort set up by the link itself.
+// The program's end: a serial port set up by the link itself.
 struct ProgramSide
 {
     explicit ProgramSide(Model model)
@@ -49,12 +50,12 @@ struct ProgramSide
     }
 
     SimulatedChassis chassis;
-    QSerialPort port;
+    Port port;
     bool opened = false;
 };
 
 // Reads `count` raw bytes through the port the way the link waits for input.
-QByteArray readRaw(QSerialPort &port, int count, int timeoutMs = 2000)
+QByteArray readRaw(Port &port, int count, int timeoutMs = 2000)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (port.bytesAvailable() < count && !deadline.hasExpired())
@@ -99,7 +100,7 @@ void TestSimRoundTrip::searchFindsEachModel()
     SearchDevice search(PortCatalog::fixed({chassis.slavePath()}));
     QSignalSpy found(&search, &SearchDevice::found);
     QVERIFY(found.isValid());
-    QSerialPort port;
+    Port port;
     search.run(&port, std::make_shared<std::atomic_bool>(false));
     QCOMPARE(found.count(), 1);
     QCOMPARE(int(found.at(0).at(0).value<SearchDevice::DeviceType>()), type);
@@ -273,7 +274,7 @@ void TestSimRoundTrip::tarselXRestartIntoBootLoader()
     quint8 status = 0xFF;
     QVERIFY(link.exchangeForStatus(CmdReboot, status, nullptr, 0, 2000ms));
     QVERIFY(link.setupBootPort());
-    QCOMPARE(side.port.baudRate(), qint32(38400));
+    QCOMPARE(side.port.serialPort()->baudRate(), qint32(38400));
     QCOMPARE(readRaw(side.port, 12).left(2).toHex(' '), QByteArray("55 02"));
     QCOMPARE(side.chassis.state(), SimulatedChassis::State::BootLoader);
 

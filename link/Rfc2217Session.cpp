@@ -1,0 +1,138 @@
+#include "Rfc2217Session.h"
+
+#include <QtCore/QtEndian>
+#include <libtelnet.h>
+
+namespace {
+
+// COM-PORT-OPTION commands from the client; the server answers each with the command + 100.
+enum ComPortCommand : unsigned char {
+    SetBaudRate = 1,
+    SetDataSize = 2,
+    SetParity = 3,
+    SetStopSize = 4,
+    SetControl = 5,
+    PurgeData = 12,
+};
+constexpr unsigned char ServerOffset = 100;
+constexpr unsigned char DataBits8 = 8;
+constexpr unsigned char ParityNone = 1;
+constexpr unsigned char StopBits1 = 1;
+constexpr unsigned char NoFlowControl = 1;
+constexpr unsigned char DtrOn = 8;
+constexpr unsigned char RtsOn = 11;
+constexpr unsigned char PurgeBoth = 3;
+
+// What the program agrees to: binary transmission both ways (so bytes pass untouched apart from the
+// IAC doubling), suppressed go-ahead, and the COM-PORT-OPTION on its side. Everything else is
+// refused by the library.
+const telnet_telopt_t Options[] = {
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {Rfc2217Session::ComPortOption, TELNET_WILL, TELNET_DONT},
+    {-1, 0, 0},
+};
+
+} // namespace
+
+Rfc2217Session::Rfc2217Session()
+    : telnet(telnet_init(Options, &Rfc2217Session::onEvent, 0, this))
+{ }
+
+Rfc2217Session::~Rfc2217Session()
+{
+    if (telnet)
+        telnet_free(telnet);
+}
+
+void Rfc2217Session::onEvent(telnet_t *, telnet_event_t *event, void *self)
+{
+    static_cast<Rfc2217Session *>(self)->handle(*event);
+}
+
+void Rfc2217Session::handle(const telnet_event_t &event)
+{
+    switch (event.type) {
+    case TELNET_EV_DATA:
+        data.append(event.data.buffer, int(event.data.size));
+        break;
+    case TELNET_EV_SEND:
+        outgoing.append(event.data.buffer, int(event.data.size));
+        break;
+    case TELNET_EV_DO:
+        if (event.neg.telopt == ComPortOption)
+            accepted = true;
+        break;
+    case TELNET_EV_DONT:
+        if (event.neg.telopt == ComPortOption)
+            accepted = false;
+        break;
+    case TELNET_EV_SUBNEGOTIATION:
+        if (event.sub.telopt == ComPortOption && event.sub.size >= 1)
+            comPortCommand(quint8(event.sub.buffer[0]),
+                           QByteArray(event.sub.buffer + 1, int(event.sub.size) - 1));
+        break;
+    case TELNET_EV_ERROR:
+        failed = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Rfc2217Session::comPortCommand(unsigned char command, const QByteArray &value)
+{
+    if (command == SetBaudRate + ServerOffset && value.size() == 4)
+        confirmed = qint32(qFromBigEndian<quint32>(value.constData()));
+}
+
+void Rfc2217Session::start()
+{
+    telnet_negotiate(telnet, TELNET_WILL, ComPortOption);
+    telnet_negotiate(telnet, TELNET_WILL, TELNET_TELOPT_BINARY);
+    telnet_negotiate(telnet, TELNET_DO, TELNET_TELOPT_BINARY);
+}
+
+void Rfc2217Session::received(const char *bytes, int size)
+{
+    telnet_recv(telnet, bytes, size_t(size));
+}
+
+void Rfc2217Session::sendData(const char *bytes, int size)
+{
+    telnet_send(telnet, bytes, size_t(size));
+}
+
+void Rfc2217Session::requestLine(qint32 baud)
+{
+    confirmed = NoConfirmation;
+    char speed[5] = {char(SetBaudRate)};
+    qToBigEndian<quint32>(quint32(baud), speed + 1);
+    telnet_subnegotiation(telnet, ComPortOption, speed, sizeof speed);
+    const unsigned char settings[][2] = {
+        {SetDataSize, DataBits8},    {SetParity, ParityNone}, {SetStopSize, StopBits1},
+        {SetControl, NoFlowControl}, {SetControl, DtrOn},     {SetControl, RtsOn},
+    };
+    for (const auto &setting : settings)
+        telnet_subnegotiation(telnet, ComPortOption, reinterpret_cast<const char *>(setting), 2);
+}
+
+void Rfc2217Session::purge()
+{
+    const char command[2] = {char(PurgeData), char(PurgeBoth)};
+    telnet_subnegotiation(telnet, ComPortOption, command, sizeof command);
+}
+
+QByteArray Rfc2217Session::takeOutgoing()
+{
+    QByteArray taken;
+    taken.swap(outgoing);
+    return taken;
+}
+
+QByteArray Rfc2217Session::takeData()
+{
+    QByteArray taken;
+    taken.swap(data);
+    return taken;
+}
