@@ -1,3 +1,4 @@
+#include "DeviceSearch.h"
 #include "EventLog.h"
 #include "FaultBench.h"
 #include "FirmwareImage.h"
@@ -509,11 +510,14 @@ void TestFaultMatrix::checkLastingFault()
     QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
     QCOMPARE(tabs()->count(), 0);
     QVERIFY(searching());
-    // The search goes on asking the faulty chassis and does not take it for a good one.
+    // The search goes on asking the faulty chassis and does not take it for a good one. A port
+    // that has had a chassis rests at most the first quiet rest between its probes.
     const int asked = faulty.receivedCount();
     QTest::qWait(DeadWindowMs);
     QCOMPARE(tabs()->count(), 0);
-    QVERIFY(faulty.receivedCount() > asked);
+    QTRY_VERIFY_WITH_TIMEOUT(faulty.receivedCount() > asked,
+                             DeviceSearch::DefaultQuietRestMs + DeadWindowMs);
+    QCOMPARE(tabs()->count(), 0);
     qInfo("%s", qPrintable(cpu.describe()));
     QVERIFY2(cpu.share() < SpinBound, qPrintable(cpu.describe()));
 
