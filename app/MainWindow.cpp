@@ -124,6 +124,7 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     DeviceContext context = contexts.at(chassis.type);
     // From now on the invoker that found the chassis, with its open port, serves that chassis.
     context.invoker = chassis.invoker;
+    context.port = chassis.port;
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);

@@ -225,7 +225,16 @@ void DeviceSearch::onAttempted(quint64 pass, size_t index, bool answered,
     probe.state = answered ? Probe::Answered : Probe::Silent;
     probe.type = type;
     probe.problems += problems;
-    if (!answered && problems.isEmpty()) {
+    // A server that cannot be reached rests like a silent port; its reason is told while it is
+    // still asked.
+    const bool unreachable = !answered && !problems.isEmpty()
+        && std::all_of(problems.cbegin(), problems.cend(), [](const PortProblem &problem) {
+               return problem.kind == PortProblem::Unreachable
+                   || problem.kind == PortProblem::Unresolved;
+           });
+    if (unreachable) {
+        noteSilence(probe.device);
+    } else if (!answered && problems.isEmpty()) {
         // Opened, and nothing answered: while it stays so, it says so every pass.
         if (noteSilence(probe.device))
             probe.problems.append({probe.port, PortProblem::Quiet, QString()});

@@ -27,6 +27,9 @@ struct DeviceContext
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<NameRepository> nameRepository;
     SearchDevice::DeviceType deviceType = SearchDevice::Tarsel;
+    // The chassis' port as the search listed it ("/dev/ttyUSB0", "rfc2217://host:4001"); empty in
+    // the per-model contexts.
+    QString port;
 
     // A context for each chassis model, without an invoker: both share one module fabric, one
     // module view fabric and the name store `names`; each has its model's exchanges and backup

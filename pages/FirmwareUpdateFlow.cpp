@@ -88,6 +88,13 @@ void FirmwareUpdateFlow::chooseAndStart()
 bool FirmwareUpdateFlow::chooseAndQueue()
 {
     const QPointer<FirmwareUpdateFlow> alive(this);
+    // Nothing is sent, and no file asked for, where the boot loader's speed cannot be reached.
+    const QString refusal = FirmwareUpdateTexts::refusalForPort(portName);
+    if (!refusal.isEmpty()) {
+        showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
+                refusal, QMessageBox::Ok, QMessageBox::Ok);
+        return false;
+    }
     const QString path = chooseFile(page);
     if (!alive || path.isEmpty())
         return false;

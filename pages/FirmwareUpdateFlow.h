@@ -80,6 +80,9 @@ public:
                        std::shared_ptr<TransactionInvoker> invoker);
     ~FirmwareUpdateFlow() override;
 
+    // The chassis' port: a server port that cannot switch the line's speed refuses the update
+    // before the file dialog.
+    void setPortName(const QString &port) { portName = port; }
     // Tests answer the file dialog with a path.
     void setFileChooser(FileChooser chooser);
     // Edits that a restart would lose; asked about before the update. The flow asks the page to
@@ -96,8 +99,7 @@ public:
     // full read after a success starts polling again while its message is still to come.
     bool holdsPolling() const
     {
-        return current != State::Idle && current != State::Verifying
-            && current != State::Reporting;
+        return current != State::Idle && current != State::Verifying && current != State::Reporting;
     }
     // The version of the file last sent to the chassis.
     quint16 fileVersion() const { return flashedVersion; }
@@ -141,6 +143,7 @@ private:
     const Device &device;
     std::shared_ptr<Interfaces::TransactionFabric> transactionFabric;
     std::shared_ptr<TransactionInvoker> invoker;
+    QString portName;
     FileChooser chooseFile;
     UnsavedEdits unsavedEdits;
 

@@ -82,6 +82,7 @@ SettingsView::SettingsView(const DeviceContext &context)
         setControlsEnabled(true);
         pollTimer->start();
     });
+    firmwareUpdate->setPortName(context.port);
     firmwareUpdate->setUnsavedEdits(
         [this] { return unsaved->isEmpty() ? QString() : unsaved->describe(); });
     connect(firmwareUpdate, &FirmwareUpdateFlow::storeRequested, this,

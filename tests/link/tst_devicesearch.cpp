@@ -7,6 +7,7 @@
 
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 #include <QtTest/QtTest>
 #include <memory>
 #include <vector>
@@ -88,9 +89,32 @@ private Q_SLOTS:
     void oneDeviceUnderSeveralNamesIsProbedOnce();
     void aliasOfAHandedOverPortIsNeverProbed();
     void silentPortIsProbedLessOften();
+    void unreachableServerRestsLikeASilentPort();
     void quietRestGrowsToItsCeiling_data();
     void quietRestGrowsToItsCeiling();
 };
+
+// A serial device server that refuses the connection is named with its reason while it is still
+// asked, then rests as a silent port does.
+void TestDeviceSearch::unreachableServerRestsLikeASilentPort()
+{
+    QTcpServer listener;
+    QVERIFY(listener.listen(QHostAddress::LocalHost));
+    const QString port = QStringLiteral("socket://127.0.0.1:%1").arg(listener.serverPort());
+    listener.close();
+    DeviceSearch search(PortCatalog::fixed({port}));
+    search.setPassPause(20);
+    search.setQuietRest(1500, 1500);
+    Recorder recorder(search);
+    search.start();
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.passes.size() >= 5, 8000);
+    const QList<PortProblem::Kind> refused {PortProblem::Unreachable};
+    QCOMPARE(kindsFor(recorder.passes.at(0), port), refused);
+    QCOMPARE(kindsFor(recorder.passes.at(1), port), refused);
+    for (int pass = 2; pass < 5; ++pass)
+        QCOMPARE(kindsFor(recorder.passes.at(pass), port),
+                 QList<PortProblem::Kind> {PortProblem::Quiet});
+}
 
 // Four silent ports cost one identification window, not four; every port gets one request.
 void TestDeviceSearch::silentPortsAreWaitedForTogether()
