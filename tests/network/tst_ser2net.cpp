@@ -338,8 +338,9 @@ void TestSer2Net::firmwareUpdate()
         QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
         QCOMPARE(chassis.firmwareVersion(), quint16(0x1300));
         QCOMPARE(chassis.flashCount(), 1);
-        // The server was asked back to the application speed when the loader was done.
-        QCOMPARE(lineSpeed(chassis.slavePath()), speed_t(B19200));
+        // The server was asked back to the application speed when the loader was done. It sets
+        // the device on its own time after answering, so the device is read until it shows it.
+        QTRY_COMPARE_WITH_TIMEOUT(lineSpeed(chassis.slavePath()), speed_t(B19200), 3000);
     } else {
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(QStringLiteral("RFC 2217")), qPrintable(result.err));
