@@ -22,10 +22,13 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fcntl.h>
 #include <memory>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 using Sim::SimulatedChassis;
@@ -329,18 +332,35 @@ void TestSer2Net::firmwareUpdate()
     Ser2Net server({{mode, chassis.slavePath()}});
     QVERIFY2(server.start(), qPrintable(server.errorString()));
 
+    // The device's speed, followed while the tool runs: the server sets it on its own time, and
+    // puts back the device's first settings once the connection has closed.
+    std::atomic<bool> running {true};
+    QVector<speed_t> speeds;
+    std::thread follower([&] {
+        while (running) {
+            const speed_t speed = lineSpeed(chassis.slavePath());
+            if (speeds.isEmpty() || speeds.constLast() != speed)
+                speeds << speed;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
     const CtlResult result
         = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << server.portName(0) << file,
                  QString(), 60000);
+    running = false;
+    follower.join();
     QVERIFY(result.finished);
     if (updated) {
         QVERIFY2(result.exitCode == 0, qPrintable(result.err + result.out));
         QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
         QCOMPARE(chassis.firmwareVersion(), quint16(0x1300));
         QCOMPARE(chassis.flashCount(), 1);
-        // The server was asked back to the application speed when the loader was done. It sets
-        // the device on its own time after answering, so the device is read until it shows it.
-        QTRY_COMPARE_WITH_TIMEOUT(lineSpeed(chassis.slavePath()), speed_t(B19200), 3000);
+        // The application speed, the boot loader's, then the application speed again.
+        const int application = speeds.indexOf(B19200);
+        const int loader = speeds.indexOf(B38400, std::max(application, 0));
+        QVERIFY2(application >= 0 && loader > application
+                     && speeds.indexOf(B19200, loader) > loader,
+                 qPrintable(QString::number(speeds.size())));
     } else {
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(QStringLiteral("RFC 2217")), qPrintable(result.err));
