@@ -5,6 +5,7 @@
 #include "EmptyModule.h"
 #include "Module.h"
 
+#include <algorithm>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -295,7 +296,7 @@ void EventLog::armMidnight()
     // Timers drift and the clock may be set: each write checks the day as well.
     const QDateTime now = clock();
     const QDateTime next(now.date().addDays(1), QTime(0, 0));
-    midnight->start(int(qBound<qint64>(0, now.msecsTo(next), 24 * 3600 * 1000)) + 1);
+    midnight->start(int(std::clamp<qint64>(now.msecsTo(next), 0, 24 * 3600 * 1000)) + 1);
 }
 
 void EventLog::rollOver()

@@ -1,5 +1,8 @@
 #pragma once
 
+// A signal carries SettingChange: Qt 6's meta-types want the whole type.
+#include "SettingsChanges.h"
+
 #include <QtCore/QObject>
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -8,7 +11,6 @@
 
 class Device;
 class RestoreTrial;
-struct SettingChange;
 
 namespace Interfaces {
 class SettingsSerializer;

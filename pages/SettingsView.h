@@ -1,5 +1,8 @@
 #pragma once
 
+// A signal carries SettingChange: Qt 6's meta-types want the whole type.
+#include "SettingsChanges.h"
+
 #include "Device.h"
 #include "DeviceContext.h"
 
@@ -14,7 +17,6 @@ class FirmwareUpdateFlow;
 class RestoreFlow;
 class QTimer;
 class UnsavedChanges;
-struct SettingChange;
 class ModuleView;
 class QLabel;
 
