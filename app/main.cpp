@@ -89,7 +89,8 @@ int main(int argc, char *argv[])
     window->notifier()->setEnabled(!options.noNotifications
                                    && DesktopNotifier::enabledIn(MainWindow::SettingsFile));
     window->show();
-    // A logout or shutdown ends the event loop; the window's destruction logs unsaved edits.
+    // A logout, a shutdown or Ctrl-C ends the event loop; the window's destruction logs unsaved
+    // edits.
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::received, &app, &QCoreApplication::quit);
     const int exitCode = app.exec();

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QtCore/QObject>
+
+class QSocketNotifier;
+
+// Turns SIGTERM and SIGINT into a Qt signal delivered in the event loop, so that a service
+// manager's stop, a logout or Ctrl-C ends the program through its ordinary shutdown (the window's
+// destruction writes what is lost into the event logs; the monitor writes its state) instead of
+// killing it where it stands. On systems without POSIX signals it never fires (the process ends as
+// the system ends it). One instance per process; the handlers are removed with it.
+class TerminationSignal : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TerminationSignal(QObject *parent = nullptr);
+    ~TerminationSignal() override;
+
+Q_SIGNALS:
+    void received(int signalNumber);
+
+private:
+    QSocketNotifier *notifier = nullptr;
+};
