@@ -135,6 +135,7 @@ private Q_SLOTS:
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
+    void terminationLogsUnsavedChanges_data();
     void terminationLogsUnsavedChanges();
     void everyOverviewInSight_data();
     void everyOverviewInSight();
@@ -609,11 +610,21 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
 
 // A logout or shutdown sends SIGTERM: the program ends through its event loop, and the chassis'
 // event log says what was not stored, as a close without storing does.
+void TestDeviceTabs::terminationLogsUnsavedChanges_data()
+{
+    QTest::addColumn<int>("signalNumber");
+#ifdef Q_OS_UNIX
+    QTest::newRow("SIGTERM (logout, shutdown)") << int(SIGTERM);
+    QTest::newRow("SIGINT (Ctrl-C)") << int(SIGINT);
+#endif
+}
+
 void TestDeviceTabs::terminationLogsUnsavedChanges()
 {
 #ifndef Q_OS_UNIX
-    QSKIP("SIGTERM is a Unix signal");
+    QSKIP("SIGTERM and SIGINT are Unix signals");
 #else
+    QFETCH(int, signalNumber);
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
     chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
@@ -629,7 +640,7 @@ void TestDeviceTabs::terminationLogsUnsavedChanges()
 
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, [this] { window.reset(); });
-    QCOMPARE(::kill(::getpid(), SIGTERM), 0);
+    QCOMPARE(::kill(::getpid(), signalNumber), 0);
     QTRY_VERIFY(!window);
 
     const QDir logs(workDir->filePath(QStringLiteral("logs")));
