@@ -253,11 +253,18 @@ void TestSettingsView::pollsAfterEachAnswer()
     QVERIFY(rig.connect());
     QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 3000);
     const int afterFullRead = rig.levelReads();
-    QElapsedTimer timer;
-    timer.start();
     QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() >= afterFullRead + 2, 3000);
-    // Two polls, each 800 ms after the previous answer.
-    QVERIFY2(timer.elapsed() >= 1500, qPrintable(QString::number(timer.elapsed())));
+    // Two polls, each 800 ms after the previous answer: measured where the chassis received the
+    // level requests, so that the test's own wake-ups do not count.
+    QList<qint64> levelRequests;
+    for (const Sim::ReceivedMessage &message : rig.chassis.received()) {
+        if (message.kind == Sim::ReceivedMessage::Frame && message.command == 3)
+            levelRequests << message.msecs;
+    }
+    QVERIFY(levelRequests.size() >= afterFullRead + 2);
+    for (int i = afterFullRead; i < afterFullRead + 2; ++i)
+        QVERIFY2(levelRequests.at(i) - levelRequests.at(i - 1) >= 800,
+                 qPrintable(QString::number(levelRequests.at(i) - levelRequests.at(i - 1))));
     const QList<quint8> commands = rig.chassis.receivedCommands();
     QVERIFY(commands.contains(15)); // radio status is part of every poll
 }
