@@ -101,6 +101,9 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     loadKnown();
     knownTimer.start();
     search = std::make_unique<DeviceSearch>(catalog, exclusion);
+    // A chassis known from before a restart is looked for as often as one seen in this run.
+    for (const ChassisMetrics::Known &known : metrics->known())
+        search->expectChassisOn(known.reading.port);
     // Directly: the chassis takes the invoker over while the signal is delivered.
     connect(search.get(), &DeviceSearch::found, this, &MonitorCommand::onFound,
             Qt::DirectConnection);

@@ -97,12 +97,12 @@ bool DeviceSearch::isQuiet(const QString &device)
         && !silence->until.hasExpired();
 }
 
-bool DeviceSearch::noteSilence(const QString &device)
+bool DeviceSearch::noteSilence(const QString &device, const QString &port)
 {
     Silence &silence = silences[device];
     ++silence.count;
-    const int rest
-        = quietRestMs(silence.count, served.contains(device), quietFirstMs, quietCeilingMs);
+    const bool servedBefore = served.contains(device) || expectedPorts.contains(port);
+    const int rest = quietRestMs(silence.count, servedBefore, quietFirstMs, quietCeilingMs);
     silence.until = QDeadlineTimer(rest);
     return silence.count >= SilencesBeforeQuiet;
 }
@@ -233,10 +233,10 @@ void DeviceSearch::onAttempted(quint64 pass, size_t index, bool answered,
                    || problem.kind == PortProblem::Unresolved;
            });
     if (unreachable) {
-        noteSilence(probe.device);
+        noteSilence(probe.device, probe.port);
     } else if (!answered && problems.isEmpty()) {
         // Opened, and nothing answered: while it stays so, it says so every pass.
-        if (noteSilence(probe.device))
+        if (noteSilence(probe.device, probe.port))
             probe.problems.append({probe.port, PortProblem::Quiet, QString()});
     } else {
         silences.remove(probe.device);

@@ -83,6 +83,9 @@ public:
     // (an adapter unplugged) ends the backoff. A port where a chassis answered before rests no
     // longer than `firstMs`: a chassis that restarts or is switched on again is back in seconds.
     void setQuietRest(int firstMs, int ceilingMs);
+    // A port where a chassis is expected (the monitor's known chassis after a restart) rests as
+    // one where a chassis answered before.
+    void expectChassisOn(const QString &port) { expectedPorts.insert(port); }
     // How long a port rests after `silences` silent probes in a row.
     static int quietRestMs(int silences, bool servedBefore, int firstMs, int ceilingMs);
 
@@ -128,7 +131,7 @@ private:
     bool isHeldByHandedOver(const QString &device);
     bool isQuiet(const QString &device);
     // After a probe that opened the port: true when the port is now in its backoff.
-    bool noteSilence(const QString &device);
+    bool noteSilence(const QString &device, const QString &port);
 
     const std::shared_ptr<const PortCatalog> catalog;
     const PortExclusion exclusion;
@@ -153,6 +156,7 @@ private:
     };
     QHash<QString, Silence> silences; // by device
     QSet<QString> served; // devices where a chassis answered
+    QSet<QString> expectedPorts; // port names where a chassis is expected
     // The devices of the chassis handed over, while their invokers live.
     QHash<QString, std::weak_ptr<TransactionInvoker>> handedOver;
     // Ports that gave no answer leave their invokers (port closed) for the next pass.

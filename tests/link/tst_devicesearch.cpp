@@ -90,9 +90,25 @@ private Q_SLOTS:
     void aliasOfAHandedOverPortIsNeverProbed();
     void silentPortIsProbedLessOften();
     void unreachableServerRestsLikeASilentPort();
+    void expectedChassisPortRestsBriefly();
     void quietRestGrowsToItsCeiling_data();
     void quietRestGrowsToItsCeiling();
 };
+
+// A port where a chassis is expected (the monitor's known chassis after a restart) keeps its rest
+// at the first length: with a first rest of 1.5 s the fifth probe comes about 8.5 s after the
+// start, where a port nobody expects rests 3 s, then 6 s, and is probed the fifth time after 14 s.
+void TestDeviceSearch::expectedChassisPortRestsBriefly()
+{
+    Peers peers(QList<Replies> {Replies()});
+    const QString port = peers.paths().at(0);
+    DeviceSearch search(PortCatalog::fixed({port}));
+    search.setPassPause(20);
+    search.setQuietRest(1500, 60000);
+    search.expectChassisOn(port);
+    search.start();
+    QTRY_VERIFY_WITH_TIMEOUT(peers.at(0).requests().size() >= 5, 12000);
+}
 
 // A serial device server that refuses the connection is named with its reason while it is still
 // asked, then rests as a silent port does.
