@@ -164,8 +164,9 @@ bool TcpTransport::waitForReadyRead(int msecs)
     while (input.size() == before) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return false;
+        // A deadline without limit has no remaining time (-1): the wait has none either.
         const qint64 remaining = deadline.remainingTime();
-        if (remaining == 0 || !waitForServer(int(qMax<qint64>(remaining, 0))))
+        if (remaining == 0 || !waitForServer(deadline.isForever() ? -1 : int(remaining)))
             return input.size() != before;
     }
     return true;
