@@ -65,6 +65,8 @@ class TestNetworkPort : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void waitWithoutLimitEndsWithTheInput();
+    void lineFailureIsTheErrorString_data();
+    void lineFailureIsTheErrorString();
 };
 
 // -1 waits until input comes, as on a local port, rather than not at all.
@@ -78,6 +80,36 @@ void TestNetworkPort::waitWithoutLimitEndsWithTheInput()
     QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.openProblem().errorText));
     QVERIFY(port.waitForReadyRead(-1));
     QCOMPARE(port.readAll(), reply);
+}
+
+Q_DECLARE_METATYPE(Port::LineMode)
+
+void TestNetworkPort::lineFailureIsTheErrorString_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<Port::LineMode>("mode");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("telnet server that never takes up the option")
+        << QStringLiteral("rfc2217") << Port::LineMode::Application
+        << QStringLiteral("сервер не поддерживает RFC 2217 (COM-PORT-OPTION)");
+    QTest::newRow("raw TCP: the boot loader's speed is out of reach")
+        << QStringLiteral("socket") << Port::LineMode::BootLoader
+        << QStringLiteral("сервер в режиме TCP (socket://) держит свою скорость линии: скорость "
+                          "загрузчика (38400 бод) недоступна");
+}
+
+// A line that cannot be set says why, in the words the tool prints when it gives up on the port.
+void TestNetworkPort::lineFailureIsTheErrorString()
+{
+    QFETCH(QString, scheme);
+    QFETCH(Port::LineMode, mode);
+    QFETCH(QString, reason);
+    DelayedServer server(QByteArray(), 0);
+    Port port;
+    port.setPortName(server.portName(scheme));
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.openProblem().errorText));
+    QVERIFY(!port.configure(mode));
+    QCOMPARE(port.errorString(), reason);
 }
 
 QTEST_GUILESS_MAIN(TestNetworkPort)
