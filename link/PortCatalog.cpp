@@ -1,5 +1,6 @@
 #include "PortCatalog.h"
 
+#include "PortAddress.h"
 #include "PortExclusion.h"
 
 #include <QtCore/QFile>
@@ -77,9 +78,10 @@ CatalogPorts PortCatalog::devices() const
 
 QString PortCatalog::deviceOf(const QString &port)
 {
-    // A network address (scheme://host:port) names no local device: it passes as it is.
+    // A network address (scheme://host:port) names no local device: it is one port under its
+    // name, whatever the case of its scheme and host name, as the exclusion list counts it.
     if (port.contains(QLatin1String("://")))
-        return port;
+        return PortAddress::parse(port).canonicalName();
     const QString location = PortExclusion::locationOf(port);
 #ifdef Q_OS_WIN
     return location.toUpper(); // COM3 and com3 are one port

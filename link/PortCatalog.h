@@ -11,7 +11,8 @@ struct CatalogPort
     QString name;
     // Equal for every name of one device: a local name is resolved (links followed, a character
     // device known by its device number), so /dev/serial/by-id/... and the ttyUSB0 it points to
-    // are one device. A name that is no local device path (a network address) is its own key.
+    // are one device. A network address is known by its canonical name (scheme and host in lower
+    // case).
     QString device;
 };
 

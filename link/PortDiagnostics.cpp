@@ -32,32 +32,31 @@ QString PortDiagnostics::line(const PortProblem &problem)
     return QStringLiteral("%1: %2").arg(PortExclusion::locationOf(problem.port), reason(problem));
 }
 
-// A port of a serial device server: the reasons name the server and the network.
+// A port of a serial device server: the reasons that come from the server and the network name
+// them. Every other reason (excluded, resting, quiet, waiting for firmware) reads as for a local
+// port; an empty text means there is no network reason.
 QString PortDiagnostics::networkReason(const PortProblem &problem)
 {
     switch (problem.kind) {
-    case PortProblem::Excluded:
-        return tr("исключён из поиска");
     case PortProblem::Busy:
         return tr("занят другим подключением к серверу (%1)").arg(problem.errorText);
-    case PortProblem::Resting:
-        return tr("отвечает, но не передает конфигурацию");
     case PortProblem::Unresolved:
         return tr("имя узла не найдено (%1)").arg(problem.errorText);
     case PortProblem::Unreachable:
         return tr("нет соединения с сервером (%1)").arg(problem.errorText);
-    case PortProblem::NoAccess:
-    case PortProblem::Missing:
-    case PortProblem::OtherError:
-        break;
+    default:
+        return QString();
     }
-    return problem.errorText;
 }
 
 QString PortDiagnostics::reason(const PortProblem &problem)
 {
-    if (PortAddress::isNetwork(problem.port))
-        return networkReason(problem);
+    const bool network = PortAddress::isNetwork(problem.port);
+    if (network) {
+        const QString text = networkReason(problem);
+        if (!text.isEmpty())
+            return text;
+    }
     switch (problem.kind) {
     case PortProblem::Excluded:
         return tr("исключён из поиска");
@@ -96,10 +95,11 @@ QString PortDiagnostics::reason(const PortProblem &problem)
     }
 #ifndef Q_OS_WIN
     // A device that is not a terminal (/dev/null) refuses the terminal settings; a plain file
-    // is no device at all.
+    // is no device at all. A server's port is neither: the server's or the system's words stand.
     const QFileInfo device(PortExclusion::locationOf(problem.port));
-    if (problem.errorText == qt_error_string(ENOTTY)
-        || (device.exists() && !device.canonicalFilePath().startsWith(QLatin1String("/dev/"))))
+    if (!network
+        && (problem.errorText == qt_error_string(ENOTTY)
+            || (device.exists() && !device.canonicalFilePath().startsWith(QLatin1String("/dev/")))))
         return tr("не последовательный порт (%1)").arg(problem.errorText);
 #endif
     return problem.errorText;

@@ -17,7 +17,6 @@ QString tr(const char *text)
 
 bool Rfc2217Transport::start(PortProblem &)
 {
-    failure.clear();
     session.start();
     flush();
     return true;
@@ -48,6 +47,7 @@ bool Rfc2217Transport::configure(LineMode mode)
     const qint32 baud
         = mode == LineMode::BootLoader ? LinkTiming::BootLoaderBaud : LinkTiming::ApplicationBaud;
     const QDeadlineTimer deadline(LinkTiming::LineConfirmationMs, Qt::CoarseTimer);
+    failure.clear();
     // Asked for at once, right behind the offer of the option, without waiting for the server's
     // agreement: one round trip to the confirmation instead of two, so a far server is not
     // confirmed a window too late.

@@ -24,5 +24,4 @@ private:
     void flush();
 
     Rfc2217Session session;
-    QString failure; // why the line could not be set, for the search's report
 };

@@ -99,9 +99,11 @@ bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
         if (!PortWait::forInput(port, int(deadline.remainingTime())))
             break;
     }
+    // Bytes that came during the last wait count as well.
+    heard = heard || port->bytesAvailable() > 0;
     // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
-    // such a port listens one more window.
-    if (heard && BootLoaderProbe::hears(port, ReplyWindowMs)) {
+    // such a port listens one more window, as long as the caller's.
+    if (heard && BootLoaderProbe::hears(port, replyWindowMs)) {
         problems.append({name, PortProblem::WaitingForFirmware, QString()});
         port->close();
         return false;

@@ -34,6 +34,7 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
     socket = std::make_unique<QTcpSocket>();
     input.clear();
     greeting.clear();
+    failure.clear();
     // Frames are written whole and waited for: nothing gains from holding small segments back.
     socket->connectToHost(address.host, address.tcpPort);
     // A host that does not answer costs at most one identification window; a refusal nothing.
@@ -71,7 +72,15 @@ bool TcpTransport::configure(LineMode mode)
 {
     // The server keeps the line settings it was given; only the application protocol's speed can
     // be what it was given.
-    return socket && mode == LineMode::Application;
+    failure.clear();
+    if (!socket)
+        return false;
+    if (mode == LineMode::Application)
+        return true;
+    failure = tr("сервер в режиме TCP (socket://) держит свою скорость линии: скорость загрузчика "
+                 "(%1 бод) недоступна")
+                  .arg(LinkTiming::BootLoaderBaud);
+    return false;
 }
 
 void TcpTransport::decode(const QByteArray &received)
@@ -164,8 +173,9 @@ bool TcpTransport::waitForReadyRead(int msecs)
     while (input.size() == before) {
         if (!socket || socket->state() != QAbstractSocket::ConnectedState)
             return false;
+        // A deadline without limit has no remaining time (-1): the wait has none either.
         const qint64 remaining = deadline.remainingTime();
-        if (remaining == 0 || !waitForServer(int(qMax<qint64>(remaining, 0))))
+        if (remaining == 0 || !waitForServer(deadline.isForever() ? -1 : int(remaining)))
             return input.size() != before;
     }
     return true;
@@ -185,6 +195,8 @@ void TcpTransport::discard(bool)
 
 QString TcpTransport::errorString() const
 {
+    if (!failure.isEmpty())
+        return failure;
     return socket ? socket->errorString() : QString();
 }
 

@@ -53,4 +53,6 @@ protected:
     PortAddress address;
     QByteArray input; // line bytes received and not read yet
     QByteArray greeting; // the first line bytes of the connection, for the reason it ends
+    // Why the line could not be set as asked; errorString() tells it before the socket's words.
+    QString failure;
 };

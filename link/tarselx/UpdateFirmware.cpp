@@ -35,13 +35,13 @@ UpdateFirmware::UpdateFirmware(FirmwareFile firmware, Start start, QObject *pare
 void UpdateFirmware::run(Port *port, CancelFlag)
 {
     SerialLink link(port);
-    Q_EMIT started();
     // A port whose speed is the server's (raw TCP) would restart the chassis into a boot loader
-    // that the program can never reach: nothing is sent.
+    // that the program can never reach: nothing is sent, and nothing claims to have started.
     if (!port->canSwitchSpeed()) {
         Q_EMIT failure();
         return;
     }
+    Q_EMIT started();
     // A file the check would refuse (no blocks, or more than a 12-bit index can ask for) is never
     // half-sent: the chassis is not even restarted.
     const int blockCount = firmware.blockCount();

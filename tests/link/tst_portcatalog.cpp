@@ -35,6 +35,9 @@ void TestPortCatalog::eachDeviceOnce_data()
         << QStringList {"socket://127.0.0.1:7000", "A", "rfc2217://127.0.0.1:7000",
                         "socket://127.0.0.1:7000"}
         << QStringList {"socket://127.0.0.1:7000", "A", "rfc2217://127.0.0.1:7000"};
+    QTest::newRow("a server's port with its host name in another case")
+        << QStringList {"socket://Rack1:4001", "socket://rack1:4001", "SOCKET://RACK1:4001"}
+        << QStringList {"socket://Rack1:4001"};
 }
 
 void TestPortCatalog::eachDeviceOnce()

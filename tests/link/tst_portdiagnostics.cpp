@@ -14,6 +14,8 @@ private Q_SLOTS:
     void ownPortsAreLeftOut();
     void portsLeftAlone_data();
     void portsLeftAlone();
+    void networkPorts_data();
+    void networkPorts();
 };
 
 void TestPortDiagnostics::line_data()
@@ -105,6 +107,48 @@ void TestPortDiagnostics::portsLeftAlone()
 #ifndef Q_OS_WIN
     QCOMPARE(PortDiagnostics::line(problem), QStringLiteral("/dev/ttyS0: ") + reason);
 #endif
+}
+
+// A server's port: what the server or the network said names them; every other reason reads as for
+// a local port, never empty.
+void TestPortDiagnostics::networkPorts_data()
+{
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<PortProblem::Kind>("kind");
+    QTest::addColumn<QString>("errorText");
+    QTest::addColumn<QString>("expected");
+    const QString raw = QStringLiteral("socket://rack1:4001");
+    const QString telnet = QStringLiteral("rfc2217://rack1:4001");
+    QTest::newRow("busy: another client of the server")
+        << raw << PortProblem::Busy << QStringLiteral("Port already in use")
+        << raw + ": занят другим подключением к серверу (Port already in use)";
+    QTest::newRow("host name unknown")
+        << telnet << PortProblem::Unresolved << QStringLiteral("Host not found")
+        << telnet + ": имя узла не найдено (Host not found)";
+    QTest::newRow("server unreachable")
+        << raw << PortProblem::Unreachable << QStringLiteral("Connection refused")
+        << raw + ": нет соединения с сервером (Connection refused)";
+    QTest::newRow("quiet after an unreachable server")
+        << raw << PortProblem::Quiet << QString() << raw + ": нет ответа — опрашивается реже";
+    QTest::newRow("boot loader behind a server")
+        << telnet << PortProblem::WaitingForFirmware << QString()
+        << telnet + ": ожидает прошивку — tarselctl update-firmware --recover";
+    QTest::newRow("resting") << telnet << PortProblem::Resting << QString()
+                             << telnet + ": отвечает, но не передает конфигурацию";
+    QTest::newRow("excluded") << raw << PortProblem::Excluded << QString()
+                              << raw + ": исключён из поиска";
+    QTest::newRow("other error: the server's words")
+        << telnet << PortProblem::OtherError << QStringLiteral("сервер закрыл соединение")
+        << telnet + ": сервер закрыл соединение";
+}
+
+void TestPortDiagnostics::networkPorts()
+{
+    QFETCH(QString, port);
+    QFETCH(PortProblem::Kind, kind);
+    QFETCH(QString, errorText);
+    QFETCH(QString, expected);
+    QCOMPARE(PortDiagnostics::line({port, kind, errorText}), expected);
 }
 
 QTEST_GUILESS_MAIN(TestPortDiagnostics)

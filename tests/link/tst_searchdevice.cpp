@@ -4,6 +4,7 @@
 #include "OpenWatch.h"
 #include "PortCatalog.h"
 #include "SearchDevice.h"
+#include "SerialLink.h"
 #include "TransactionInvoker.h"
 #include "interfaces/GetAllDeviceInfo.h"
 #include "tarselx/TransactionFabric.h"
@@ -143,6 +144,7 @@ private Q_SLOTS:
     void excludedPortIsNeverOpened_data();
     void excludedPortIsNeverOpened();
     void passReportsPortsItCouldNotUse();
+    void bootLoaderIsListenedToForTheCallersWindow();
 };
 
 void TestSearchDevice::identification_data()
@@ -399,6 +401,29 @@ void TestSearchDevice::passReportsPortsItCouldNotUse()
     QCOMPARE(problems.at(2).kind, PortProblem::Busy);
     QCOMPARE(silent.requests().size(), 1);
     QVERIFY(search.found.isEmpty());
+}
+
+// A port where a boot loader asks for blocks is heard out for as long as the caller gives it (the
+// check gives a longer window than the search), not just for the search's window.
+void TestSearchDevice::bootLoaderIsListenedToForTheCallersWindow()
+{
+    constexpr int Window = 3 * SearchDevice::ReplyWindowMs;
+    // A request for block 0, as a boot loader sends it.
+    QByteArray request
+        = bytes({BootLoader::Start, BootLoader::KindRequest, 0, 0, 0, 0, 0, 0, 0, 0});
+    const quint16 crc = SerialLink::bootCrc(request.constData() + 1, 9);
+    request += bytes({crc & 0xFF, crc >> 8});
+    // The first request falls into the identification window; the next one comes after it and
+    // after the search's own window, within the caller's.
+    ScriptedPeer loader(
+        identifyingWith({{request}, {request, Window + 3 * SearchDevice::ReplyWindowMs / 2}}));
+    Port port;
+    SearchDevice::DeviceType type = SearchDevice::Tarsel;
+    PortProblems problems;
+    QVERIFY(!SearchDevice::tryPort(&port, loader.portPath(), type, problems, Window));
+    QCOMPARE(problems.size(), 1);
+    QCOMPARE(problems.at(0).kind, PortProblem::WaitingForFirmware);
+    QVERIFY(!port.isOpen());
 }
 
 QTEST_GUILESS_MAIN(TestSearchDevice)

@@ -12,6 +12,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QMetaEnum>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QTcpServer>
 #include <QtSerialPort/QSerialPort>
 #include <QtTest/QtTest>
 #include <memory>
@@ -158,6 +159,7 @@ private Q_SLOTS:
     void failures_data();
     void failures();
     void firmwareThatNeverAnswers();
+    void portWithoutSpeedSwitchNeverStarts();
 };
 
 void TestUpdateFirmware::updatesOnPacedSimulator()
@@ -335,6 +337,22 @@ void TestUpdateFirmware::firmwareThatNeverAnswers()
     // Five attempts of two transmissions with 2 s deadlines, each followed by a 2.5 s pause.
     QVERIFY2(clock.elapsed() >= 32000, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(rig.chassis.receivedCommands().count(CmdIdentify), 10);
+}
+
+// A raw TCP port, whose line speed is the server's, fails the update before it starts: no progress
+// is shown for an update that never sends anything.
+void TestUpdateFirmware::portWithoutSpeedSwitchNeverStarts()
+{
+    FirmwareFixture fixture(2);
+    QVERIFY(fixture.written);
+    // The system accepts the connection on the server's behalf; nothing is ever read.
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    Port port;
+    port.setPortName(QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort()));
+    QVERIFY2(port.open(QIODevice::ReadWrite), qPrintable(port.openProblem().errorText));
+    QVERIFY(!port.canSwitchSpeed());
+    QCOMPARE(runUpdate(fixture.file(), port), QStringList {"failure"});
 }
 
 QTEST_GUILESS_MAIN(TestUpdateFirmware)
