@@ -15,6 +15,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -24,6 +25,14 @@ constexpr int TextfileIntervalMs = 1000;
 constexpr int KnownFileIntervalMs = 2000;
 
 } // namespace
+
+MonitorCommand::FileStamp MonitorCommand::fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
 
 MonitorCommand::MonitorCommand(Console &console, std::shared_ptr<const PortCatalog> catalog,
                                PortExclusion exclusion)
@@ -173,6 +182,9 @@ void MonitorCommand::loadKnown()
 
 void MonitorCommand::saveKnown()
 {
+    // What an operator deleted since the last write (--forget, an edit) is applied first: the list
+    // in memory would otherwise put the line back.
+    applyKnownFileDeletions();
     const KnownChassis::List list = metrics->known();
     QString error;
     const bool saved = KnownChassis::save(knownPath, list, &error);
@@ -180,6 +192,7 @@ void MonitorCommand::saveKnown()
         knownSaved.clear();
         for (const ChassisMetrics::Known &known : list)
             knownSaved.emplace(known.reading.model, known.reading.serial);
+        knownStamp = fileStamp(knownPath);
     }
     if (saved == !knownFailed)
         return;
@@ -188,10 +201,10 @@ void MonitorCommand::saveKnown()
                 : tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
 }
 
-void MonitorCommand::followKnownFile()
+bool MonitorCommand::applyKnownFileDeletions()
 {
-    if (knownFailed || knownSaved.empty())
-        return;
+    if (knownSaved.empty())
+        return false;
     KnownChassis::List onDisk;
     QString error;
     const bool read = KnownChassis::load(knownPath, onDisk, &error);
@@ -201,7 +214,7 @@ void MonitorCommand::followKnownFile()
                   : tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
     knownUnreadable = !read;
     if (!read)
-        return;
+        return false;
     std::set<std::pair<QString, QString>> present;
     for (const ChassisMetrics::Known &known : onDisk)
         present.emplace(known.reading.model, known.reading.serial);
@@ -213,9 +226,22 @@ void MonitorCommand::followKnownFile()
         if (metrics->forget(key.first, key.second))
             event(tr("Шасси %1 %2 забыто").arg(key.first, key.second));
     }
+    return deleted;
+}
+
+void MonitorCommand::followKnownFile()
+{
+    if (knownFailed || knownSaved.empty())
+        return;
+    // Read only when the file changed: the monitor runs for months, the file rarely changes.
+    const FileStamp stamp = fileStamp(knownPath);
+    if (stamp == knownStamp)
+        return;
     // A chassis that answers stays; the file says so again.
-    if (deleted)
+    if (applyKnownFileDeletions())
         saveKnown();
+    else if (!knownUnreadable)
+        knownStamp = stamp;
 }
 
 void MonitorCommand::onFound(const FoundPort &found)

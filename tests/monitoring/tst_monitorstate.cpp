@@ -141,13 +141,18 @@ void TestMonitorState::downChassisSurvivesRestart()
 void TestMonitorState::operatorForgets_data()
 {
     QTest::addColumn<bool>("byCommand");
-    QTest::newRow("tarselctl monitor --forget") << true;
-    QTest::newRow("its line deleted from the file") << false;
+    // Stopped (a restart) before it looks at the file again: its last write keeps the deletion.
+    QTest::addColumn<bool>("stopAtOnce");
+    QTest::newRow("tarselctl monitor --forget") << true << false;
+    QTest::newRow("its line deleted from the file") << false << false;
+    QTest::newRow("--forget, then the monitor stops at once") << true << true;
+    QTest::newRow("its line deleted, then the monitor stops at once") << false << true;
 }
 
 void TestMonitorState::operatorForgets()
 {
     QFETCH(bool, byCommand);
+    QFETCH(bool, stopAtOnce);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString state = work.filePath(QStringLiteral("state"));
@@ -193,12 +198,14 @@ void TestMonitorState::operatorForgets()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    // The running monitor follows: the forgotten chassis has no series any more, the other one
-    // stays down.
+    if (stopAtOnce)
+        QCOMPARE(monitor.terminate(), 0);
+    // The monitor follows: the forgotten chassis has no series any more, the other one stays down.
     QTRY_VERIFY_WITH_TIMEOUT(!readFile(textfile).contains("PSN000099999"), WaitMs);
     QCOMPARE(chassisMetric(textfile, up, QStringLiteral("02107")), 0.0);
     QCOMPARE(monitor.countEvents(QStringLiteral("Шасси Tarsel-X PSN000099999 забыто")), 1);
-    QCOMPARE(monitor.terminate(), 0);
+    if (!stopAtOnce)
+        QCOMPARE(monitor.terminate(), 0);
     const QByteArray list = readFile(knownFile);
     QVERIFY(!list.contains("PSN000099999"));
     QVERIFY(list.contains("02107"));
