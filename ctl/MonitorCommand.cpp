@@ -16,6 +16,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 
 namespace {
 
@@ -80,6 +81,26 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
             return ExitCode::FileRejected;
         }
         EventLog::setDefaultBaseDirectory(QDir(invocation.logDirectory).absolutePath());
+    }
+    // Two monitors on one state would take each other's writes of the known chassis for an
+    // operator's deletions and drop each other's down chassis: the second is refused.
+    const QString stateDirectory = QFileInfo(knownPath).absolutePath();
+    stateLock = std::make_unique<QLockFile>(knownPath + QStringLiteral(".lock"));
+    if (!stateLock->tryLock(0)) {
+        if (stateLock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            stateLock->getLockInfo(&pid, &host, &application);
+            console.error(tr("Папку состояния %1 уже занимает другой монитор (процесс %2): два "
+                             "монитора с одной папкой забывали бы шасси друг друга. Остановите "
+                             "его или дайте этому монитору другую папку (--log-dir)")
+                              .arg(QDir::toNativeSeparators(stateDirectory))
+                              .arg(pid));
+            return ExitCode::StateBusy;
+        }
+        // A folder that cannot be written: the list of known chassis says so when it is written.
+        stateLock.reset();
     }
     // Unattended, a log that cannot be written would go unnoticed: refused at the start.
     const QString logProblem = EventLog::unwritableReason(EventLog::newLogsDirectory());

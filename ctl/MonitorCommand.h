@@ -19,6 +19,7 @@ class Console;
 class MetricsHttpServer;
 class MetricsTextfile;
 class MonitoredChassis;
+class QLockFile;
 class PortCatalog;
 struct Invocation;
 
@@ -66,6 +67,8 @@ private:
     QTimer textfileTimer;
     bool textfileFailed = false;
     QString knownPath;
+    // Held while the monitor runs: one monitor per state directory.
+    std::unique_ptr<QLockFile> stateLock;
     std::set<std::pair<QString, QString>> knownSaved; // model, serial as last written
     // The file's modification time and size as last written or read: unchanged, it is not read.
     struct FileStamp

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void downChassisSurvivesRestart();
     void operatorForgets_data();
     void operatorForgets();
+    void oneMonitorPerState_data();
+    void oneMonitorPerState();
 };
 
 void TestMonitorState::downChassisSurvivesRestart_data()
@@ -209,6 +211,49 @@ void TestMonitorState::operatorForgets()
     const QByteArray list = readFile(knownFile);
     QVERIFY(!list.contains("PSN000099999"));
     QVERIFY(list.contains("02107"));
+}
+
+void TestMonitorState::oneMonitorPerState_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("a second monitor on the same folder") << true;
+    QTest::newRow("a second monitor on another folder") << false;
+}
+
+void TestMonitorState::oneMonitorPerState()
+{
+    QFETCH(bool, sameFolder);
+    QTemporaryDir work;
+    QTemporaryDir other;
+    QVERIFY(work.isValid() && other.isValid());
+    const QStringList arguments {QStringLiteral("--no-metrics-listen")};
+    const QString started = QStringLiteral("Мониторинг запущен");
+    MonitorProcess first(work.path());
+    first.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(first.countEvents(started), 1, WaitMs);
+
+    // Each would take the other's writes of the known chassis for an operator's deletions.
+    MonitorProcess second(sameFolder ? work.path() : other.path());
+    second.start(arguments);
+    if (sameFolder) {
+        QCOMPARE(second.waitForExit(), 8);
+        QVERIFY(second.countEvents(
+                    QStringLiteral("Папку состояния %1 уже занимает другой монитор (процесс %2)")
+                        .arg(QDir::toNativeSeparators(work.path()))
+                        .arg(first.processId()))
+                == 1);
+        QCOMPARE(second.countEvents(started), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(second.countEvents(started), 1, WaitMs);
+        QCOMPARE(second.terminate(), 0);
+    }
+    QVERIFY(first.isRunning());
+    QCOMPARE(first.terminate(), 0);
+    // The lock goes with the monitor: the next one starts.
+    MonitorProcess next(work.path());
+    next.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(next.countEvents(started), 1, WaitMs);
+    QCOMPARE(next.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMonitorState)
