@@ -108,6 +108,9 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
         console.error(logProblem);
         return ExitCode::FileRejected;
     }
+    // The chassis known from the last run are down from the first scrape and the first file on: a
+    // scrape before them would resolve their alert.
+    loadKnown();
     if (!invocation.metricsListen.isEmpty()) {
         httpServer = std::make_unique<MetricsHttpServer>(*metrics);
         if (!httpServer->start(invocation.metricsListen)) {
@@ -128,7 +131,6 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
-    loadKnown();
     knownTimer.start();
     search = std::make_unique<DeviceSearch>(catalog, exclusion);
     // Directly: the chassis takes the invoker over while the signal is delivered.

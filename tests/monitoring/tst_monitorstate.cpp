@@ -115,10 +115,15 @@ void TestMonitorState::downChassisSurvivesRestart()
     // Unplugged while the monitor was away: the next monitor reports it down, on its port, from
     // its first file on, and says so once.
     chassis->unplug();
+    QVERIFY(QFile::remove(textfile));
     MonitorProcess second(work.path());
     if (stateDirectory)
         second.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
     second.start(arguments);
+    // Already in the first file it writes (the next comes a second later): a scrape in between
+    // would resolve the chassis' alert.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(textfile), WaitMs);
+    QCOMPARE(chassisMetric(textfile, up, Serial), 0.0);
     QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 0.0, WaitMs);
     QCOMPARE(sampleValue(readFile(textfile), up,
                          {{QStringLiteral("serial"), Serial}, {QStringLiteral("port"), link}}),
