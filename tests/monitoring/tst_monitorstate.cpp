@@ -45,6 +45,15 @@ double writtenAt(const QString &textfile)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// The line of `name` for the chassis `serial`, labels and value; empty when there is none.
+QByteArray sampleLine(const QString &textfile, const QByteArray &name, const QString &serial)
+{
+    for (const QByteArray &line : readFile(textfile).split('\n'))
+        if (line.startsWith(name + '{') && line.contains("serial=\"" + serial.toUtf8() + '"'))
+            return line;
+    return QByteArray();
+}
+
 // Runs with the process' umask set to `mask`, as a service manager's UMask= would.
 class Umask
 {
@@ -98,14 +107,20 @@ void TestMonitorState::downChassisSurvivesRestart()
                                  QStringLiteral("--metrics-textfile"), textfile};
     const QString up = QStringLiteral("tarsel_chassis_up");
     const QString known = QStringLiteral("известно по прошлой работе");
+    QByteArray info;
+    QByteArray controlModule;
     {
         MonitorProcess first(work.path());
         if (stateDirectory)
             first.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
         first.start(arguments);
         QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 1.0, WaitMs);
+        info = sampleLine(textfile, "tarsel_chassis_info", Serial);
+        controlModule = sampleLine(textfile, "tarsel_chassis_control_module_slot", Serial);
         QCOMPARE(first.terminate(), 0);
     }
+    QVERIFY(info.contains("firmware=\"") && !info.contains("firmware=\"\""));
+    QVERIFY(!controlModule.isEmpty());
     // Readable by node_exporter whatever the umask; its time stamp is the wall clock's.
     QVERIFY(QFileInfo(textfile).permissions().testFlag(QFileDevice::ReadOther));
     QVERIFY(std::abs(writtenAt(textfile) - double(QDateTime::currentSecsSinceEpoch())) < 600);
@@ -124,6 +139,9 @@ void TestMonitorState::downChassisSurvivesRestart()
     // would resolve the chassis' alert.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(textfile), WaitMs);
     QCOMPARE(chassisMetric(textfile, up, Serial), 0.0);
+    // Its identity and control module as before: the series keep their labels across the restart.
+    QCOMPARE(sampleLine(textfile, "tarsel_chassis_info", Serial), info);
+    QCOMPARE(sampleLine(textfile, "tarsel_chassis_control_module_slot", Serial), controlModule);
     QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 0.0, WaitMs);
     QCOMPARE(sampleValue(readFile(textfile), up,
                          {{QStringLiteral("serial"), Serial}, {QStringLiteral("port"), link}}),
