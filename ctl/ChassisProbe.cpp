@@ -11,11 +11,12 @@
 #include <algorithm>
 #include <optional>
 
-std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortReport *report)
+std::vector<FoundChassis> ChassisProbe::probe(const QStringList &ports, PortReport *report,
+                                              int replyWindowMs)
 {
     PortProblems problems;
-    const std::vector<FoundPort> answered
-        = DeviceSearch::searchOnce(PortCatalog::fixed(ports), PortExclusion(), &problems);
+    const std::vector<FoundPort> answered = DeviceSearch::searchOnce(
+        PortCatalog::fixed(ports), PortExclusion(), &problems, PortGuard(), replyWindowMs);
     std::vector<std::optional<FoundChassis>> results(answered.size());
     QEventLoop loop;
     size_t pending = answered.size();

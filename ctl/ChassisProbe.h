@@ -27,6 +27,8 @@ class ChassisProbe
 public:
     // Chassis in the order of `ports`; ports without one are left out. Runs a local event loop
     // until every port has answered or given up.
-    // `report`, when given, learns why each of the other ports gave no chassis.
-    static std::vector<FoundChassis> probe(const QStringList &ports, PortReport *report = nullptr);
+    // `report`, when given, learns why each of the other ports gave no chassis. `replyWindowMs`:
+    // how long a chassis has to answer the identification.
+    static std::vector<FoundChassis> probe(const QStringList &ports, PortReport *report = nullptr,
+                                           int replyWindowMs = SearchDevice::ReplyWindowMs);
 };

@@ -3,11 +3,13 @@
 #include "ChassisProbe.h"
 #include "CheckRead.h"
 #include "CommandLine.h"
+#include "Commands.h"
 #include "Console.h"
 #include "Device.h"
 #include "EmptyModule.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "PortReport.h"
 #include "Session.h"
 #include "TransactionInvoker.h"
 
@@ -91,8 +93,11 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
     };
 
     if (Session::isSerialNumberText(port)) {
-        // The chassis is looked for on every port of the catalog, as the other commands do.
-        for (const FoundChassis &found : ChassisProbe::probe(catalog)) {
+        // The chassis is looked for on every port of the catalog, as the other commands do, and
+        // given as long as on its own port.
+        PortReport report;
+        for (const FoundChassis &found :
+             ChassisProbe::probe(catalog, &report, LinkTiming::ReplyTimeoutMs)) {
             Device probe(std::make_shared<ModuleFabric>(), found.model);
             probe.setInfo(found.response.info);
             if (Session::isSerialNumberOf(probe, port)) {
@@ -100,6 +105,16 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
                 console.print(line);
                 return status;
             }
+        }
+        // Not found, but a port could not be looked at: it may be there, so nothing is known.
+        const QStringList unopened = report.unopenedLines();
+        if (!unopened.isEmpty()) {
+            console.print(statusLine(
+                Unknown,
+                tr("устройство с серийным номером %1 не найдено, а не все порты удалось проверить: "
+                   "%2")
+                    .arg(port, unopened.join(QStringLiteral("; ")))));
+            return Unknown;
         }
         console.print(statusLine(
             Critical,

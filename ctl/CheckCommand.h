@@ -10,7 +10,9 @@ struct Invocation;
 // 0 OK, 1 WARNING (low signal), 2 CRITICAL (a module not responding, a PLL failure, a slot named
 // by --slots without a module, a chassis that does not answer or whose port has vanished),
 // 3 UNKNOWN (a wrong command line, a port that cannot be used: excluded, no access, busy, not a
-// serial port). The worst slot decides, whatever their order. The chassis' latched errors are left
+// serial port; a serial number found on no port while a port was busy or not accessible). The
+// chassis has 2 s to answer the identification, on its own port as on every port of a search. The
+// worst slot decides, whatever their order. The chassis' latched errors are left
 // as they are. PORT may be a serial number, looked for on every port of the catalog.
 class CheckCommand
 {

@@ -10,6 +10,7 @@ enum class ExitCode : int {
     Refused = 5, // the chassis refused a setting or the store
     FileRejected = 6, // a file that cannot be read, written or used
     Incomplete = 7, // restore: the report names modules or settings that were not restored
+    StateBusy = 8, // monitor: another monitor runs on the same state directory
 };
 
 inline int exitStatus(ExitCode code)

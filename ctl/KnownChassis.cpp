@@ -69,6 +69,12 @@ bool KnownChassis::load(const QString &path, List &list, QString *error)
         known.reading.serial = fields.at(1);
         known.reading.port = fields.at(2);
         known.reading.name = fields.value(4);
+        // Lists written before these two fields: the firmware stays empty, the control module
+        // unknown until the chassis answers.
+        known.reading.firmware = fields.value(5);
+        bool slotRead = false;
+        const int slot = fields.value(6).toInt(&slotRead);
+        known.reading.controlModule = slotRead && slot >= 0 ? slot : -1;
         list.push_back(known);
     }
     return true;
@@ -86,14 +92,19 @@ bool KnownChassis::save(const QString &path, const List &list, QString *error)
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
     QByteArray text = tr("# Шасси, известные монитору: модель, серийный номер, порт, время "
-                         "последнего ответа (UTC), имя.\n"
+                         "последнего ответа (UTC), имя, прошивка, слот модуля управления.\n"
                          "# Забыть шасси: tarselctl monitor --forget СЕРИЙНЫЙ или удалить его "
                          "строку.\n")
                           .toUtf8();
     for (const ChassisMetrics::Known &known : list) {
         const ChassisReading &r = known.reading;
-        text += QStringList {field(r.model), field(r.serial), field(r.port),
-                             timeText(known.lastGoodPoll), field(r.name)}
+        text += QStringList {field(r.model),
+                             field(r.serial),
+                             field(r.port),
+                             timeText(known.lastGoodPoll),
+                             field(r.name),
+                             field(r.firmware),
+                             r.controlModule >= 0 ? QString::number(r.controlModule) : QString()}
                     .join(Separator)
                     .toUtf8();
         text += '\n';

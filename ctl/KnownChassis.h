@@ -9,10 +9,11 @@
 // The chassis a monitor has known, kept in a text file between runs so that a chassis that is
 // down when the monitor starts again (an upgrade, a reboot, a restart after a failure) is still
 // reported down. One line per chassis, tab-separated: model, serial number, port, the time of its
-// last answer (UTC, ISO 8601), stored name. Lines starting with "#" are comments. An operator
-// forgets a chassis with `tarselctl monitor --forget SERIAL` or by deleting its line; a running
-// monitor notices the deletion within seconds. The file is replaced whole on every write, never
-// left half-written.
+// last answer (UTC, ISO 8601), stored name, firmware version, control module's slot: what the
+// chassis' series carry, so they keep their labels and values across a restart. Lines starting with
+// "#" are comments. An operator forgets a chassis with `tarselctl monitor --forget SERIAL` or by
+// deleting its line; a running monitor notices the deletion within seconds. The file is replaced
+// whole on every write, never left half-written.
 class KnownChassis
 {
     Q_DECLARE_TR_FUNCTIONS(KnownChassis)

@@ -15,6 +15,8 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QLockFile>
 
 namespace {
 
@@ -24,6 +26,14 @@ constexpr int TextfileIntervalMs = 1000;
 constexpr int KnownFileIntervalMs = 2000;
 
 } // namespace
+
+MonitorCommand::FileStamp MonitorCommand::fileStamp(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return {};
+    return {true, info.lastModified().toMSecsSinceEpoch(), info.size()};
+}
 
 MonitorCommand::MonitorCommand(Console &console, std::shared_ptr<const PortCatalog> catalog,
                                PortExclusion exclusion)
@@ -72,12 +82,35 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
         }
         EventLog::setDefaultBaseDirectory(QDir(invocation.logDirectory).absolutePath());
     }
+    // Two monitors on one state would take each other's writes of the known chassis for an
+    // operator's deletions and drop each other's down chassis: the second is refused.
+    const QString stateDirectory = QFileInfo(knownPath).absolutePath();
+    stateLock = std::make_unique<QLockFile>(knownPath + QStringLiteral(".lock"));
+    if (!stateLock->tryLock(0)) {
+        if (stateLock->error() == QLockFile::LockFailedError) {
+            qint64 pid = 0;
+            QString host;
+            QString application;
+            stateLock->getLockInfo(&pid, &host, &application);
+            console.error(tr("Папку состояния %1 уже занимает другой монитор (процесс %2): два "
+                             "монитора с одной папкой забывали бы шасси друг друга. Остановите "
+                             "его или дайте этому монитору другую папку (--log-dir)")
+                              .arg(QDir::toNativeSeparators(stateDirectory))
+                              .arg(pid));
+            return ExitCode::StateBusy;
+        }
+        // A folder that cannot be written: the list of known chassis says so when it is written.
+        stateLock.reset();
+    }
     // Unattended, a log that cannot be written would go unnoticed: refused at the start.
     const QString logProblem = EventLog::unwritableReason(EventLog::newLogsDirectory());
     if (!logProblem.isEmpty()) {
         console.error(logProblem);
         return ExitCode::FileRejected;
     }
+    // The chassis known from the last run are down from the first scrape and the first file on: a
+    // scrape before them would resolve their alert.
+    loadKnown();
     if (!invocation.metricsListen.isEmpty()) {
         httpServer = std::make_unique<MetricsHttpServer>(*metrics);
         if (!httpServer->start(invocation.metricsListen)) {
@@ -98,7 +131,6 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
-    loadKnown();
     knownTimer.start();
     search = std::make_unique<DeviceSearch>(catalog, exclusion);
     // A chassis known from before a restart is looked for as often as one seen in this run.
@@ -176,6 +208,9 @@ void MonitorCommand::loadKnown()
 
 void MonitorCommand::saveKnown()
 {
+    // What an operator deleted since the last write (--forget, an edit) is applied first: the list
+    // in memory would otherwise put the line back.
+    applyKnownFileDeletions();
     const KnownChassis::List list = metrics->known();
     QString error;
     const bool saved = KnownChassis::save(knownPath, list, &error);
@@ -183,6 +218,7 @@ void MonitorCommand::saveKnown()
         knownSaved.clear();
         for (const ChassisMetrics::Known &known : list)
             knownSaved.emplace(known.reading.model, known.reading.serial);
+        knownStamp = fileStamp(knownPath);
     }
     if (saved == !knownFailed)
         return;
@@ -191,10 +227,10 @@ void MonitorCommand::saveKnown()
                 : tr("Не удалось записать список известных шасси %1: %2").arg(knownPath, error));
 }
 
-void MonitorCommand::followKnownFile()
+bool MonitorCommand::applyKnownFileDeletions()
 {
-    if (knownFailed || knownSaved.empty())
-        return;
+    if (knownSaved.empty())
+        return false;
     KnownChassis::List onDisk;
     QString error;
     const bool read = KnownChassis::load(knownPath, onDisk, &error);
@@ -204,7 +240,7 @@ void MonitorCommand::followKnownFile()
                   : tr("Не удалось прочитать список известных шасси %1: %2").arg(knownPath, error));
     knownUnreadable = !read;
     if (!read)
-        return;
+        return false;
     std::set<std::pair<QString, QString>> present;
     for (const ChassisMetrics::Known &known : onDisk)
         present.emplace(known.reading.model, known.reading.serial);
@@ -216,9 +252,22 @@ void MonitorCommand::followKnownFile()
         if (metrics->forget(key.first, key.second))
             event(tr("Шасси %1 %2 забыто").arg(key.first, key.second));
     }
+    return deleted;
+}
+
+void MonitorCommand::followKnownFile()
+{
+    if (knownFailed || knownSaved.empty())
+        return;
+    // Read only when the file changed: the monitor runs for months, the file rarely changes.
+    const FileStamp stamp = fileStamp(knownPath);
+    if (stamp == knownStamp)
+        return;
     // A chassis that answers stays; the file says so again.
-    if (deleted)
+    if (applyKnownFileDeletions())
         saveKnown();
+    else if (!knownUnreadable)
+        knownStamp = stamp;
 }
 
 void MonitorCommand::onFound(const FoundPort &found)

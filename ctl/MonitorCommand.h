@@ -19,6 +19,7 @@ class Console;
 class MetricsHttpServer;
 class MetricsTextfile;
 class MonitoredChassis;
+class QLockFile;
 class PortCatalog;
 struct Invocation;
 
@@ -45,7 +46,10 @@ private:
     ExitCode forget(const QStringList &serials);
     void loadKnown();
     void saveKnown();
-    // Drops the chassis an operator deleted from the file (those that do not answer now).
+    // Drops the chassis an operator deleted from the file since the last write (those that do not
+    // answer now); true when lines were deleted.
+    bool applyKnownFileDeletions();
+    // The same when the file changed, then writes it again if it lost lines.
     void followKnownFile();
     void onFound(const FoundPort &found);
     void onLost(MonitoredChassis *chassis);
@@ -63,7 +67,22 @@ private:
     QTimer textfileTimer;
     bool textfileFailed = false;
     QString knownPath;
+    // Held while the monitor runs: one monitor per state directory.
+    std::unique_ptr<QLockFile> stateLock;
     std::set<std::pair<QString, QString>> knownSaved; // model, serial as last written
+    // The file's modification time and size as last written or read: unchanged, it is not read.
+    struct FileStamp
+    {
+        bool exists = false;
+        qint64 modified = 0;
+        qint64 size = 0;
+        bool operator==(const FileStamp &other) const
+        {
+            return exists == other.exists && modified == other.modified && size == other.size;
+        }
+    };
+    static FileStamp fileStamp(const QString &path);
+    FileStamp knownStamp;
     QTimer knownTimer;
     bool knownFailed = false;
     bool knownUnreadable = false;

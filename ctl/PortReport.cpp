@@ -7,7 +7,9 @@
 void PortReport::add(const PortProblem &problem)
 {
     entries.append({problem.port, PortDiagnostics::reason(problem),
-                    problem.kind == PortProblem::WaitingForFirmware});
+                    problem.kind == PortProblem::WaitingForFirmware,
+                    problem.kind == PortProblem::NoAccess || problem.kind == PortProblem::Busy
+                        || problem.kind == PortProblem::HeldByProgram});
 }
 
 void PortReport::addSilent(const QString &port)
@@ -28,6 +30,16 @@ QStringList PortReport::waitingForFirmwareLines() const
     QStringList result;
     for (const Entry &entry : entries)
         if (entry.waitingForFirmware)
+            result << QStringLiteral("%1: %2").arg(PortExclusion::locationOf(entry.port),
+                                                   entry.reason);
+    return result;
+}
+
+QStringList PortReport::unopenedLines() const
+{
+    QStringList result;
+    for (const Entry &entry : entries)
+        if (entry.unopened)
             result << QStringLiteral("%1: %2").arg(PortExclusion::locationOf(entry.port),
                                                    entry.reason);
     return result;

@@ -21,6 +21,9 @@ public:
     void addSilent(const QString &port);
 
     bool isEmpty() const { return entries.isEmpty(); }
+    // The lines of ports that could not be looked at: no access, or held by another program (a
+    // running monitor holds its chassis' ports). A chassis may stand behind them.
+    QStringList unopenedLines() const;
     QStringList lines() const;
     // The lines of ports where a boot loader waits for firmware: worth saying also when other
     // ports gave chassis.
@@ -33,6 +36,7 @@ private:
         QString port;
         QString reason;
         bool waitingForFirmware = false;
+        bool unopened = false;
     };
     QVector<Entry> entries;
 };

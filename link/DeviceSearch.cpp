@@ -196,7 +196,7 @@ void DeviceSearch::onListed(quint64 pass, const CatalogPorts &ports, const PortP
         // The reactions find the invoker through `probes`: a share captured in a connection could
         // be the last one, released on the invoker's own worker when the transaction dies there.
         probe.invoker = idleInvoker();
-        auto *identify = new IdentifyPort(probe.port);
+        auto *identify = new IdentifyPort(probe.port, replyWindowMs);
         connect(identify, &IdentifyPort::attempted, this,
                 [this, pass, i](bool answered, SearchDevice::DeviceType type,
                                 const PortProblems &problems) {
@@ -286,11 +286,12 @@ void DeviceSearch::finishPass()
 
 std::vector<FoundPort> DeviceSearch::searchOnce(std::shared_ptr<const PortCatalog> catalog,
                                                 PortExclusion exclusion, PortProblems *problems,
-                                                PortGuard guard)
+                                                PortGuard guard, int replyWindowMs)
 {
     std::vector<FoundPort> found;
     DeviceSearch search(std::move(catalog), std::move(exclusion));
     search.setGuard(std::move(guard));
+    search.setReplyWindow(replyWindowMs);
     QEventLoop loop;
     connect(&search, &DeviceSearch::found, &loop,
             [&found](const FoundPort &chassis) { found.push_back(chassis); });

@@ -68,6 +68,9 @@ public:
     int capacity() const { return remaining; }
 
     void setPassPause(int msecs) { passPauseMs = msecs; }
+    // How long each port's chassis has to answer the identification (the search's own window by
+    // default; a one-off check allows an exchange's timeout).
+    void setReplyWindow(int msecs) { replyWindowMs = msecs; }
 
     // A device that answers the identification but never delivers its full read would get a
     // connection every pass. After its full read fails twice in a row its port rests for the rest
@@ -98,7 +101,8 @@ public:
     static std::vector<FoundPort> searchOnce(std::shared_ptr<const PortCatalog> catalog,
                                              PortExclusion exclusion = PortExclusion(),
                                              PortProblems *problems = nullptr,
-                                             PortGuard guard = PortGuard());
+                                             PortGuard guard = PortGuard(),
+                                             int replyWindowMs = SearchDevice::ReplyWindowMs);
 
 Q_SIGNALS:
     // Connect directly: the receiver takes the invoker over while the signal is delivered. It may
@@ -139,6 +143,7 @@ private:
     bool passRunning = false;
     int remaining = NoLimit;
     int passPauseMs = DefaultPassPauseMs;
+    int replyWindowMs = SearchDevice::ReplyWindowMs;
     int restMs = DefaultRestMs;
     quint64 passNumber = 0;
     std::vector<Probe> probes;

@@ -1,7 +1,8 @@
 #include "IdentifyPort.h"
 
-IdentifyPort::IdentifyPort(const QString &portName)
+IdentifyPort::IdentifyPort(const QString &portName, int replyWindowMs)
     : portName(portName)
+    , replyWindowMs(replyWindowMs)
 {
     static const int registered
         = qRegisterMetaType<SearchDevice::DeviceType>("SearchDevice::DeviceType")
@@ -15,6 +16,6 @@ void IdentifyPort::run(Port *port, CancelFlag cancelled)
         return;
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
     PortProblems problems;
-    const bool answered = SearchDevice::tryPort(port, portName, type, problems);
+    const bool answered = SearchDevice::tryPort(port, portName, type, problems, replyWindowMs);
     Q_EMIT attempted(answered, type, problems);
 }

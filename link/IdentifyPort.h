@@ -10,7 +10,8 @@ class IdentifyPort : public Interfaces::Transaction
 {
     Q_OBJECT
 public:
-    explicit IdentifyPort(const QString &portName);
+    // `replyWindowMs`: how long the chassis has to answer the identification.
+    explicit IdentifyPort(const QString &portName, int replyWindowMs = SearchDevice::ReplyWindowMs);
 
     void run(Port *port, CancelFlag cancelled) override;
 
@@ -20,4 +21,5 @@ Q_SIGNALS:
 
 private:
     const QString portName;
+    const int replyWindowMs;
 };

@@ -172,9 +172,12 @@ QByteArray ChassisMetrics::render(Target target) const
         out.sample(labels, 1);
     }
 
-    chassisFamily("tarsel_chassis_control_module_slot", "gauge",
-                  "The slot number (0-15) of the chassis' control module.",
-                  [](const Entry &e) { return e.reading.controlModule; });
+    // A series that never had a value is left out rather than given one that later changes.
+    out.family("tarsel_chassis_control_module_slot", "gauge",
+               "The slot number (0-15) of the chassis' control module.");
+    for (const auto &item : chassis)
+        if (item.second.reading.controlModule >= 0)
+            out.sample(chassisLabels(item.second.reading), item.second.reading.controlModule);
     chassisFamily("tarsel_chassis_exchanges_total", "counter",
                   "Polls and full reads of the chassis, answered or not.",
                   [](const Entry &e) { return double(e.exchanges); });

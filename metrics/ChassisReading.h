@@ -27,6 +27,6 @@ struct ChassisReading
     QString firmware; // empty for a Tarsel, which does not report it
     QString name; // the stored name, empty when none
     bool up = false;
-    int controlModule = 0;
+    int controlModule = 0; // -1 when unknown (a chassis remembered from a list without it)
     std::array<SlotReading, 16> slots;
 };

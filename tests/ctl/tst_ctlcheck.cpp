@@ -6,6 +6,8 @@
 #include "FirmwareImage.h"
 #include "SimulatedChassis.h"
 
+#include <QtCore/QProcess>
+#include <QtCore/QScopeGuard>
 #include <QtTest/QtTest>
 #include <memory>
 
@@ -28,6 +30,7 @@ enum class State {
     Unplugged, // the adapter pulled: the port's device is gone
     WaitingForFirmware, // a transfer was cut off: the boot loader asks for the rest
     NoChassis, // no simulated chassis at all
+    Held, // all well, but its port held open by another program, as a running monitor holds it
 };
 
 // How the check names the chassis' port, or what stands at the path it names.
@@ -204,6 +207,12 @@ void TestCtlCheck::outcomes_data()
     QTest::newRow("serial number of no chassis")
         << State::Normal << Target::OtherSerialNumber << none << 2
         << texts({"TARSEL CRITICAL - ", "54321", "не отвечает"});
+    QTest::newRow("serial number of a slow chassis: 2 s to answer there too")
+        << State::Slow << Target::SerialNumber << none << 0
+        << texts({"TARSEL OK - Tarsel-X PSN000012345: ", "в норме: 2"});
+    QTest::newRow("serial number behind a busy port: unknown, not an outage")
+        << State::Held << Target::SerialNumber << none << 3
+        << texts({"TARSEL UNKNOWN - ", "PSN000012345 не найдено", "не все порты"});
     QTest::newRow("serial number of a silent chassis")
         << State::Silent << Target::SerialNumber << none << 2
         << texts({"TARSEL CRITICAL - ", "PSN000012345"});
@@ -239,6 +248,19 @@ void TestCtlCheck::outcomes()
     const auto chassis = chassisIn(state);
     QVERIFY(chassis || state == State::NoChassis);
     const QString path = chassis ? chassis->slavePath() : QString();
+    // Held open by another program, as a running monitor holds its chassis' ports.
+    QProcess holder;
+    const auto stopHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    if (state == State::Held) {
+        holder.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 3<\"$0\"; echo held; exec sleep 600"), path});
+        QVERIFY(holder.waitForReadyRead(10000));
+        QCOMPARE(holder.readAll(), QByteArray("held\n"));
+    }
     QStringList arguments = onlyPorts(path.isEmpty() ? QStringList() : QStringList {path});
     QString port = path;
     switch (target) {

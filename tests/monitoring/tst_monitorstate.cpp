@@ -45,6 +45,15 @@ double writtenAt(const QString &textfile)
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// The line of `name` for the chassis `serial`, labels and value; empty when there is none.
+QByteArray sampleLine(const QString &textfile, const QByteArray &name, const QString &serial)
+{
+    for (const QByteArray &line : readFile(textfile).split('\n'))
+        if (line.startsWith(name + '{') && line.contains("serial=\"" + serial.toUtf8() + '"'))
+            return line;
+    return QByteArray();
+}
+
 // Runs with the process' umask set to `mask`, as a service manager's UMask= would.
 class Umask
 {
@@ -68,6 +77,8 @@ private Q_SLOTS:
     void downChassisSurvivesRestart();
     void operatorForgets_data();
     void operatorForgets();
+    void oneMonitorPerState_data();
+    void oneMonitorPerState();
 };
 
 void TestMonitorState::downChassisSurvivesRestart_data()
@@ -96,14 +107,20 @@ void TestMonitorState::downChassisSurvivesRestart()
                                  QStringLiteral("--metrics-textfile"), textfile};
     const QString up = QStringLiteral("tarsel_chassis_up");
     const QString known = QStringLiteral("известно по прошлой работе");
+    QByteArray info;
+    QByteArray controlModule;
     {
         MonitorProcess first(work.path());
         if (stateDirectory)
             first.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
         first.start(arguments);
         QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 1.0, WaitMs);
+        info = sampleLine(textfile, "tarsel_chassis_info", Serial);
+        controlModule = sampleLine(textfile, "tarsel_chassis_control_module_slot", Serial);
         QCOMPARE(first.terminate(), 0);
     }
+    QVERIFY(info.contains("firmware=\"") && !info.contains("firmware=\"\""));
+    QVERIFY(!controlModule.isEmpty());
     // Readable by node_exporter whatever the umask; its time stamp is the wall clock's.
     QVERIFY(QFileInfo(textfile).permissions().testFlag(QFileDevice::ReadOther));
     QVERIFY(std::abs(writtenAt(textfile) - double(QDateTime::currentSecsSinceEpoch())) < 600);
@@ -113,10 +130,18 @@ void TestMonitorState::downChassisSurvivesRestart()
     // Unplugged while the monitor was away: the next monitor reports it down, on its port, from
     // its first file on, and says so once.
     chassis->unplug();
+    QVERIFY(QFile::remove(textfile));
     MonitorProcess second(work.path());
     if (stateDirectory)
         second.setEnvironment({QStringLiteral("STATE_DIRECTORY=%1").arg(state)});
     second.start(arguments);
+    // Already in the first file it writes (the next comes a second later): a scrape in between
+    // would resolve the chassis' alert.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(textfile), WaitMs);
+    QCOMPARE(chassisMetric(textfile, up, Serial), 0.0);
+    // Its identity and control module as before: the series keep their labels across the restart.
+    QCOMPARE(sampleLine(textfile, "tarsel_chassis_info", Serial), info);
+    QCOMPARE(sampleLine(textfile, "tarsel_chassis_control_module_slot", Serial), controlModule);
     QTRY_COMPARE_WITH_TIMEOUT(chassisMetric(textfile, up, Serial), 0.0, WaitMs);
     QCOMPARE(sampleValue(readFile(textfile), up,
                          {{QStringLiteral("serial"), Serial}, {QStringLiteral("port"), link}}),
@@ -141,13 +166,18 @@ void TestMonitorState::downChassisSurvivesRestart()
 void TestMonitorState::operatorForgets_data()
 {
     QTest::addColumn<bool>("byCommand");
-    QTest::newRow("tarselctl monitor --forget") << true;
-    QTest::newRow("its line deleted from the file") << false;
+    // Stopped (a restart) before it looks at the file again: its last write keeps the deletion.
+    QTest::addColumn<bool>("stopAtOnce");
+    QTest::newRow("tarselctl monitor --forget") << true << false;
+    QTest::newRow("its line deleted from the file") << false << false;
+    QTest::newRow("--forget, then the monitor stops at once") << true << true;
+    QTest::newRow("its line deleted, then the monitor stops at once") << false << true;
 }
 
 void TestMonitorState::operatorForgets()
 {
     QFETCH(bool, byCommand);
+    QFETCH(bool, stopAtOnce);
     QTemporaryDir work;
     QVERIFY(work.isValid());
     const QString state = work.filePath(QStringLiteral("state"));
@@ -193,15 +223,60 @@ void TestMonitorState::operatorForgets()
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     }
-    // The running monitor follows: the forgotten chassis has no series any more, the other one
-    // stays down.
+    if (stopAtOnce)
+        QCOMPARE(monitor.terminate(), 0);
+    // The monitor follows: the forgotten chassis has no series any more, the other one stays down.
     QTRY_VERIFY_WITH_TIMEOUT(!readFile(textfile).contains("PSN000099999"), WaitMs);
     QCOMPARE(chassisMetric(textfile, up, QStringLiteral("02107")), 0.0);
     QCOMPARE(monitor.countEvents(QStringLiteral("Шасси Tarsel-X PSN000099999 забыто")), 1);
-    QCOMPARE(monitor.terminate(), 0);
+    if (!stopAtOnce)
+        QCOMPARE(monitor.terminate(), 0);
     const QByteArray list = readFile(knownFile);
     QVERIFY(!list.contains("PSN000099999"));
     QVERIFY(list.contains("02107"));
+}
+
+void TestMonitorState::oneMonitorPerState_data()
+{
+    QTest::addColumn<bool>("sameFolder");
+    QTest::newRow("a second monitor on the same folder") << true;
+    QTest::newRow("a second monitor on another folder") << false;
+}
+
+void TestMonitorState::oneMonitorPerState()
+{
+    QFETCH(bool, sameFolder);
+    QTemporaryDir work;
+    QTemporaryDir other;
+    QVERIFY(work.isValid() && other.isValid());
+    const QStringList arguments {QStringLiteral("--no-metrics-listen")};
+    const QString started = QStringLiteral("Мониторинг запущен");
+    MonitorProcess first(work.path());
+    first.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(first.countEvents(started), 1, WaitMs);
+
+    // Each would take the other's writes of the known chassis for an operator's deletions.
+    MonitorProcess second(sameFolder ? work.path() : other.path());
+    second.start(arguments);
+    if (sameFolder) {
+        QCOMPARE(second.waitForExit(), 8);
+        QVERIFY(second.countEvents(
+                    QStringLiteral("Папку состояния %1 уже занимает другой монитор (процесс %2)")
+                        .arg(QDir::toNativeSeparators(work.path()))
+                        .arg(first.processId()))
+                == 1);
+        QCOMPARE(second.countEvents(started), 0);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(second.countEvents(started), 1, WaitMs);
+        QCOMPARE(second.terminate(), 0);
+    }
+    QVERIFY(first.isRunning());
+    QCOMPARE(first.terminate(), 0);
+    // The lock goes with the monitor: the next one starts.
+    MonitorProcess next(work.path());
+    next.start(arguments);
+    QTRY_COMPARE_WITH_TIMEOUT(next.countEvents(started), 1, WaitMs);
+    QCOMPARE(next.terminate(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestMonitorState)
