@@ -41,6 +41,9 @@ void logNotice(const QString &title, const QString &text)
     qInfo("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
 }
 
+// How soon the timer tries again to begin a new day's file that could not be made.
+constexpr int RollOverRetryMs = 60 * 1000;
+
 bool maskBit(quint16 mask, int slot)
 {
     return (mask >> slot) & 1u;
@@ -232,8 +235,9 @@ bool EventLog::open()
             notice(tr("Журнал устройства"),
                    tr("Журналы устройств записываются в папку %1")
                        .arg(QDir::toNativeSeparators(directory.absolutePath())));
-        if (!openFileOf(clock().date()))
-            throw CannotOpenFile {file->errorString()};
+        QString error;
+        if (!openFileOf(clock().date(), &error))
+            throw CannotOpenFile {error};
         return true;
     } catch (const CannotCreateLogsDir &) {
         warn(tr("Ошибка создания файла журнала"),
@@ -275,16 +279,22 @@ QString EventLog::unwritableReason(const QString &logsDirectory)
     return {};
 }
 
-bool EventLog::openFileOf(const QDate &day)
+bool EventLog::openFileOf(const QDate &day, QString *error)
 {
     const QString fileName
         = QStringLiteral("%1_%2.log")
               .arg(device->serialNumberText(), day.toString(QStringLiteral("dd.MM.yyyy")));
-    stream.setDevice(nullptr);
-    file->close();
-    file->setFileName(QDir(logsDirectory()).filePath(fileName));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The open file is given up only for one that is open: a new day's file that cannot be made
+    // leaves the entries going on in the old one.
+    auto *next = new QFile(QDir(logsDirectory()).filePath(fileName), this);
+    if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        *error = next->errorString();
+        delete next;
         return false;
+    }
+    stream.setDevice(nullptr);
+    delete file;
+    file = next;
     stream.setDevice(file);
     fileDay = day;
     armMidnight();
@@ -308,13 +318,18 @@ void EventLog::rollOver()
         armMidnight();
         return;
     }
-    if (!openFileOf(today)) {
-        warn(tr("Ошибка создания файла журнала"),
-             tr("Во время создания файла журнала устройства произошла ошибка: %1.")
-                     .arg(file->errorString())
-                 + folderLine());
+    QString error;
+    if (!openFileOf(today, &error)) {
+        // Told once while it lasts; every later entry, and the timer, try again.
+        if (!rollOverFailed)
+            warn(tr("Ошибка создания файла журнала"),
+                 tr("Во время создания файла журнала устройства произошла ошибка: %1.").arg(error)
+                     + folderLine());
+        rollOverFailed = true;
+        midnight->start(RollOverRetryMs);
         return;
     }
+    rollOverFailed = false;
     // The new day's file names its chassis and the state its modules are in, so it reads on its
     // own; the alarm history takes an alarm still listed here as going on.
     write(tr("Журнал устройства \"%1\" продолжается").arg(device->name()));

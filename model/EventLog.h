@@ -78,7 +78,8 @@ private Q_SLOTS:
 
 private:
     bool open();
-    bool openFileOf(const QDate &day);
+    // Opens the file of `day` in place of the open one; keeps the open one on failure.
+    bool openFileOf(const QDate &day, QString *error);
     void write(const QString &message);
     void writeModuleStates();
     // Whether the chassis' log ends with its loss, with no start after it.
@@ -100,4 +101,5 @@ private:
     QDate fileDay; // the day whose file is open
     QTimer *midnight;
     bool lostWritten = false;
+    bool rollOverFailed = false; // the new day's file could not be made; warned once
 };

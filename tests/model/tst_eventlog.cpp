@@ -103,6 +103,7 @@ private Q_SLOTS:
     void newFolderOutsideTheProgramIsAnnounced();
     void entriesGoOnInTheNewDaysFile_data();
     void entriesGoOnInTheNewDaysFile();
+    void failedRollOverKeepsTheOldFile();
     void lossIsWrittenOnceUntilTheNextStart();
     void unwritableFolderIsNamed();
 
@@ -468,6 +469,59 @@ void TestEventLog::entriesGoOnInTheNewDaysFile()
     QCOMPARE(alarm.state, QStringLiteral("Не отвечает"));
     QCOMPARE(alarm.raised, at("30.04.2025 23:59:59.000"));
     QCOMPARE(alarm.ended, at("01.05.2025 00:00:40.000"));
+}
+
+// The new day's file cannot be made (a folder stands in its place): the entries, the loss among
+// them, go on in the old file, the operator is warned once, and the next entry after the obstacle
+// has gone begins the new day's file.
+void TestEventLog::failedRollOverKeepsTheOldFile()
+{
+    const auto at = [](const char *text) {
+        return QDateTime::fromString(QString::fromLatin1(text),
+                                     QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    };
+    const QString newDay = logs + "/PSN000012345_01.05.2025.log";
+    QVERIFY(QDir().mkpath(newDay));
+    LogFixture f(SearchDevice::TarselX, 12345, dir->path());
+    QDateTime now = at("30.04.2025 23:59:50");
+    f.log->setClock([&now] { return now; });
+    f.device.setConfig(configOf({{0, 2}}));
+    f.log->start(0, 0, 0);
+    now = at("01.05.2025 00:00:10");
+    f.device.setErrors(0, 0x0001, 0);
+    now = at("01.05.2025 00:00:20");
+    f.device.setErrors(0, 0, 0);
+    f.log->chassisLost();
+    QCOMPARE(int(f.warnings.size()), 1);
+    QVERIFY2(f.warnings.front().text.contains(QStringLiteral("\nПапка журналов: ")),
+             qPrintable(f.warnings.front().text));
+    QCOMPARE(f.log->openFilePath(), logs + "/PSN000012345_30.04.2025.log");
+
+    QVERIFY(QDir(newDay).removeRecursively());
+    now = at("01.05.2025 00:00:30");
+    f.log->note(QStringLiteral("Проверка"));
+    QCOMPARE(int(f.warnings.size()), 1);
+    QCOMPARE(f.log->openFilePath(), newDay);
+
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly | QIODevice::Text)
+            ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+            : QStringList {"<no file>"};
+    };
+    const QStringList old = read(logs + "/PSN000012345_30.04.2025.log");
+    QCOMPARE(old.mid(old.size() - 3),
+             (QStringList {
+                 "[01.05.2025 00:00:10]: Состояние модуля в слоте 0 (Vomar-X) изменилось: "
+                 "Не отвечает",
+                 "[01.05.2025 00:00:20]: Состояние модуля в слоте 0 (Vomar-X) изменилось: Норма",
+                 "[01.05.2025 00:00:20]: Связь с устройством потеряна",
+             }));
+    const QStringList rolled = read(newDay);
+    QCOMPARE(rolled.first(),
+             QStringLiteral("[01.05.2025 00:00:30]: Журнал устройства \"Новое устройство #1\" "
+                            "продолжается"));
+    QCOMPARE(rolled.last(), QStringLiteral("[01.05.2025 00:00:30]: Проверка"));
 }
 
 void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
