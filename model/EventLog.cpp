@@ -5,7 +5,6 @@
 #include "EmptyModule.h"
 #include "Module.h"
 
-#include <algorithm>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -14,6 +13,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +43,8 @@ void logNotice(const QString &title, const QString &text)
 
 // How soon the timer tries again to begin a new day's file that could not be made.
 constexpr int RollOverRetryMs = 60 * 1000;
+// The shortest wait for midnight.
+constexpr qint64 MinMidnightWaitMs = 1000;
 
 bool maskBit(quint16 mask, int slot)
 {
@@ -73,7 +75,7 @@ EventLog::EventLog(Device *device, QObject *parent)
     , midnight(new QTimer(this))
 {
     midnight->setSingleShot(true);
-    connect(midnight, &QTimer::timeout, this, &EventLog::rollOver);
+    connect(midnight, &QTimer::timeout, this, [this] { rollOver(clock()); });
     if (baseDirectory.isEmpty()) {
         const QString executableDirectory = QCoreApplication::applicationDirPath();
         baseDirectory = baseDirectoryFor(executableDirectory);
@@ -303,17 +305,19 @@ bool EventLog::openFileOf(const QDate &day, QString *error)
 
 void EventLog::armMidnight()
 {
-    // Timers drift and the clock may be set: each write checks the day as well.
+    // Aimed when a file is opened: timers drift and the clock may be set, so each write checks
+    // the day as well. Where summer time begins at midnight the day begins at 01:00, which
+    // startOfDay() knows; the lower bound keeps a clock that misleads from spinning the timer.
     const QDateTime now = clock();
-    const QDateTime next(now.date().addDays(1), QTime(0, 0));
-    midnight->start(int(std::clamp<qint64>(now.msecsTo(next), 0, 24 * 3600 * 1000)) + 1);
+    const qint64 toMidnight = now.msecsTo(now.date().addDays(1).startOfDay());
+    midnight->start(int(std::clamp<qint64>(toMidnight + 1, MinMidnightWaitMs, 25 * 3600 * 1000)));
 }
 
-void EventLog::rollOver()
+void EventLog::rollOver(const QDateTime &now)
 {
     if (output || !file->isOpen())
         return;
-    const QDate today = clock().date();
+    const QDate today = now.date();
     if (today == fileDay) {
         armMidnight();
         return;
@@ -346,18 +350,16 @@ void EventLog::note(const QString &message)
 
 void EventLog::write(const QString &message)
 {
-    if (!output && file->isOpen() && clock().date() != fileDay)
-        rollOver();
+    // One reading of the clock: the entry goes into the file of the day it is stamped with.
+    QDateTime now = clock();
+    if (!output && file->isOpen() && now.date() != fileDay)
+        rollOver(now);
     if (!stream.device())
         return;
     // Whole seconds, as the file keeps them, so the history reads the same from both.
-    QDateTime now = clock();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     stream << '[' << now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) << "]: " << message
            << '\n';
     stream.flush();
-    // Aimed anew from the clock of each entry: it may have been set since.
-    if (!output)
-        armMidnight();
     Q_EMIT written(now, message);
 }

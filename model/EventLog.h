@@ -85,8 +85,8 @@ private:
     // Whether the chassis' log ends with its loss, with no start after it.
     bool lostLastTime() const;
     QString folderLine() const;
-    // Goes on in the file of the clock's day when that is not the open file's day.
-    void rollOver();
+    // Goes on in the file of `now`'s day when that is not the open file's day.
+    void rollOver(const QDateTime &now);
     void armMidnight();
 
     Device *device;

@@ -6,10 +6,12 @@
 #include "UpdateDeviceInfoResponse.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -104,6 +106,7 @@ private Q_SLOTS:
     void entriesGoOnInTheNewDaysFile_data();
     void entriesGoOnInTheNewDaysFile();
     void failedRollOverKeepsTheOldFile();
+    void midnightWhereSummerTimeBeginsAtMidnight();
     void lossIsWrittenOnceUntilTheNextStart();
     void unwritableFolderIsNamed();
 
@@ -419,7 +422,8 @@ void TestEventLog::entriesGoOnInTheNewDaysFile()
                                      QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
     };
     LogFixture f(SearchDevice::TarselX, 12345, dir->path());
-    QDateTime now = at("30.04.2025 23:59:00.000");
+    // A second before midnight: the timer, aimed when the file is opened, runs out soon.
+    QDateTime now = at("30.04.2025 23:59:59.000");
     f.log->setClock([&now] { return now; });
     f.device.setConfig(configOf({{0, 2}}));
     f.log->start(0, 0, 0);
@@ -522,6 +526,37 @@ void TestEventLog::failedRollOverKeepsTheOldFile()
              QStringLiteral("[01.05.2025 00:00:30]: Журнал устройства \"Новое устройство #1\" "
                             "продолжается"));
     QCOMPARE(rolled.last(), QStringLiteral("[01.05.2025 00:00:30]: Проверка"));
+}
+
+// Where summer time begins at 00:00 the next day has no midnight; the timer still waits for the
+// day's start instead of running out again and again.
+void TestEventLog::midnightWhereSummerTimeBeginsAtMidnight()
+{
+#ifdef Q_OS_LINUX
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    });
+    // Summer time began at 00:00 on 9 March 2025 in Havana.
+    qputenv("TZ", "America/Havana");
+    tzset();
+    if (QDateTime(QDate(2025, 3, 9), QTime(1, 0)).offsetFromUtc() != -4 * 3600)
+        QSKIP("no time zone data for America/Havana");
+    LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+    const QDateTime now(QDate(2025, 3, 8), QTime(23, 59, 30));
+    f.log->setClock([now] { return now; });
+    f.log->start(0, 0, 0);
+    QVERIFY(f.warnings.empty());
+    auto *midnight = f.log->findChild<QTimer *>();
+    QVERIFY(midnight && midnight->isActive());
+    QVERIFY2(midnight->interval() >= 1000, qPrintable(QString::number(midnight->interval())));
+#else
+    QSKIP("the time zone is set through TZ");
+#endif
 }
 
 void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
