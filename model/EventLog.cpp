@@ -77,9 +77,8 @@ EventLog::EventLog(Device *device, QObject *parent)
     midnight->setSingleShot(true);
     connect(midnight, &QTimer::timeout, this, [this] { rollOver(clock()); });
     if (baseDirectory.isEmpty()) {
-        const QString executableDirectory = QCoreApplication::applicationDirPath();
-        baseDirectory = baseDirectoryFor(executableDirectory);
-        announceNewFolder = baseDirectory != executableDirectory;
+        baseDirectory = programBaseDirectory();
+        announceNewFolder = baseDirectory != QCoreApplication::applicationDirPath();
     }
 }
 
@@ -93,13 +92,20 @@ void EventLog::setBaseDirectory(const QString &directory, bool announce)
 
 QString EventLog::baseDirectoryFor(const QString &executableDirectory)
 {
-    const QFileInfo logs(QDir(executableDirectory).filePath(QStringLiteral("logs")));
-    const QFileInfo beside(executableDirectory);
-    const bool writable
-        = logs.exists() ? logs.isDir() && logs.isWritable() : beside.isDir() && beside.isWritable();
-    if (writable)
+    // Permission bits do not tell (a read-only mount, access lists): a file is tried, in "logs"
+    // when it is there, else beside the program, where "logs" would be made.
+    const QString logs = QDir(executableDirectory).filePath(QStringLiteral("logs"));
+    if (canCreateFileIn(QFileInfo::exists(logs) ? logs : executableDirectory).isEmpty())
         return executableDirectory;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString EventLog::programBaseDirectory()
+{
+    // Chosen once per run: each page's log, and the monitor's check, go to the same folder, and
+    // the probe is not repeated for every chassis.
+    static const QString base = baseDirectoryFor(QCoreApplication::applicationDirPath());
+    return base;
 }
 
 void EventLog::setWarningHandler(WarningHandler handler)
@@ -263,10 +269,16 @@ QString EventLog::folderLine() const
 
 QString EventLog::newLogsDirectory()
 {
-    const QString base = defaultBaseDirectory().isEmpty()
-        ? baseDirectoryFor(QCoreApplication::applicationDirPath())
-        : defaultBaseDirectory();
+    const QString base
+        = defaultBaseDirectory().isEmpty() ? programBaseDirectory() : defaultBaseDirectory();
     return QDir(base).filePath(QStringLiteral("logs"));
+}
+
+QString EventLog::canCreateFileIn(const QString &directory)
+{
+    // Permission bits do not tell (root, access lists, a read-only mount): a file is tried.
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".write-test-XXXXXX")));
+    return probe.open() ? QString() : probe.errorString();
 }
 
 QString EventLog::unwritableReason(const QString &logsDirectory)
@@ -274,10 +286,9 @@ QString EventLog::unwritableReason(const QString &logsDirectory)
     const QString shown = QDir::toNativeSeparators(QFileInfo(logsDirectory).absoluteFilePath());
     if (!QDir().mkpath(logsDirectory))
         return tr("Не удалось создать папку журналов %1").arg(shown);
-    // Permission bits do not tell (root, access lists, a read-only mount): a file is tried.
-    QTemporaryFile probe(QDir(logsDirectory).filePath(QStringLiteral(".write-test-XXXXXX")));
-    if (!probe.open())
-        return tr("Папка журналов %1 недоступна для записи: %2").arg(shown, probe.errorString());
+    const QString error = canCreateFileIn(logsDirectory);
+    if (!error.isEmpty())
+        return tr("Папка журналов %1 недоступна для записи: %2").arg(shown, error);
     return {};
 }
 

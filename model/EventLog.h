@@ -31,10 +31,12 @@ public:
     // Where "logs" is created; see baseDirectoryFor() unless set before the first start. When
     // `announceNewFolder` is set, creating "logs" there is announced with a notice.
     void setBaseDirectory(const QString &directory, bool announceNewFolder = false);
-    // Where "logs" goes for a program in `executableDirectory`: beside it when it can be written
-    // there (a portable install, the Windows habit), else the user's data folder (an installed
-    // program).
+    // Where "logs" goes for a program in `executableDirectory`: beside it when a file can be
+    // created there (a portable install, the Windows habit), else the user's data folder (an
+    // installed program).
     static QString baseDirectoryFor(const QString &executableDirectory);
+    // baseDirectoryFor() this program's folder, tried once per run.
+    static QString programBaseDirectory();
     // The base directory of logs created from now on (tests point it at a temporary directory;
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
@@ -77,6 +79,8 @@ private Q_SLOTS:
     void onModuleErrorsChanged();
 
 private:
+    // Empty when a file can be created in `directory`, else the system's reason.
+    static QString canCreateFileIn(const QString &directory);
     bool open();
     // Opens the file of `day` in place of the open one; keeps the open one on failure.
     bool openFileOf(const QDate &day, QString *error);

@@ -372,6 +372,12 @@ void TestEventLog::logsLeaveAnUnwritableProgramFolder()
     QVERIFY(!userData.isEmpty());
     QCOMPARE(EventLog::baseDirectoryFor(notAFolder), userData);
     QCOMPARE(EventLog::baseDirectoryFor(dir->filePath(QStringLiteral("missing"))), userData);
+    // A folder whose permission bits let its owner, root, write, in a file system of the kernel's
+    // that takes no new file.
+    const QString refusing = QStringLiteral("/sys/kernel");
+    if (!QFileInfo(refusing).isDir())
+        QSKIP("no /sys here");
+    QCOMPARE(EventLog::baseDirectoryFor(refusing), userData);
 }
 
 // The first log in a folder the operator does not know says where it is, once; the same folder
