@@ -3,6 +3,7 @@
 #include "AlarmHistoryReader.h"
 #include "Device.h"
 #include "EmptyModule.h"
+#include "EventLogTexts.h"
 #include "Module.h"
 
 #include <QtCore/QCoreApplication>
@@ -144,9 +145,9 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
     if (!open())
         return;
     if (!output && lostLastTime())
-        write(tr("Связь с устройством восстановлена"));
-    write(tr("Начало работы с устройством \"%1\"").arg(device->name()));
-    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+        write(EventLogTexts::chassisBack());
+    write(EventLogTexts::start(device->name()));
+    write(EventLogTexts::model(device->modelName()));
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
     if (device->model() != SearchDevice::Tarsel) {
         write(tr("Версия прошивки:") + QLatin1Char(' ') + device->firmwareVersionText());
@@ -178,22 +179,22 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
 
 void EventLog::writeModuleStates()
 {
-    write(tr("Текущее состояние модулей:"));
+    write(EventLogTexts::statesHeading());
     for (int slot = 0; slot < device->moduleCount(); ++slot) {
         const Module *module = device->module(slot);
         if (qobject_cast<const EmptyModule *>(module))
             continue;
-        write(tr("Модуль в слоте %1 (%2): %3")
-                  .arg(QString::number(slot), module->name(), statusName(module->status())));
+        write(EventLogTexts::moduleState(slot, module->name(), statusName(module->status())));
     }
 }
 
 bool EventLog::lostLastTime() const
 {
-    // The end of the chassis' newest files is enough: after a loss nothing more is written.
-    constexpr qint64 TailBound = 64 * 1024;
-    const AlarmHistoryReader history = AlarmHistoryReader::fromFiles(
-        logsDirectory(), device->serialNumberText(), QString(), 0, TailBound);
+    // The end of the chassis' newest file is enough: after a loss nothing more is written. Read
+    // on every start, on the GUI thread: a few KiB, and the folder only listed at a day's first.
+    constexpr qint64 TailBound = 4 * 1024;
+    const AlarmHistoryReader history = AlarmHistoryReader::fromNewestEnd(
+        logsDirectory(), device->serialNumberText(), file->fileName(), TailBound);
     for (const AlarmRecord &record : history.records())
         if (record.slot == AlarmRecord::ChassisSlot && record.isActive())
             return true;
@@ -205,7 +206,7 @@ void EventLog::chassisLost()
     if (lostWritten || !stream.device())
         return;
     lostWritten = true;
-    write(tr("Связь с устройством потеряна"));
+    write(EventLogTexts::chassisLost());
 }
 
 void EventLog::onModuleErrorsChanged()
@@ -213,8 +214,8 @@ void EventLog::onModuleErrorsChanged()
     const auto *module = qobject_cast<const Module *>(sender());
     if (!module)
         return;
-    write(tr("Состояние модуля в слоте %1 (%2) изменилось: %3")
-              .arg(QString::number(module->slot()), module->name(), statusName(module->status())));
+    write(
+        EventLogTexts::moduleChanged(module->slot(), module->name(), statusName(module->status())));
 }
 
 bool EventLog::open()
@@ -348,7 +349,7 @@ void EventLog::rollOver(const QDateTime &now)
     // The new day's file names its chassis and the state its modules are in, so it reads on its
     // own; the alarm history takes an alarm still listed here as going on.
     write(tr("Журнал устройства \"%1\" продолжается").arg(device->name()));
-    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+    write(EventLogTexts::model(device->modelName()));
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
     writeModuleStates();
 }

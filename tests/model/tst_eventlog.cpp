@@ -108,6 +108,7 @@ private Q_SLOTS:
     void failedRollOverKeepsTheOldFile();
     void midnightWhereSummerTimeBeginsAtMidnight();
     void lossIsWrittenOnceUntilTheNextStart();
+    void lossOfAnEarlierDayEndsAtTheNextStart();
     void unwritableFolderIsNamed();
 
 private:
@@ -578,6 +579,31 @@ void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
     QCOMPARE(lines.count(QStringLiteral("Связь с устройством потеряна")), 2);
     QCOMPARE(lines.indexOf(QStringLiteral("Связь с устройством потеряна")), 4);
     QCOMPARE(lines.last(), QStringLiteral("Связь с устройством потеряна"));
+}
+
+// The chassis was lost two days ago and is back: the first start of the day writes that it
+// answers again; a later start of the same day, after no loss, does not.
+void TestEventLog::lossOfAnEarlierDayEndsAtTheNextStart()
+{
+    QDateTime now(QDate(2025, 4, 28), QTime(10, 0));
+    {
+        LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+        f.log->setClock([&now] { return now; });
+        f.log->start(0, 0, 0);
+        f.log->chassisLost();
+    }
+    now = QDateTime(QDate(2025, 4, 30), QTime(9, 0));
+    for (int run = 0; run < 2; ++run) {
+        LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+        f.log->setClock([&now] { return now; });
+        f.log->start(0, 0, 0);
+    }
+    QFile file(logs + "/00042_30.04.2025.log");
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    QCOMPARE(lines.first(),
+             QStringLiteral("[30.04.2025 09:00:00]: Связь с устройством восстановлена"));
+    QCOMPARE(lines.filter(QStringLiteral("восстановлена")).size(), 1);
 }
 
 // What the monitor checks before it runs. The suite runs as root, for whom permission bits do not
