@@ -1,7 +1,5 @@
 #include "DesktopNotifier.h"
 
-#include "ChassisTitle.h"
-
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSettings>
 #include <QtGui/QGuiApplication>
@@ -47,11 +45,6 @@ bool DesktopNotifier::enabledIn(const QString &settingsFile)
 {
     const QSettings settings(settingsFile, QSettings::IniFormat);
     return settings.value(EnabledKey, true).toBool();
-}
-
-QString DesktopNotifier::chassisText(const QString &name, const QString &serial)
-{
-    return ChassisTitle::text(name, serial);
 }
 
 void DesktopNotifier::alarm(const QString &chassis, int slot, const QString &type,

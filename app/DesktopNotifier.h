@@ -36,8 +36,6 @@ public:
     void returned(const QString &chassis, int slot, const QString &type);
     void chassisLost(const QString &chassis);
 
-    static QString chassisText(const QString &name, const QString &serial);
-
 private:
     struct Sent
     {

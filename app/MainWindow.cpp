@@ -160,7 +160,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     if (watch && watch->isChassisKnown()) {
         attention->alarm(nullptr);
         notifications->chassisLost(
-            DesktopNotifier::chassisText(page->device.name(), page->device.serialNumberText()));
+            ChassisTitle::text(page->device.name(), page->device.serialNumberText()));
     }
     ui->tabs->removeTab(index);
     if (!readPages.remove(page))
@@ -202,12 +202,12 @@ void MainWindow::followAlarms(SettingsView *page)
             [this, page, device](int slot, const QString &type, const QString &state) {
                 attention->alarm(page);
                 notifications->alarm(
-                    DesktopNotifier::chassisText(device->name(), device->serialNumberText()), slot,
+                    ChassisTitle::text(device->name(), device->serialNumberText()), slot,
                     type, state);
             });
     connect(watch, &AlarmWatch::alarmCleared, this, [this, device](int slot, const QString &type) {
         notifications->returned(
-            DesktopNotifier::chassisText(device->name(), device->serialNumberText()), slot, type);
+            ChassisTitle::text(device->name(), device->serialNumberText()), slot, type);
     });
 }
 

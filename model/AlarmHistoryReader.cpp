@@ -1,5 +1,6 @@
 #include "AlarmHistoryReader.h"
 
+#include "EventLogTexts.h"
 #include "ModuleStatus.h"
 
 #include <QtCore/QDir>
@@ -12,25 +13,10 @@ namespace {
 
 const QString StampFormat = QStringLiteral("dd.MM.yyyy hh:mm:ss");
 
-// The log's own texts, as the event log writes them.
 const QRegularExpression &linePattern()
 {
     static const QRegularExpression pattern(
         QStringLiteral(R"(^\[(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)\]: (.*)$)"));
-    return pattern;
-}
-
-const QRegularExpression &changePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^Состояние модуля в слоте (\d{1,2}) \((.*)\) изменилось: (.+)$)"));
-    return pattern;
-}
-
-const QRegularExpression &statePattern()
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"(^Модуль в слоте (\d{1,2}) \((.*)\): (.+)$)"));
     return pattern;
 }
 
@@ -43,14 +29,16 @@ struct DailyFile
 
 } // namespace
 
-AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const QString &serial,
-                                                 const QString &openFile, qint64 openFileSize,
-                                                 qint64 byteBound)
+namespace {
+
+// The chassis' daily files in `directory` with the date in their names, the open file with the
+// size given for it (`openDate` set to its date).
+std::vector<DailyFile> dailyFiles(const QString &directory, const QString &serial,
+                                  const QString &openFile, qint64 openFileSize, QDate *openDate)
 {
     const QString prefix = serial + QLatin1Char('_');
     const QDir dir(directory);
     std::vector<DailyFile> files;
-    QDate openDate;
     const QStringList names
         = dir.entryList({prefix + QStringLiteral("??.??.????.log")}, QDir::Files | QDir::Readable);
     for (const QString &name : names) {
@@ -61,9 +49,20 @@ AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const
         const QString path = dir.filePath(name);
         const bool isOpen = !openFile.isEmpty() && QFileInfo(path) == QFileInfo(openFile);
         if (isOpen)
-            openDate = date;
+            *openDate = date;
         files.push_back({path, date, isOpen ? openFileSize : QFileInfo(path).size()});
     }
+    return files;
+}
+
+} // namespace
+
+AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const QString &serial,
+                                                 const QString &openFile, qint64 openFileSize,
+                                                 qint64 byteBound)
+{
+    QDate openDate;
+    std::vector<DailyFile> files = dailyFiles(directory, serial, openFile, openFileSize, &openDate);
     // A day's file begun after the open one (the log went on past midnight) comes live.
     if (openDate.isValid())
         files.erase(std::remove_if(files.begin(), files.end(),
@@ -84,31 +83,64 @@ AlarmHistoryReader AlarmHistoryReader::fromFiles(const QString &directory, const
     }
 
     AlarmHistoryReader reader;
-    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
-        QFile file(it->first.path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const qint64 from = it->first.size - it->second;
-        if (!file.seek(from))
-            continue;
-        QByteArray bytes = file.read(it->second);
-        // Begun in the middle of a line: that line is not whole.
-        if (from > 0) {
-            const int newline = bytes.indexOf('\n');
-            bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
-        }
-        // The event log writes with the stream's default encoding; read it back the same way.
-        QTextStream stream(&bytes, QIODevice::ReadOnly);
-        QString line;
-        while (stream.readLineInto(&line))
-            reader.addLine(line);
-    }
-    Change ignored;
-    reader.finishStates(&ignored);
-    reader.phase = Phase::Other;
-    if (reader.list.size() > DefaultRecordBound)
-        reader.dropOldest(reader.list.size() - DefaultRecordBound);
+    for (auto it = chosen.rbegin(); it != chosen.rend(); ++it)
+        reader.readEnd(it->first.path, it->first.size, it->second);
+    reader.finish();
     return reader;
+}
+
+AlarmHistoryReader AlarmHistoryReader::fromNewestEnd(const QString &directory,
+                                                     const QString &serial, const QString &openFile,
+                                                     qint64 byteBound)
+{
+    AlarmHistoryReader reader;
+    // The open file is the newest once it holds entries: no folder is listed then.
+    const qint64 openSize = QFileInfo(openFile).size();
+    if (openSize > 0) {
+        reader.readEnd(openFile, openSize, std::min(openSize, byteBound));
+    } else {
+        QDate openDate;
+        const std::vector<DailyFile> files = dailyFiles(directory, serial, openFile, 0, &openDate);
+        const DailyFile *newest = nullptr;
+        for (const DailyFile &file : files)
+            if ((!openDate.isValid() || file.date < openDate)
+                && (!newest || file.date > newest->date))
+                newest = &file;
+        if (newest)
+            reader.readEnd(newest->path, newest->size, std::min(newest->size, byteBound));
+    }
+    reader.finish();
+    return reader;
+}
+
+void AlarmHistoryReader::readEnd(const QString &path, qint64 size, qint64 take)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const qint64 from = size - take;
+    if (!file.seek(from))
+        return;
+    QByteArray bytes = file.read(take);
+    // Begun in the middle of a line: that line is not whole.
+    if (from > 0) {
+        const int newline = bytes.indexOf('\n');
+        bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
+    }
+    // The event log writes with the stream's default encoding; read it back the same way.
+    QTextStream stream(&bytes, QIODevice::ReadOnly);
+    QString line;
+    while (stream.readLineInto(&line))
+        addLine(line);
+}
+
+void AlarmHistoryReader::finish()
+{
+    Change ignored;
+    finishStates(&ignored);
+    phase = Phase::Other;
+    if (list.size() > DefaultRecordBound)
+        dropOldest(list.size() - DefaultRecordBound);
 }
 
 AlarmHistoryReader::Change AlarmHistoryReader::addLine(const QString &line)
@@ -127,7 +159,7 @@ AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const 
 {
     Change change;
     if (phase == Phase::States) {
-        const QRegularExpressionMatch state = statePattern().match(message);
+        const QRegularExpressionMatch state = EventLogTexts::moduleStatePattern().match(message);
         const int slot = state.hasMatch() ? state.captured(1).toInt() : -1;
         if (slot >= 0 && slot < int(open.size())) {
             listed.insert(slot);
@@ -137,21 +169,19 @@ AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const 
         finishStates(&change);
         phase = Phase::Other;
     }
-    if (message == QStringLiteral("Связь с устройством восстановлена")) {
+    if (message == EventLogTexts::chassisBack()) {
         endChassisAlarm(when, &change);
         return change;
     }
-    if (message.startsWith(QStringLiteral("Начало работы с устройством"))) {
+    if (EventLogTexts::isStart(message)) {
         // The chassis answers again (logs of earlier versions have no line that says so).
         endChassisAlarm(when, &change);
         phase = Phase::Heading;
         return change;
     }
-    if (message.startsWith(QStringLiteral("Модель устройства: "))) {
-        modelName = message.section(QLatin1Char(' '), 2);
+    if (EventLogTexts::isModel(message, &modelName))
         return change;
-    }
-    if (message == QStringLiteral("Связь с устройством потеряна")) {
+    if (message == EventLogTexts::chassisLost()) {
         if (chassisOpen < 0) {
             list.push_back(
                 {when, AlarmRecord::ChassisSlot, modelName, message, QDateTime(), QString()});
@@ -160,13 +190,13 @@ AlarmHistoryReader::Change AlarmHistoryReader::add(const QDateTime &when, const 
         }
         return change;
     }
-    if (message == QStringLiteral("Текущее состояние модулей:")) {
+    if (message == EventLogTexts::statesHeading()) {
         phase = Phase::States;
         statesTime = when;
         listed.clear();
         return change;
     }
-    const QRegularExpressionMatch changed = changePattern().match(message);
+    const QRegularExpressionMatch changed = EventLogTexts::moduleChangedPattern().match(message);
     const int slot = changed.hasMatch() ? changed.captured(1).toInt() : -1;
     if (slot >= 0 && slot < int(open.size())) {
         // A change ends the start-up block, whose slots are all listed by then.

@@ -51,6 +51,11 @@ public:
                                         const QString &openFile, qint64 openFileSize,
                                         qint64 byteBound = DefaultByteBound);
 
+    // Reads only the last `byteBound` bytes of the chassis' newest file: `openFile` once it holds
+    // entries, else the newest file of an earlier day. Enough to tell how the log ends.
+    static AlarmHistoryReader fromNewestEnd(const QString &directory, const QString &serial,
+                                            const QString &openFile, qint64 byteBound);
+
     // One line of a log file, "[dd.MM.yyyy hh:mm:ss]: message".
     Change addLine(const QString &line);
     Change add(const QDateTime &when, const QString &message);
@@ -63,6 +68,10 @@ public:
 private:
     enum class Phase { Other, Heading, States };
 
+    // Adds the lines of the last `take` bytes of the file at `path`, which is `size` bytes long.
+    void readEnd(const QString &path, qint64 size, qint64 take);
+    // The end of the files read: a start-up block still open is closed.
+    void finish();
     void finishStates(Change *change);
     void apply(int slot, const QString &type, const QString &state, const QDateTime &when,
                Change *change);

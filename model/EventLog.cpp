@@ -3,9 +3,9 @@
 #include "AlarmHistoryReader.h"
 #include "Device.h"
 #include "EmptyModule.h"
+#include "EventLogTexts.h"
 #include "Module.h"
 
-#include <algorithm>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -14,6 +14,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -40,6 +41,11 @@ void logNotice(const QString &title, const QString &text)
 {
     qInfo("%s: %s", qUtf8Printable(title), qUtf8Printable(text));
 }
+
+// How soon the timer tries again to begin a new day's file that could not be made.
+constexpr int RollOverRetryMs = 60 * 1000;
+// The shortest wait for midnight.
+constexpr qint64 MinMidnightWaitMs = 1000;
 
 bool maskBit(quint16 mask, int slot)
 {
@@ -70,11 +76,10 @@ EventLog::EventLog(Device *device, QObject *parent)
     , midnight(new QTimer(this))
 {
     midnight->setSingleShot(true);
-    connect(midnight, &QTimer::timeout, this, &EventLog::rollOver);
+    connect(midnight, &QTimer::timeout, this, [this] { rollOver(clock()); });
     if (baseDirectory.isEmpty()) {
-        const QString executableDirectory = QCoreApplication::applicationDirPath();
-        baseDirectory = baseDirectoryFor(executableDirectory);
-        announceNewFolder = baseDirectory != executableDirectory;
+        baseDirectory = programBaseDirectory();
+        announceNewFolder = baseDirectory != QCoreApplication::applicationDirPath();
     }
 }
 
@@ -88,13 +93,20 @@ void EventLog::setBaseDirectory(const QString &directory, bool announce)
 
 QString EventLog::baseDirectoryFor(const QString &executableDirectory)
 {
-    const QFileInfo logs(QDir(executableDirectory).filePath(QStringLiteral("logs")));
-    const QFileInfo beside(executableDirectory);
-    const bool writable
-        = logs.exists() ? logs.isDir() && logs.isWritable() : beside.isDir() && beside.isWritable();
-    if (writable)
+    // Permission bits do not tell (a read-only mount, access lists): a file is tried, in "logs"
+    // when it is there, else beside the program, where "logs" would be made.
+    const QString logs = QDir(executableDirectory).filePath(QStringLiteral("logs"));
+    if (canCreateFileIn(QFileInfo::exists(logs) ? logs : executableDirectory).isEmpty())
         return executableDirectory;
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString EventLog::programBaseDirectory()
+{
+    // Chosen once per run: each page's log, and the monitor's check, go to the same folder, and
+    // the probe is not repeated for every chassis.
+    static const QString base = baseDirectoryFor(QCoreApplication::applicationDirPath());
+    return base;
 }
 
 void EventLog::setWarningHandler(WarningHandler handler)
@@ -133,9 +145,9 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
     if (!open())
         return;
     if (!output && lostLastTime())
-        write(tr("Связь с устройством восстановлена"));
-    write(tr("Начало работы с устройством \"%1\"").arg(device->name()));
-    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+        write(EventLogTexts::chassisBack());
+    write(EventLogTexts::start(device->name()));
+    write(EventLogTexts::model(device->modelName()));
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
     if (device->model() != SearchDevice::Tarsel) {
         write(tr("Версия прошивки:") + QLatin1Char(' ') + device->firmwareVersionText());
@@ -167,22 +179,22 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
 
 void EventLog::writeModuleStates()
 {
-    write(tr("Текущее состояние модулей:"));
+    write(EventLogTexts::statesHeading());
     for (int slot = 0; slot < device->moduleCount(); ++slot) {
         const Module *module = device->module(slot);
         if (qobject_cast<const EmptyModule *>(module))
             continue;
-        write(tr("Модуль в слоте %1 (%2): %3")
-                  .arg(QString::number(slot), module->name(), statusName(module->status())));
+        write(EventLogTexts::moduleState(slot, module->name(), statusName(module->status())));
     }
 }
 
 bool EventLog::lostLastTime() const
 {
-    // The end of the chassis' newest files is enough: after a loss nothing more is written.
-    constexpr qint64 TailBound = 64 * 1024;
-    const AlarmHistoryReader history = AlarmHistoryReader::fromFiles(
-        logsDirectory(), device->serialNumberText(), QString(), 0, TailBound);
+    // The end of the chassis' newest file is enough: after a loss nothing more is written. Read
+    // on every start, on the GUI thread: a few KiB, and the folder only listed at a day's first.
+    constexpr qint64 TailBound = 4 * 1024;
+    const AlarmHistoryReader history = AlarmHistoryReader::fromNewestEnd(
+        logsDirectory(), device->serialNumberText(), file->fileName(), TailBound);
     for (const AlarmRecord &record : history.records())
         if (record.slot == AlarmRecord::ChassisSlot && record.isActive())
             return true;
@@ -194,7 +206,7 @@ void EventLog::chassisLost()
     if (lostWritten || !stream.device())
         return;
     lostWritten = true;
-    write(tr("Связь с устройством потеряна"));
+    write(EventLogTexts::chassisLost());
 }
 
 void EventLog::onModuleErrorsChanged()
@@ -202,8 +214,8 @@ void EventLog::onModuleErrorsChanged()
     const auto *module = qobject_cast<const Module *>(sender());
     if (!module)
         return;
-    write(tr("Состояние модуля в слоте %1 (%2) изменилось: %3")
-              .arg(QString::number(module->slot()), module->name(), statusName(module->status())));
+    write(
+        EventLogTexts::moduleChanged(module->slot(), module->name(), statusName(module->status())));
 }
 
 bool EventLog::open()
@@ -232,8 +244,9 @@ bool EventLog::open()
             notice(tr("Журнал устройства"),
                    tr("Журналы устройств записываются в папку %1")
                        .arg(QDir::toNativeSeparators(directory.absolutePath())));
-        if (!openFileOf(clock().date()))
-            throw CannotOpenFile {file->errorString()};
+        QString error;
+        if (!openFileOf(clock().date(), &error))
+            throw CannotOpenFile {error};
         return true;
     } catch (const CannotCreateLogsDir &) {
         warn(tr("Ошибка создания файла журнала"),
@@ -257,10 +270,16 @@ QString EventLog::folderLine() const
 
 QString EventLog::newLogsDirectory()
 {
-    const QString base = defaultBaseDirectory().isEmpty()
-        ? baseDirectoryFor(QCoreApplication::applicationDirPath())
-        : defaultBaseDirectory();
+    const QString base
+        = defaultBaseDirectory().isEmpty() ? programBaseDirectory() : defaultBaseDirectory();
     return QDir(base).filePath(QStringLiteral("logs"));
+}
+
+QString EventLog::canCreateFileIn(const QString &directory)
+{
+    // Permission bits do not tell (root, access lists, a read-only mount): a file is tried.
+    QTemporaryFile probe(QDir(directory).filePath(QStringLiteral(".write-test-XXXXXX")));
+    return probe.open() ? QString() : probe.errorString();
 }
 
 QString EventLog::unwritableReason(const QString &logsDirectory)
@@ -268,23 +287,28 @@ QString EventLog::unwritableReason(const QString &logsDirectory)
     const QString shown = QDir::toNativeSeparators(QFileInfo(logsDirectory).absoluteFilePath());
     if (!QDir().mkpath(logsDirectory))
         return tr("Не удалось создать папку журналов %1").arg(shown);
-    // Permission bits do not tell (root, access lists, a read-only mount): a file is tried.
-    QTemporaryFile probe(QDir(logsDirectory).filePath(QStringLiteral(".write-test-XXXXXX")));
-    if (!probe.open())
-        return tr("Папка журналов %1 недоступна для записи: %2").arg(shown, probe.errorString());
+    const QString error = canCreateFileIn(logsDirectory);
+    if (!error.isEmpty())
+        return tr("Папка журналов %1 недоступна для записи: %2").arg(shown, error);
     return {};
 }
 
-bool EventLog::openFileOf(const QDate &day)
+bool EventLog::openFileOf(const QDate &day, QString *error)
 {
     const QString fileName
         = QStringLiteral("%1_%2.log")
               .arg(device->serialNumberText(), day.toString(QStringLiteral("dd.MM.yyyy")));
-    stream.setDevice(nullptr);
-    file->close();
-    file->setFileName(QDir(logsDirectory()).filePath(fileName));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    // The open file is given up only for one that is open: a new day's file that cannot be made
+    // leaves the entries going on in the old one.
+    auto *next = new QFile(QDir(logsDirectory()).filePath(fileName), this);
+    if (!next->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        *error = next->errorString();
+        delete next;
         return false;
+    }
+    stream.setDevice(nullptr);
+    delete file;
+    file = next;
     stream.setDevice(file);
     fileDay = day;
     armMidnight();
@@ -293,32 +317,39 @@ bool EventLog::openFileOf(const QDate &day)
 
 void EventLog::armMidnight()
 {
-    // Timers drift and the clock may be set: each write checks the day as well.
+    // Aimed when a file is opened: timers drift and the clock may be set, so each write checks
+    // the day as well. Where summer time begins at midnight the day begins at 01:00, which
+    // startOfDay() knows; the lower bound keeps a clock that misleads from spinning the timer.
     const QDateTime now = clock();
-    const QDateTime next(now.date().addDays(1), QTime(0, 0));
-    midnight->start(int(std::clamp<qint64>(now.msecsTo(next), 0, 24 * 3600 * 1000)) + 1);
+    const qint64 toMidnight = now.msecsTo(now.date().addDays(1).startOfDay());
+    midnight->start(int(std::clamp<qint64>(toMidnight + 1, MinMidnightWaitMs, 25 * 3600 * 1000)));
 }
 
-void EventLog::rollOver()
+void EventLog::rollOver(const QDateTime &now)
 {
     if (output || !file->isOpen())
         return;
-    const QDate today = clock().date();
+    const QDate today = now.date();
     if (today == fileDay) {
         armMidnight();
         return;
     }
-    if (!openFileOf(today)) {
-        warn(tr("Ошибка создания файла журнала"),
-             tr("Во время создания файла журнала устройства произошла ошибка: %1.")
-                     .arg(file->errorString())
-                 + folderLine());
+    QString error;
+    if (!openFileOf(today, &error)) {
+        // Told once while it lasts; every later entry, and the timer, try again.
+        if (!rollOverFailed)
+            warn(tr("Ошибка создания файла журнала"),
+                 tr("Во время создания файла журнала устройства произошла ошибка: %1.").arg(error)
+                     + folderLine());
+        rollOverFailed = true;
+        midnight->start(RollOverRetryMs);
         return;
     }
+    rollOverFailed = false;
     // The new day's file names its chassis and the state its modules are in, so it reads on its
     // own; the alarm history takes an alarm still listed here as going on.
     write(tr("Журнал устройства \"%1\" продолжается").arg(device->name()));
-    write(tr("Модель устройства:") + QLatin1Char(' ') + device->modelName());
+    write(EventLogTexts::model(device->modelName()));
     write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
     writeModuleStates();
 }
@@ -331,18 +362,16 @@ void EventLog::note(const QString &message)
 
 void EventLog::write(const QString &message)
 {
-    if (!output && file->isOpen() && clock().date() != fileDay)
-        rollOver();
+    // One reading of the clock: the entry goes into the file of the day it is stamped with.
+    QDateTime now = clock();
+    if (!output && file->isOpen() && now.date() != fileDay)
+        rollOver(now);
     if (!stream.device())
         return;
     // Whole seconds, as the file keeps them, so the history reads the same from both.
-    QDateTime now = clock();
     now.setTime(QTime(now.time().hour(), now.time().minute(), now.time().second()));
     stream << '[' << now.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss")) << "]: " << message
            << '\n';
     stream.flush();
-    // Aimed anew from the clock of each entry: it may have been set since.
-    if (!output)
-        armMidnight();
     Q_EMIT written(now, message);
 }

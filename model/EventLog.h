@@ -31,10 +31,12 @@ public:
     // Where "logs" is created; see baseDirectoryFor() unless set before the first start. When
     // `announceNewFolder` is set, creating "logs" there is announced with a notice.
     void setBaseDirectory(const QString &directory, bool announceNewFolder = false);
-    // Where "logs" goes for a program in `executableDirectory`: beside it when it can be written
-    // there (a portable install, the Windows habit), else the user's data folder (an installed
-    // program).
+    // Where "logs" goes for a program in `executableDirectory`: beside it when a file can be
+    // created there (a portable install, the Windows habit), else the user's data folder (an
+    // installed program).
     static QString baseDirectoryFor(const QString &executableDirectory);
+    // baseDirectoryFor() this program's folder, tried once per run.
+    static QString programBaseDirectory();
     // The base directory of logs created from now on (tests point it at a temporary directory;
     // an empty path restores the executable's directory).
     static void setDefaultBaseDirectory(const QString &directory);
@@ -77,15 +79,18 @@ private Q_SLOTS:
     void onModuleErrorsChanged();
 
 private:
+    // Empty when a file can be created in `directory`, else the system's reason.
+    static QString canCreateFileIn(const QString &directory);
     bool open();
-    bool openFileOf(const QDate &day);
+    // Opens the file of `day` in place of the open one; keeps the open one on failure.
+    bool openFileOf(const QDate &day, QString *error);
     void write(const QString &message);
     void writeModuleStates();
     // Whether the chassis' log ends with its loss, with no start after it.
     bool lostLastTime() const;
     QString folderLine() const;
-    // Goes on in the file of the clock's day when that is not the open file's day.
-    void rollOver();
+    // Goes on in the file of `now`'s day when that is not the open file's day.
+    void rollOver(const QDateTime &now);
     void armMidnight();
 
     Device *device;
@@ -100,4 +105,5 @@ private:
     QDate fileDay; // the day whose file is open
     QTimer *midnight;
     bool lostWritten = false;
+    bool rollOverFailed = false; // the new day's file could not be made; warned once
 };

@@ -51,8 +51,8 @@ QString NameRepository::name(const QString &model, const QString &serial)
     // number whose name any chassis holds already is skipped, so that no two chassis are named
     // alike by the program.
     QSet<QString> taken;
-    for (const auto &model : qAsConst(table)) {
-        for (const QString &name : model)
+    for (const auto &modelNames : qAsConst(table)) {
+        for (const QString &name : modelNames)
             taken.insert(name);
     }
     QString generated;

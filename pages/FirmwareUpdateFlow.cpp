@@ -11,7 +11,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QPushButton>
 
@@ -273,12 +272,8 @@ void FirmwareUpdateFlow::report()
     delete dialog;
     if (succeeded) {
         // Whether the chassis runs the file's firmware shows in the full read the page makes now;
-        // the end message waits for it (and is told after the page has applied the whole read).
+        // the end message waits until the page has applied it (chassisRead()).
         current = State::Verifying;
-        versionRead = connect(&device, &Device::infoChanged, this, [this] {
-            disconnect(versionRead);
-            QTimer::singleShot(0, this, &FirmwareUpdateFlow::tellSuccess);
-        });
         Q_EMIT finished(true);
         return;
     }
@@ -295,7 +290,7 @@ void FirmwareUpdateFlow::report()
     Q_EMIT finished(pastRestart);
 }
 
-void FirmwareUpdateFlow::tellSuccess()
+void FirmwareUpdateFlow::chassisRead()
 {
     if (current != State::Verifying)
         return;

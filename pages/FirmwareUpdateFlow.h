@@ -44,7 +44,7 @@ class TransactionFabric;
 //              not deleted under itself
 //   Reporting  a failure: the dialog is deleted, the end    answered -> Idle (finished())
 //              message is shown
-//   Verifying  a success: the dialog is deleted,           the read applied -> Reporting (the
+//   Verifying  a success: the dialog is deleted,           chassisRead() -> Reporting (the
 //              finished() asks the page for a full read    version read against the file's);
 //                                                          answered -> Idle
 //
@@ -107,6 +107,9 @@ public:
 public Q_SLOTS:
     // The page's answer to storeRequested(): true once the chassis has stored.
     void storeAnswered(bool stored);
+    // The page has applied a full read of the chassis. After a successful update this is the read
+    // that shows what runs now: the end message is told (success, or the version that runs).
+    void chassisRead();
 
 Q_SIGNALS:
     // The click: the page stops polling and disables its controls.
@@ -129,8 +132,6 @@ private:
     void showProgress(int value);
     void ended();
     void report();
-    // A successful update's end message, once the full read after it has shown what runs.
-    void tellSuccess();
     QMessageBox::StandardButton showBox(QMessageBox::Icon icon, const QString &title,
                                         const QString &text, QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton);
@@ -154,5 +155,4 @@ private:
     bool succeeded = false;
     bool pastRestart = false;
     int failedWhile = -1;
-    QMetaObject::Connection versionRead;
 };

@@ -173,6 +173,9 @@ void SettingsView::requestAllDeviceInfo()
                 ui->serialNumber->setText(device.serialNumberText());
                 ui->softwareVersion->setText(device.firmwareVersionText());
                 pollTimer->start();
+                // Last: after an update the flow tells its end message now, from a page that
+                // shows the read whole (the page may be gone once the message is answered).
+                firmwareUpdate->chassisRead();
             });
     connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
     invoker->enqueue(transaction);
@@ -247,39 +250,38 @@ void SettingsView::storeConfiguration()
 {
     ui->saveChangesBtn->setEnabled(false);
     auto *transaction = transactionFabric->createSaveConfigToEprom(device.config());
-    QPushButton *button = ui->saveChangesBtn;
     const int mark = unsaved->mark();
-    connect(transaction, &Interfaces::SaveConfigToEprom::success, this, [this, button, mark] {
-        button->setEnabled(true);
+    // A firmware update keeps the page's controls disabled until its end: a store it asked for
+    // (or one queued before its click) does not enable "Сохранить" behind its back.
+    const auto answered = [this] { ui->saveChangesBtn->setEnabled(!firmwareUpdate->isBusy()); };
+    connect(transaction, &Interfaces::SaveConfigToEprom::success, this, [this, answered, mark] {
+        answered();
         unsaved->stored(mark);
         Q_EMIT storeFinished(true);
     });
     connect(transaction, &Interfaces::SaveConfigToEprom::wrongParametersDetected, this,
-            [this, button] {
+            [this, answered] {
                 showRejectedParameters();
-                button->setEnabled(true);
+                answered();
                 Q_EMIT storeFinished(false);
             });
     connect(transaction, &Interfaces::SaveConfigToEprom::deviceCorruptionDetected, this,
-            [this, button] {
+            [this, answered] {
                 QMessageBox::critical(this, ChassisAnswerTexts::title(),
                                       ChassisAnswerTexts::memoryCorrupted() + QStringLiteral("\n\n")
                                           + ChassisAnswerTexts::seeTheManual());
-                button->setEnabled(true);
+                answered();
                 Q_EMIT storeFinished(false);
             });
     // The chassis answered, but with a status that is neither stored nor refused.
     connect(transaction, &Interfaces::SaveConfigToEprom::unexpectedStatus, this,
-            [this, button](int status) {
+            [this, answered](int status) {
                 QMessageBox::warning(this, ChassisAnswerTexts::title(),
                                      ChassisAnswerTexts::unexpectedStoreStatus(status));
-                button->setEnabled(true);
+                answered();
                 Q_EMIT storeFinished(false);
             });
-    connect(transaction, &Interfaces::Transaction::failure, this, [this] {
-        Q_EMIT storeFinished(false);
-        Q_EMIT disconnected();
-    });
+    connect(transaction, &Interfaces::Transaction::failure, this, &SettingsView::disconnected);
     invoker->enqueue(transaction);
 }
 

@@ -71,7 +71,9 @@ public:
 Q_SIGNALS:
     void disconnected();
     void unsavedChangesChanged(bool unsaved);
-    // The answer to a store: true once the chassis has stored the configuration.
+    // The answer to a store: true once the chassis has stored the configuration, false when it
+    // answered otherwise. A chassis that does not answer at all gives disconnected() alone: what
+    // waits for the store (a firmware update) goes with the page.
     void storeFinished(bool stored);
 
 private Q_SLOTS:

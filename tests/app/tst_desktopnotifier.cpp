@@ -1,3 +1,4 @@
+#include "ChassisTitle.h"
 #include "DesktopNotifier.h"
 
 #include <QtCore/QProcess>
@@ -49,7 +50,7 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &text)
 }
 
 const QString Chassis
-    = DesktopNotifier::chassisText(QStringLiteral("Стойка 3"), QStringLiteral("PSN000051170"));
+    = ChassisTitle::text(QStringLiteral("Стойка 3"), QStringLiteral("PSN000051170"));
 
 } // namespace
 

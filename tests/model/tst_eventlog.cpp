@@ -6,10 +6,12 @@
 #include "UpdateDeviceInfoResponse.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <memory>
+#include <time.h>
 
 namespace {
 
@@ -103,7 +105,10 @@ private Q_SLOTS:
     void newFolderOutsideTheProgramIsAnnounced();
     void entriesGoOnInTheNewDaysFile_data();
     void entriesGoOnInTheNewDaysFile();
+    void failedRollOverKeepsTheOldFile();
+    void midnightWhereSummerTimeBeginsAtMidnight();
     void lossIsWrittenOnceUntilTheNextStart();
+    void lossOfAnEarlierDayEndsAtTheNextStart();
     void unwritableFolderIsNamed();
 
 private:
@@ -368,6 +373,12 @@ void TestEventLog::logsLeaveAnUnwritableProgramFolder()
     QVERIFY(!userData.isEmpty());
     QCOMPARE(EventLog::baseDirectoryFor(notAFolder), userData);
     QCOMPARE(EventLog::baseDirectoryFor(dir->filePath(QStringLiteral("missing"))), userData);
+    // A folder whose permission bits let its owner, root, write, in a file system of the kernel's
+    // that takes no new file.
+    const QString refusing = QStringLiteral("/sys/kernel");
+    if (!QFileInfo(refusing).isDir())
+        QSKIP("no /sys here");
+    QCOMPARE(EventLog::baseDirectoryFor(refusing), userData);
 }
 
 // The first log in a folder the operator does not know says where it is, once; the same folder
@@ -418,7 +429,8 @@ void TestEventLog::entriesGoOnInTheNewDaysFile()
                                      QStringLiteral("dd.MM.yyyy hh:mm:ss.zzz"));
     };
     LogFixture f(SearchDevice::TarselX, 12345, dir->path());
-    QDateTime now = at("30.04.2025 23:59:00.000");
+    // A second before midnight: the timer, aimed when the file is opened, runs out soon.
+    QDateTime now = at("30.04.2025 23:59:59.000");
     f.log->setClock([&now] { return now; });
     f.device.setConfig(configOf({{0, 2}}));
     f.log->start(0, 0, 0);
@@ -470,6 +482,90 @@ void TestEventLog::entriesGoOnInTheNewDaysFile()
     QCOMPARE(alarm.ended, at("01.05.2025 00:00:40.000"));
 }
 
+// The new day's file cannot be made (a folder stands in its place): the entries, the loss among
+// them, go on in the old file, the operator is warned once, and the next entry after the obstacle
+// has gone begins the new day's file.
+void TestEventLog::failedRollOverKeepsTheOldFile()
+{
+    const auto at = [](const char *text) {
+        return QDateTime::fromString(QString::fromLatin1(text),
+                                     QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+    };
+    const QString newDay = logs + "/PSN000012345_01.05.2025.log";
+    QVERIFY(QDir().mkpath(newDay));
+    LogFixture f(SearchDevice::TarselX, 12345, dir->path());
+    QDateTime now = at("30.04.2025 23:59:50");
+    f.log->setClock([&now] { return now; });
+    f.device.setConfig(configOf({{0, 2}}));
+    f.log->start(0, 0, 0);
+    now = at("01.05.2025 00:00:10");
+    f.device.setErrors(0, 0x0001, 0);
+    now = at("01.05.2025 00:00:20");
+    f.device.setErrors(0, 0, 0);
+    f.log->chassisLost();
+    QCOMPARE(int(f.warnings.size()), 1);
+    QVERIFY2(f.warnings.front().text.contains(QStringLiteral("\nПапка журналов: ")),
+             qPrintable(f.warnings.front().text));
+    QCOMPARE(f.log->openFilePath(), logs + "/PSN000012345_30.04.2025.log");
+
+    QVERIFY(QDir(newDay).removeRecursively());
+    now = at("01.05.2025 00:00:30");
+    f.log->note(QStringLiteral("Проверка"));
+    QCOMPARE(int(f.warnings.size()), 1);
+    QCOMPARE(f.log->openFilePath(), newDay);
+
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly | QIODevice::Text)
+            ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+            : QStringList {"<no file>"};
+    };
+    const QStringList old = read(logs + "/PSN000012345_30.04.2025.log");
+    QCOMPARE(old.mid(old.size() - 3),
+             (QStringList {
+                 "[01.05.2025 00:00:10]: Состояние модуля в слоте 0 (Vomar-X) изменилось: "
+                 "Не отвечает",
+                 "[01.05.2025 00:00:20]: Состояние модуля в слоте 0 (Vomar-X) изменилось: Норма",
+                 "[01.05.2025 00:00:20]: Связь с устройством потеряна",
+             }));
+    const QStringList rolled = read(newDay);
+    QCOMPARE(rolled.first(),
+             QStringLiteral("[01.05.2025 00:00:30]: Журнал устройства \"Новое устройство #1\" "
+                            "продолжается"));
+    QCOMPARE(rolled.last(), QStringLiteral("[01.05.2025 00:00:30]: Проверка"));
+}
+
+// Where summer time begins at 00:00 the next day has no midnight; the timer still waits for the
+// day's start instead of running out again and again.
+void TestEventLog::midnightWhereSummerTimeBeginsAtMidnight()
+{
+#ifdef Q_OS_LINUX
+    const QByteArray zone = qgetenv("TZ");
+    const auto restore = qScopeGuard([&zone] {
+        if (zone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", zone);
+        tzset();
+    });
+    // Summer time began at 00:00 on 9 March 2025 in Havana.
+    qputenv("TZ", "America/Havana");
+    tzset();
+    if (QDateTime(QDate(2025, 3, 9), QTime(1, 0)).offsetFromUtc() != -4 * 3600)
+        QSKIP("no time zone data for America/Havana");
+    LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+    const QDateTime now(QDate(2025, 3, 8), QTime(23, 59, 30));
+    f.log->setClock([now] { return now; });
+    f.log->start(0, 0, 0);
+    QVERIFY(f.warnings.empty());
+    auto *midnight = f.log->findChild<QTimer *>();
+    QVERIFY(midnight && midnight->isActive());
+    QVERIFY2(midnight->interval() >= 1000, qPrintable(QString::number(midnight->interval())));
+#else
+    QSKIP("the time zone is set through TZ");
+#endif
+}
+
 void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
 {
     LogFixture f(SearchDevice::Tarsel, 42, dir->path());
@@ -483,6 +579,31 @@ void TestEventLog::lossIsWrittenOnceUntilTheNextStart()
     QCOMPARE(lines.count(QStringLiteral("Связь с устройством потеряна")), 2);
     QCOMPARE(lines.indexOf(QStringLiteral("Связь с устройством потеряна")), 4);
     QCOMPARE(lines.last(), QStringLiteral("Связь с устройством потеряна"));
+}
+
+// The chassis was lost two days ago and is back: the first start of the day writes that it
+// answers again; a later start of the same day, after no loss, does not.
+void TestEventLog::lossOfAnEarlierDayEndsAtTheNextStart()
+{
+    QDateTime now(QDate(2025, 4, 28), QTime(10, 0));
+    {
+        LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+        f.log->setClock([&now] { return now; });
+        f.log->start(0, 0, 0);
+        f.log->chassisLost();
+    }
+    now = QDateTime(QDate(2025, 4, 30), QTime(9, 0));
+    for (int run = 0; run < 2; ++run) {
+        LogFixture f(SearchDevice::Tarsel, 42, dir->path());
+        f.log->setClock([&now] { return now; });
+        f.log->start(0, 0, 0);
+    }
+    QFile file(logs + "/00042_30.04.2025.log");
+    QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    QCOMPARE(lines.first(),
+             QStringLiteral("[30.04.2025 09:00:00]: Связь с устройством восстановлена"));
+    QCOMPARE(lines.filter(QStringLiteral("восстановлена")).size(), 1);
 }
 
 // What the monitor checks before it runs. The suite runs as root, for whom permission bits do not

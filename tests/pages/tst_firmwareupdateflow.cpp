@@ -235,6 +235,7 @@ private Q_SLOTS:
     void noPollFromClickToEnd();
     void unsavedEditsAskedAboutFirst_data();
     void unsavedEditsAskedAboutFirst();
+    void chassisLostWhileStoringBeforeTheUpdate();
 };
 
 void TestFirmwareUpdateFlow::refusedFile_data()
@@ -589,6 +590,13 @@ void TestFirmwareUpdateFlow::unsavedEditsAskedAboutFirst()
     QVERIFY(rig.page->hasUnsavedChanges());
     QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.controlModule(), edited, 3000);
 
+    // "Сохранить" stays disabled from the store's answer until the update's end: a click there
+    // would queue a store behind the update.
+    QList<bool> saveEnabledWhenStored;
+    auto *save = rig.page->findChild<QPushButton *>(QStringLiteral("saveChangesBtn"));
+    QObject::connect(
+        rig.page.get(), &SettingsView::storeFinished, rig.page.get(),
+        [&saveEnabledWhenStored, save] { saveEnabledWhenStored << save->isEnabled(); });
     QStringList buttons;
     Operator op({answer, QMessageBox::Ok});
     op.ready = [&buttons] {
@@ -615,6 +623,7 @@ void TestFirmwareUpdateFlow::unsavedEditsAskedAboutFirst()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!rig.page->isUpdatingFirmware(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(rig.isLive(), 5000);
+    QCOMPARE(saveEnabledWhenStored, stored ? QList<bool> {false} : QList<bool> {});
     QCOMPARE(rig.chassis.flashCount(), updated ? 1 : 0);
     QCOMPARE(rig.chassis.storedControlModule(), stored ? edited : before);
     // Edits stored, or lost with the restart (and logged), or kept marked for later.
@@ -632,6 +641,41 @@ void TestFirmwareUpdateFlow::unsavedEditsAskedAboutFirst()
     // Polling goes on in every case.
     const int reads = rig.levelReads();
     QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > reads, 4000);
+}
+
+// The chassis goes while the store before the update is on its way: the page of a lost chassis
+// takes no input and does not poll again, and nothing is flashed.
+void TestFirmwareUpdateFlow::chassisLostWhileStoringBeforeTheUpdate()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    const int before = rig.page->device.controlModule();
+    const int edited = before == 1 ? 2 : 1;
+    rig.page->changeControlModule(edited);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.controlModule(), edited, 3000);
+
+    Operator op({QMessageBox::Save});
+    rig.chassis.setReplyDelay(500); // the store is still on its way at the unplug
+    rig.update(path);
+    QCOMPARE(op.boxes.size(), 1);
+    QCOMPARE(op.boxes.at(0).title, QStringLiteral("Несохраненные изменения"));
+    rig.chassis.unplug();
+    // An exchange of the test's own behind the store: once it has ended, so has the store.
+    bool markerDone = false;
+    auto *marker = rig.fabric->createGetAllDeviceInfo();
+    QObject::connect(marker, &Interfaces::GetAllDeviceInfo::success, rig.page.get(),
+                     [&markerDone] { markerDone = true; });
+    QObject::connect(marker, &Interfaces::Transaction::failure, rig.page.get(),
+                     [&markerDone] { markerDone = true; });
+    rig.invoker->enqueue(marker);
+    QTRY_VERIFY_WITH_TIMEOUT(markerDone, 15000);
+    QVERIFY(rig.gone->count() > 0);
+    QVERIFY(!rig.isLive());
+    QVERIFY(!rig.page->findChild<QPushButton *>(QStringLiteral("saveChangesBtn"))->isEnabled());
+    QCOMPARE(rig.chassis.flashCount(), 0);
+    QCOMPARE(op.boxes.size(), 1);
 }
 
 QTEST_MAIN(TestFirmwareUpdateFlow)
