@@ -66,6 +66,17 @@ speed_t lineSpeed(const QString &path)
     return speed;
 }
 
+// The speeds seen, in baud, for a failure's message.
+QString speedsText(const QVector<speed_t> &speeds)
+{
+    QStringList names;
+    for (const speed_t speed : speeds)
+        names << (speed == B19200       ? QStringLiteral("19200")
+                      : speed == B38400 ? QStringLiteral("38400")
+                                        : QString::number(int(speed)));
+    return names.join(QLatin1Char(' '));
+}
+
 // A poll on a found chassis' invoker: true when it succeeded, false when it failed.
 bool poll(const FoundPort &chassis)
 {
@@ -360,7 +371,7 @@ void TestSer2Net::firmwareUpdate()
         const int loader = speeds.indexOf(B38400, std::max(application, 0));
         QVERIFY2(application >= 0 && loader > application
                      && speeds.indexOf(B19200, loader) > loader,
-                 qPrintable(QString::number(speeds.size())));
+                 qPrintable(speedsText(speeds)));
     } else {
         QCOMPARE(result.exitCode, 2);
         QVERIFY2(result.err.contains(QStringLiteral("RFC 2217")), qPrintable(result.err));
