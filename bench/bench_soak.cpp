@@ -15,6 +15,7 @@
 // Tarsel at rest with a monitored slot without signal (level 0). The simulator is unpaced and the
 // pages poll with no pause between polls (the 800 ms pause would make 10^5 exchanges take hours),
 // so an hour of exchanges passes in seconds.
+#include "Commands.h"
 #include "EventLog.h"
 #include "MainWindow.h"
 #include "Module.h"
@@ -48,7 +49,7 @@ namespace {
 constexpr int ChassisCount = 4;
 // The sim keeps a record of every request; it is emptied this often to keep its memory flat.
 constexpr int RecordLimit = 500;
-constexpr int PollIntervalMs = 800;
+constexpr int PollIntervalMs = LinkTiming::PollIntervalMs;
 
 long residentKiB()
 {

@@ -1,6 +1,7 @@
 #include "MonitoredChassis.h"
 
 #include "ChassisMetrics.h"
+#include "Commands.h"
 #include "EmptyModule.h"
 #include "EventLog.h"
 #include "Module.h"
@@ -15,9 +16,6 @@
 #include <QtCore/QFile>
 
 namespace {
-
-// The window's cadence: the next poll 800 ms after each answer.
-constexpr int PollIntervalMs = 800;
 
 std::shared_ptr<Interfaces::ModuleFabric> moduleFabric()
 {
@@ -38,7 +36,8 @@ MonitoredChassis::MonitoredChassis(std::shared_ptr<TransactionInvoker> invoker,
     , model(moduleFabric(), type)
     , invoker(std::move(invoker))
 {
-    pollTimer.setInterval(PollIntervalMs);
+    pollTimer.setInterval(LinkTiming::PollIntervalMs);
+    pollTimer.setTimerType(Qt::PreciseTimer);
     pollTimer.setSingleShot(true);
     connect(&pollTimer, &QTimer::timeout, this, &MonitoredChassis::poll);
 }

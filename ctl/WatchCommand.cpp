@@ -1,5 +1,6 @@
 #include "WatchCommand.h"
 
+#include "Commands.h"
 #include "Console.h"
 #include "EmptyModule.h"
 #include "EventLog.h"
@@ -14,18 +15,13 @@
 #include <QtCore/QJsonDocument>
 #include <QtCore/QJsonObject>
 
-namespace {
-
-constexpr int PollIntervalMs = 800;
-
-} // namespace
-
 WatchCommand::WatchCommand(Console &console, Session &session, bool json)
     : console(console)
     , session(session)
     , json(json)
 {
-    pollTimer.setInterval(PollIntervalMs);
+    pollTimer.setInterval(LinkTiming::PollIntervalMs);
+    pollTimer.setTimerType(Qt::PreciseTimer);
     pollTimer.setSingleShot(true);
     connect(&pollTimer, &QTimer::timeout, this, &WatchCommand::poll);
 }

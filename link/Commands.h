@@ -38,6 +38,9 @@ constexpr qint32 BootLoaderBaud = 38400;
 constexpr int IdentificationWindowMs = 1000;
 // How long a serial device server has to confirm the line settings it was asked for.
 constexpr int LineConfirmationMs = 1000;
+// The cadence of every poll (the window, watch, the monitor): the next poll this long after each
+// answer. Its timers are precise: a coarse timer may fire up to 5 % early.
+constexpr int PollIntervalMs = 800;
 } // namespace LinkTiming
 
 // The chassis' boot loader, reached after a restart command, at 38400 baud.

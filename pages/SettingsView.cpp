@@ -5,6 +5,7 @@
 #include "BackupTexts.h"
 #include "ChassisAnswerTexts.h"
 #include "ChassisTitle.h"
+#include "Commands.h"
 #include "ConfigTableLayout.h"
 #include "ConfigViewModel.h"
 #include "EventLog.h"
@@ -39,8 +40,6 @@
 
 namespace {
 
-constexpr int PollIntervalMs = 800;
-
 QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &directory,
                           const QString &filter, bool saving)
 {
@@ -68,7 +67,8 @@ SettingsView::SettingsView(const DeviceContext &context)
 {
     connect(restoreFlow, &RestoreFlow::restored, this, &SettingsView::storeRestoredConfiguration);
     connect(this, &SettingsView::disconnected, restoreFlow, &RestoreFlow::chassisLost);
-    pollTimer->setInterval(PollIntervalMs);
+    pollTimer->setInterval(LinkTiming::PollIntervalMs);
+    pollTimer->setTimerType(Qt::PreciseTimer);
     pollTimer->setSingleShot(true);
     connect(pollTimer, &QTimer::timeout, this, &SettingsView::requestDeviceUpdate);
     // From the click on "(обновить)" until the update's end the page neither polls nor takes
