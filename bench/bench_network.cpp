@@ -2,7 +2,7 @@
 //
 //   exchange: Tarsel-X GetAllDeviceInfo through socket:// and rfc2217://, the simulator pacing at
 //             19200 baud, median and 99th percentile against 10 bits per byte of the bytes
-//             exchanged; with the README's set-up and with ser2net's defaults
+//             exchanged; with the site guide's set-up and with ser2net's defaults
 //   firmware: a firmware transfer through rfc2217:// with the simulator pacing at 38400 baud,
 //             against the wire time of block packets, acknowledgements and requests
 //   search:   one search pass over 8 server ports, 4 with a chassis behind ser2net and 4 on a

@@ -1,6 +1,6 @@
 #pragma once
 
-// The exit codes of tarselctl, listed in its --help and the README. Scripts branch on them.
+// The exit codes of tarselctl, listed in its --help and its manual page. Scripts branch on them.
 enum class ExitCode : int {
     Success = 0,
     Failure = 1, // anything else: the simulation or standard output failed

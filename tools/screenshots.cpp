@@ -1,4 +1,4 @@
-// Takes the README's screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
+// Takes the docs' screenshots: the main window with a simulated Tarsel-X and Tarsel, each tab
 // selected in turn, at the default 1280 x 600 and at a roomier size, then the Tarsel-X's module
 // pages, the question a restore asks before it changes anything, its alarm history (with two
 // earlier days of its event log) and the Tarsel-X with edits not yet stored. Offscreen or on a

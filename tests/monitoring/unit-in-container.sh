@@ -1,14 +1,14 @@
 #!/bin/bash
 # The installed package's monitor unit under a real systemd: a minimal Debian 12 root (built once
 # by unit-root.sh, outside the clone) boots in a container with a private network, its writes kept
-# in memory; the package is installed there and the site set-up of the README is walked: the
+# in memory; the package is installed there and the set-up of docs/site-guide.md is walked: the
 # options file, enable --now, the journal and curl. A simulated Tarsel-X runs in the container on a
 # pseudo-terminal owned by the dialout group, as a USB adapter's port is; a drop-in adds only that
 # port (and leaves the container's other ports alone). Checks: the chassis' metrics over HTTP, the
 # metrics file readable by another user, Russian lines in the journal, the event log in the state
 # directory, a down chassis still down after `systemctl restart`, and the sandbox refusing a write
 # outside the unit's directories; node_exporter (Debian's) serving the metrics file through the
-# README's link. Needs root (systemd-nspawn, nsenter).
+# site guide's link. Needs root (systemd-nspawn, nsenter).
 #
 #   unit-in-container.sh PACKAGE.deb TARSEL-SIM
 set -euo pipefail
@@ -70,8 +70,8 @@ inside() {
     nsenter --target "$leader" --mount --uts --ipc --net --pid --root --wd \
         env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "$@"
 }
-# A command line of the README, as an administrator types it (as root: without sudo).
-readme() {
+# A command line of the site guide, as an administrator types it (as root: without sudo).
+guide() {
     inside sh -c "cd /mnt/test && $1"
 }
 # Waits up to $1 seconds for the command to succeed.
@@ -99,10 +99,10 @@ forgotten() {
     text=$(scrape 9738)
     grep -q '^# TYPE tarsel_chassis_up ' <<< "$text" && ! grep -qF "serial=\"$serial\"" <<< "$text"
 }
-# The README's look at the metrics.
-readme_metrics() {
+# The site guide's look at the metrics.
+guide_metrics() {
     local text
-    text=$(readme "curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up" || true)
+    text=$(guide "curl -s http://127.0.0.1:9738/metrics | grep tarsel_chassis_up" || true)
     grep -qxF -- "$1" <<< "$text"
 }
 
@@ -111,8 +111,8 @@ until_true 120 inside systemctl is-system-running --wait \
     || [ "$(inside systemctl is-system-running || true)" = degraded ] \
     || fail "systemd did not finish booting"
 
-step "install the package (README: Setting up a site, 1)"
-readme "apt-get install -y ./$package" > "$work/install.log" 2>&1 \
+step "install the package (site guide: Setting up a site, 1)"
+guide "apt-get install -y ./$package" > "$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "the package did not install"; }
 inside systemctl is-enabled tarsel-monitor > /dev/null 2>&1 && fail "the package enabled the unit"
 
@@ -144,19 +144,19 @@ inside sh -c "printf '[Service]\nExecStart=\nExecStart=%s --no-system-ports --po
     && [ "$(inside systemctl show -P DevicePolicy tarsel-monitor)" = auto ] \
     || fail "the unit restricts devices: $(inside systemctl show -p DevicePolicy -p DeviceAllow tarsel-monitor)"
 
-step "README 2 and 3: options, enable --now"
-readme "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' \
+step "site guide 2 and 3: options, enable --now"
+guide "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' \
     | tee /etc/default/tarsel-monitor" > /dev/null
 inside systemctl daemon-reload
-readme "systemctl enable --now tarsel-monitor" > /dev/null 2>&1 || fail "enable --now failed"
+guide "systemctl enable --now tarsel-monitor" > /dev/null 2>&1 || fail "enable --now failed"
 
 step "the chassis' metrics over HTTP"
 up="tarsel_chassis_up{model=\"Tarsel-X\",serial=\"$serial\",port=\"/run/tarsel-sim/port\"}"
-until_true 60 readme_metrics "$up 1" \
+until_true 60 guide_metrics "$up 1" \
     || fail "the chassis is not up in the metrics"
 
-step "README 4: the metrics file through node_exporter's textfile collector"
-readme "ln -s /run/tarsel-monitor/tarsel.prom /var/lib/prometheus/node-exporter/tarsel.prom"
+step "site guide 4: the metrics file through node_exporter's textfile collector"
+guide "ln -s /run/tarsel-monitor/tarsel.prom /var/lib/prometheus/node-exporter/tarsel.prom"
 # node_exporter sorts the labels by name.
 sorted="tarsel_chassis_up{model=\"Tarsel-X\",port=\"/run/tarsel-sim/port\",serial=\"$serial\"}"
 until_true 60 serves 9100 "$sorted 1" \
@@ -199,7 +199,7 @@ until_true 60 serves 9738 "$up 0" || fail "after the restart the chassis is not 
 inside grep -q "$serial" /var/lib/tarsel-monitor/known-chassis.txt || fail "no known-chassis.txt"
 
 step "forgotten by the operator: no series any more"
-readme "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > /dev/null \
+guide "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > /dev/null \
     || fail "--forget failed"
 until_true 30 forgotten \
     || fail "the running monitor kept the forgotten chassis"

@@ -20,7 +20,7 @@ public:
 
     static bool isInstalled();
 
-    // Recommended: the README's set-up, every byte passed on at once (tcp(nodelay), chardelay
+    // Recommended: the site guide's set-up, every byte passed on at once (tcp(nodelay), chardelay
     // off). Defaults: ser2net's own, which holds the line's bytes back to send fewer packets.
     enum Setup { Recommended, Defaults };
 
