@@ -1,7 +1,9 @@
 #include "Port.h"
 
 #include "PortAddress.h"
+#ifdef TARSEL_HAVE_LIBTELNET
 #include "Rfc2217Transport.h"
+#endif
 #include "SerialTransport.h"
 #include "TcpTransport.h"
 
@@ -30,8 +32,16 @@ bool Port::open(OpenMode mode)
         transport = std::make_unique<TcpTransport>();
         break;
     case PortAddress::Rfc2217:
+#ifdef TARSEL_HAVE_LIBTELNET
         transport = std::make_unique<Rfc2217Transport>();
         break;
+#else
+        problem
+            = PortProblem(name_, PortProblem::OtherError,
+                          tr("Эта сборка не открывает порты rfc2217:// (собрана без libtelnet)"));
+        setErrorString(problem.errorText);
+        return false;
+#endif
     }
     if (!transport->open(name_, problem)) {
         transport.reset();
