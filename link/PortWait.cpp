@@ -4,17 +4,12 @@
 
 namespace PortWait {
 
-bool deviceGone(const Port *port)
-{
-    return port->isGone();
-}
-
 bool forInput(Port *port, int msecs)
 {
-    if (deviceGone(port))
+    if (port->isGone())
         return false;
     port->waitForReadyRead(msecs);
-    return !deviceGone(port);
+    return !port->isGone();
 }
 
 } // namespace PortWait

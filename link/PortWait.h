@@ -14,6 +14,4 @@ namespace PortWait {
 // the caller must give up; true otherwise, whether or not data arrived.
 bool forInput(Port *port, int msecs);
 
-bool deviceGone(const Port *port);
-
 } // namespace PortWait
