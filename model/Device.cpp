@@ -1,5 +1,6 @@
 #include "Device.h"
 
+#include "FirmwareOutcome.h"
 #include "GetAllDeviceInfoResponse.h"
 #include "Module.h"
 #include "UpdateDeviceInfoResponse.h"
@@ -85,12 +86,7 @@ quint16 Device::firmwareVersion() const
 
 QString Device::firmwareVersionText() const
 {
-    const quint16 version = state.info.firmwareVersion;
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(version >> 12 & 0xF)
-        .arg(version >> 8 & 0xF)
-        .arg(version >> 4 & 0xF)
-        .arg(version & 0xF);
+    return FirmwareOutcome::versionText(state.info.firmwareVersion);
 }
 
 int Device::controlModule() const
