@@ -2,12 +2,9 @@
 
 #include "BootLoaderProbe.h"
 #include "Commands.h"
-#include "IdentificationReader.h"
 #include "Port.h"
-#include "PortWait.h"
+#include "SearchDevice.h"
 #include "SerialLink.h"
-
-#include <QtCore/QDeadlineTimer>
 
 void RecoverProbe::run(Port *port, CancelFlag cancelled)
 {
@@ -22,21 +19,10 @@ void RecoverProbe::run(Port *port, CancelFlag cancelled)
         Q_EMIT silent();
         return;
     }
-    IdentificationReader reader(port);
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
-    const QDeadlineTimer deadline(LinkTiming::ReplyTimeoutMs, Qt::CoarseTimer);
-    while (!deadline.hasExpired()) {
-        switch (reader.read(type)) {
-        case IdentificationReader::Accepted:
-            Q_EMIT firmwareRuns();
-            return;
-        case IdentificationReader::Rejected:
-            continue;
-        case IdentificationReader::NeedMore:
-            break;
-        }
-        if (!PortWait::forInput(port, int(deadline.remainingTime())))
-            break;
+    if (SearchDevice::awaitIdentification(port, LinkTiming::ReplyTimeoutMs, type)) {
+        Q_EMIT firmwareRuns();
+        return;
     }
     Q_EMIT silent();
 }

@@ -82,14 +82,31 @@ bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
         closeReporting(port, problems);
         return false;
     }
+    bool heard = false;
+    if (awaitIdentification(port, replyWindowMs, type, &heard)) {
+        port->chassisFound();
+        return true;
+    }
+    // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
+    // such a port listens one more window, as long as the caller's.
+    if (heard && BootLoaderProbe::hears(port, replyWindowMs)) {
+        problems.append({name, PortProblem::WaitingForFirmware, QString()});
+        port->close();
+        return false;
+    }
+    closeReporting(port, problems);
+    return false;
+}
+
+bool SearchDevice::awaitIdentification(Port *port, int replyWindowMs, DeviceType &type, bool *heard)
+{
     IdentificationReader reader(port);
     const QDeadlineTimer deadline(replyWindowMs, Qt::CoarseTimer);
-    bool heard = false;
+    bool anything = false;
     while (!deadline.hasExpired()) {
-        heard = heard || port->bytesAvailable() > 0;
+        anything = anything || port->bytesAvailable() > 0;
         switch (reader.read(type)) {
         case IdentificationReader::Accepted:
-            port->chassisFound();
             return true;
         case IdentificationReader::Rejected:
             continue;
@@ -100,14 +117,7 @@ bool SearchDevice::tryPort(Port *port, const QString &name, DeviceType &type,
             break;
     }
     // Bytes that came during the last wait count as well.
-    heard = heard || port->bytesAvailable() > 0;
-    // What came but answered nothing may be a boot loader asking for blocks at its own speed: only
-    // such a port listens one more window, as long as the caller's.
-    if (heard && BootLoaderProbe::hears(port, replyWindowMs)) {
-        problems.append({name, PortProblem::WaitingForFirmware, QString()});
-        port->close();
-        return false;
-    }
-    closeReporting(port, problems);
+    if (heard)
+        *heard = anything || port->bytesAvailable() > 0;
     return false;
 }

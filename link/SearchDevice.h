@@ -37,8 +37,12 @@ public:
     // open in application mode; false with the port closed, and a port that could not be opened,
     // whose server ended the connection or whose boot loader waits for firmware added to
     // `problems`.
-    static bool tryPort(Port *port, const QString &name, DeviceType &type,
-                        PortProblems &problems, int replyWindowMs = ReplyWindowMs);
+    static bool tryPort(Port *port, const QString &name, DeviceType &type, PortProblems &problems,
+                        int replyWindowMs = ReplyWindowMs);
+    // Reads the answer to an identification request sent on `port` for `replyWindowMs`: true with
+    // `type` once a chassis answered. `heard`, when given, tells whether anything came at all.
+    static bool awaitIdentification(Port *port, int replyWindowMs, DeviceType &type,
+                                    bool *heard = nullptr);
 
 Q_SIGNALS:
     void found(SearchDevice::DeviceType type);
