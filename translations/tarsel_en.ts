@@ -1229,10 +1229,6 @@ Store them before the program closes?</translation>
         <translation>Settings restore</translation>
     </message>
     <message>
-        <source>Восстановление из файла «%1» изменит в устройстве %2 настройки (%3):</source>
-        <translation>Restoring from the file &quot;%1&quot; changes these settings of the chassis %2 (%3):</translation>
-    </message>
-    <message>
         <source>Слот</source>
         <translation>Slot</translation>
     </message>
@@ -1259,6 +1255,13 @@ Store them before the program closes?</translation>
     <message>
         <source>Отмена</source>
         <translation>Cancel</translation>
+    </message>
+    <message numerus="yes">
+        <source>Восстановление из файла «%1» изменит в устройстве %2 настройки (%n):</source>
+        <translation>
+            <numerusform>Restoring from the file &quot;%1&quot; changes this setting of the chassis %2 (%n):</numerusform>
+            <numerusform>Restoring from the file &quot;%1&quot; changes these settings of the chassis %2 (%n):</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -352,6 +352,12 @@ void TestWindowEnglish::everyPageAndDialog()
     QVERIFY2(answers.titles.contains(QStringLiteral("Choose the firmware file")),
              qPrintable(answers.titles.join(QLatin1String(" | "))));
     QVERIFY2(answers.titles.size() >= 7, qPrintable(answers.titles.join(QLatin1String(" | "))));
+    // One setting changes (the control module is no module setting): the singular of the
+    // numerus entry.
+    QVERIFY2(answers.texts.join(QLatin1Char('\n'))
+                 .contains(QLatin1String("changes this setting of the chassis Tarsel-X "
+                                         "PSN000012345 (1):")),
+             qPrintable(answers.texts.join(QLatin1Char('\n'))));
     for (const QString &text : withCyrillic(answers.texts))
         failures << QStringLiteral("dialog: ") + text;
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
