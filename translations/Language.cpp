@@ -110,7 +110,11 @@ bool install(const QString &language, QCoreApplication *application)
     if (language == English)
         loadInto(application, QStringLiteral("tarsel_en"), {QStringLiteral(":/translations")});
     const QString suffix = QLatin1Char('_') + language;
-    bool qtFound = loadInto(application, QStringLiteral("qtbase") + suffix, qtTranslationFolders());
+    // Qt's base texts: qtbase_xx in Qt's installation, qt_xx where windeployqt joined Qt's
+    // catalogs into one.
+    const bool qtFound
+        = loadInto(application, QStringLiteral("qtbase") + suffix, qtTranslationFolders())
+        || loadInto(application, QStringLiteral("qt") + suffix, qtTranslationFolders());
     // The serial port module's own error texts; absent in some installations.
     loadInto(application, QStringLiteral("qtserialport") + suffix, qtTranslationFolders());
     // English is Qt's own language: nothing of Qt's to load.
