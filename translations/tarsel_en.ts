@@ -540,7 +540,7 @@ rating</translation>
     <message>
         <source>Уровень сигнала,
 дБмкВ</source>
-        <translation>Signal level,
+        <translation>Level,
 dBµV</translation>
     </message>
 </context>
@@ -967,7 +967,7 @@ Store them before the program closes?</translation>
     </message>
     <message>
         <source>Не отвечает</source>
-        <translation>Not responding</translation>
+        <translation>No response</translation>
     </message>
     <message>
         <source>Авария ФАПЧ</source>

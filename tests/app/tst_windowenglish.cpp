@@ -383,7 +383,7 @@ void TestWindowEnglish::logsStayAsTheyAre()
           "Текущее состояние модулей:", "Модуль в слоте 1 (Vomar-X): Не отвечает",
           "Модуль в слоте 3 ", "Слот неисправен", "Авария ФАПЧ", "Заменен"})
         QVERIFY2(all.contains(QString::fromUtf8(expected)), expected);
-    for (const char *english : {"Not responding", "Serial number", "PLL failure", "Unknown"})
+    for (const char *english : {"No response", "Serial number", "PLL failure", "Unknown"})
         QVERIFY2(!all.contains(QLatin1String(english)), english);
 }
 
