@@ -7,6 +7,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
 #include <QtCore/QTranslator>
+#include <utility>
 
 // The program's English translation, compiled into this library.
 static void initTranslationResource()
@@ -102,7 +103,7 @@ QString choose(const QString &option, const QString &settingsFile)
 bool install(const QString &language, QCoreApplication *application)
 {
     initTranslationResource();
-    for (const QPointer<QTranslator> &translator : qAsConst(translators))
+    for (const QPointer<QTranslator> &translator : std::as_const(translators))
         delete translator.data();
     translators.clear();
     installed = language;
