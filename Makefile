@@ -16,6 +16,8 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 PACKAGES += xvfb xauth
 # rfc2217:// ports: the telnet library, and the serial device server the network tests start.
 PACKAGES += libtelnet-dev pkgconf ser2net
+# The English translation (lupdate, lrelease) and Qt's own texts in Russian.
+PACKAGES += qttools5-dev qttools5-dev-tools qttranslations5-l10n
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run
@@ -119,6 +121,7 @@ test-tsan: build-tsan
 # Qt 6 deprecates an error. A debug build: it compiles fastest and keeps every assertion on.
 QT6_DIR ?= build-qt6
 QT6_PACKAGES := qt6-base-dev qt6-serialport-dev
+QT6_PACKAGES += qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
 
 .PHONY: qt6-deps build-qt6 test-qt6
 

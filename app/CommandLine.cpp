@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Language.h"
 #include "Simulation.h"
 
 #include <QtCore/QCommandLineParser>
@@ -12,6 +13,7 @@ const QString ExcludePortName = QStringLiteral("exclude-port");
 const QString NoSystemPortsName = QStringLiteral("no-system-ports");
 const QString SimulateName = QStringLiteral("simulate");
 const QString NoNotificationsName = QStringLiteral("no-notifications");
+const QString LanguageName = QStringLiteral("language");
 
 // The program's own options; help and version come from the parser.
 QList<QCommandLineOption> programOptions()
@@ -34,6 +36,10 @@ QList<QCommandLineOption> programOptions()
         {NoNotificationsName,
          QStringLiteral("Raise no desktop notifications of alarms (also [notifications] "
                         "enabled=false in settings.ini).")},
+        {LanguageName,
+         QStringLiteral("The language of the window: ru or en (also language= in settings.ini; "
+                        "else the system's)."),
+         QStringLiteral("language")},
     };
 }
 
@@ -74,8 +80,14 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     if (parser->isSet(QStringLiteral("version")))
         return ShowVersion;
     if (!parser->positionalArguments().isEmpty()) {
-        error = QStringLiteral("Unexpected argument '%1'.")
+        error = QCoreApplication::translate("CommandLine", "Лишний аргумент «%1».")
                     .arg(parser->positionalArguments().constFirst());
+        return Mistake;
+    }
+    language = parser->value(LanguageName);
+    if (parser->isSet(LanguageName) && !Language::known().contains(language)) {
+        error = QCoreApplication::translate("CommandLine", "Неизвестный язык «%1»: ru или en")
+                    .arg(language);
         return Mistake;
     }
     ports = parser->values(PortName);
@@ -116,6 +128,8 @@ QString CommandLine::helpText() const
         "                       (Linux и macOS)\n"
         "  --no-notifications   не показывать уведомления об авариях на рабочем столе\n"
         "                       (как [notifications] enabled=false в settings.ini)\n"
+        "  --language ЯЗЫК      язык окна: ru или en (как language= в settings.ini;\n"
+        "                       без них язык системы)\n"
         "  -h, --help           эта справка\n"
         "  -v, --version        версия программы\n"
         "\n"

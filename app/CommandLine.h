@@ -31,6 +31,7 @@ public:
     QStringList simulatedModels;
     bool noSystemPorts = false;
     bool noNotifications = false;
+    QString language; // --language: "ru", "en", or empty when not given
 
     // The arguments without Qt's own options (-platform xcb, -style fusion, ...), which the
     // application object takes later.

@@ -40,7 +40,9 @@ void setIdentity()
 {
     QCoreApplication::setApplicationVersion(QStringLiteral("3.1.4"));
     QGuiApplication::setApplicationDisplayName(QObject::tr("Демодуляторы Tarsel и Tarsel-X"));
-    QCoreApplication::setApplicationName(QObject::tr("Демодуляторы Tarsel и Tarsel-X"));
+    // The name places the program's data folder (the event logs where the program's own folder
+    // is read-only): the same in every language.
+    QCoreApplication::setApplicationName(QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
 }
 
 } // namespace StartUp

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DesktopNotifier.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
 #include "SearchSetup.h"
@@ -46,8 +47,13 @@ int main(int argc, char *argv[])
 
     // Help, version and mistakes need no display: they are answered before the GUI exists.
     CommandLine options;
+    QString language;
     {
         QCoreApplication commandLineOnly(argc, argv);
+        // Help and mistakes are told in the program's language already.
+        language = Language::choose(Language::optionIn(QCoreApplication::arguments()),
+                                    MainWindow::SettingsFile);
+        Language::install(language, &commandLineOnly);
         StartUp::setIdentity();
         const CommandLine::Outcome outcome = options.parse(QCoreApplication::arguments());
         if (outcome != CommandLine::Run)
@@ -70,6 +76,7 @@ int main(int argc, char *argv[])
 
     StartUp::avoidUnusedOpenGl(argc, argv);
     QApplication app(argc, argv);
+    Language::install(language, &app);
     StartUp::setIdentity();
 
     std::unique_ptr<Simulation> simulation;

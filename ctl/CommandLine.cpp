@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "Language.h"
 #include "MetricsHttpServer.h"
 
 #include <QtCore/QCommandLineParser>
@@ -62,13 +63,15 @@ struct Options
     const QCommandLineOption forget {QStringLiteral("forget"), QString(), QStringLiteral("serial")};
     const QCommandLineOption slots {QStringLiteral("slots"), QString(), QStringLiteral("list")};
     const QCommandLineOption recover {QStringLiteral("recover")};
+    const QCommandLineOption language {QStringLiteral("language"), QString(),
+                                       QStringLiteral("language")};
 
     QList<QCommandLineOption> all() const
     {
         return {help,           version, port,          excludePort,     noSystemPorts,
                 simulate,       json,    store,         dryRun,          allowDowngrade,
                 allowReinstall, recover, metricsListen, metricsTextfile, noMetricsListen,
-                logDir,         forget,  slots};
+                logDir,         forget,  slots,         language};
     }
 };
 
@@ -108,6 +111,9 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     parser.addOptions(options.all());
     if (!parser.parse(arguments))
         return fail(parser.errorText());
+    parsed.language = parser.value(options.language);
+    if (parser.isSet(options.language) && !Language::known().contains(parsed.language))
+        return fail(tr("Неизвестный язык «%1»: ru или en").arg(parsed.language));
     QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty() && positional.constFirst() == QLatin1String("help")) {
         if (positional.size() > 2)
@@ -272,6 +278,9 @@ QString CommandLine::helpText()
               "  --forget СЕРИЙНЫЙ    monitor: забыть шасси, которое больше не подключено\n"
               "                       (можно повторять), и завершиться\n"
               "  --slots СПИСОК       check: только эти слоты, например 0,3,7\n"
+              "  --language ЯЗЫК      язык текстов для людей: ru или en (как language= в\n"
+              "                       settings.ini; без них язык системы); JSON, журналы\n"
+              "                       и метрики одни и те же на любом языке\n"
               "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
               "                       справка по команде\n"
               "  -v, --version        версия программы\n"

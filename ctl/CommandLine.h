@@ -26,6 +26,7 @@ struct Invocation
     quint16 slotMask = 0xFFFF;
     bool slotsNamed = false; // --slots given: each of those slots must hold a module
     bool recover = false; // update-firmware: the boot loader already waits for blocks
+    QString language; // --language: "ru", "en", or empty when not given
 };
 
 // Reads the command line: global options, a command and its arguments and options, in any order.

@@ -91,11 +91,11 @@ bool KnownChassis::save(const QString &path, const List &list, QString *error)
     // own user must read it again.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
-    QByteArray text = tr("# Шасси, известные монитору: модель, серийный номер, порт, время "
-                         "последнего ответа (UTC), имя, прошивка, слот модуля управления.\n"
-                         "# Забыть шасси: tarselctl monitor --forget СЕРИЙНЫЙ или удалить его "
-                         "строку.\n")
-                          .toUtf8();
+    // A file the monitor reads back: the same in every language of the program.
+    QByteArray text("# Шасси, известные монитору: модель, серийный номер, порт, время "
+                    "последнего ответа (UTC), имя, прошивка, слот модуля управления.\n"
+                    "# Забыть шасси: tarselctl monitor --forget СЕРИЙНЫЙ или удалить его "
+                    "строку.\n");
     for (const ChassisMetrics::Known &known : list) {
         const ChassisReading &r = known.reading;
         text += QStringList {field(r.model),

@@ -1,6 +1,7 @@
 #include "LatchedErrors.h"
 
 #include "Device.h"
+#include "EventLogTexts.h"
 #include "Module.h"
 #include "TransactionFabrics.h"
 #include "interfaces/TransactionFabric.h"
@@ -10,12 +11,6 @@
 #include <QtCore/QJsonObject>
 
 namespace {
-
-// The event log's own texts.
-QString logText(const char *text)
-{
-    return QCoreApplication::translate("EventLog", text);
-}
 
 bool bit(quint16 mask, int slot)
 {
@@ -43,8 +38,11 @@ LatchedErrors::LatchedErrors(const Device &device,
 QStringList LatchedErrors::lines() const
 {
     if (entries.isEmpty())
-        return {logText("Со времени последнего подключения ошибок не обнаружено")};
-    QStringList result {logText("Со времени последнего подключения произошли следующие ошибки:")};
+        return {QCoreApplication::translate("EventLog",
+                                            "Со времени последнего подключения ошибок не "
+                                            "обнаружено")};
+    QStringList result {QCoreApplication::translate(
+        "EventLog", "Со времени последнего подключения произошли следующие ошибки:")};
     for (const Entry &entry : entries)
         result << text(entry);
     return result;
@@ -78,15 +76,16 @@ QString LatchedErrors::kindId(Kind kind)
 
 QString LatchedErrors::text(const Entry &entry)
 {
-    const QString slot = QString::number(entry.slot);
     switch (entry.kind) {
     case NotResponding:
-        return logText("Модуль в слоте %1 (%2): не отвечал").arg(slot, entry.type);
+        return EventLogTexts::shownLatched(EventLogTexts::Latched::NotResponding, entry.slot,
+                                           entry.type);
     case LowSignal:
-        return logText("Модуль в слоте %1 (%2): наблюдался низкий уровень сигнала")
-            .arg(slot, entry.type);
+        return EventLogTexts::shownLatched(EventLogTexts::Latched::LowSignal, entry.slot,
+                                           entry.type);
     case PllFailure:
-        return logText("Модуль в слоте %1 (%2): была обнаружена авария ФАПЧ").arg(slot, entry.type);
+        return EventLogTexts::shownLatched(EventLogTexts::Latched::PllFailure, entry.slot,
+                                           entry.type);
     }
     return QString();
 }

@@ -4,11 +4,13 @@
 #include "Commands.h"
 #include "EmptyModule.h"
 #include "EventLog.h"
+#include "EventLogTexts.h"
 #include "Module.h"
 #include "ModuleFabric.h"
 #include "NameRepository.h"
 #include "TransactionFabrics.h"
 #include "TransactionInvoker.h"
+#include "UnknownModule.h"
 #include "interfaces/GetAllDeviceInfo.h"
 #include "interfaces/TransactionFabric.h"
 #include "interfaces/UpdateDeviceInfo.h"
@@ -131,7 +133,9 @@ ChassisReading MonitoredChassis::readingOf(const Device &device, const QString &
         if (!s.occupied)
             continue;
         const ModuleStatus status = module->status();
-        s.type = module->name();
+        // A metric's label, the same in every language.
+        s.type = EventLogTexts::moduleType(module->name(),
+                                           qobject_cast<const UnknownModule *>(module));
         s.hasLevel = module->hasSignalLevel();
         s.levelDbuv = module->signalLevel();
         s.lowSignal = status.testFlag(ModuleStatusFlag::LowSignal);

@@ -57,7 +57,8 @@ QString diagnostic(const Module &module)
 {
     if (module.isStub())
         return QString();
-    return module.diagnostic() ? tableText("Вкл") : tableText("Выкл");
+    return module.diagnostic() ? tableText(QT_TRANSLATE_NOOP("ConfigViewModel", "Вкл"))
+                               : tableText(QT_TRANSLATE_NOOP("ConfigViewModel", "Выкл"));
 }
 
 QString levelEstimate(const Module &module)
@@ -76,37 +77,37 @@ QString level(const Module &module)
 
 QString typeHeader()
 {
-    return header("Тип");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Тип"));
 }
 
 QString stateHeader()
 {
-    return header("Состояние");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Состояние"));
 }
 
 QString frequencyHeader()
 {
-    return header("Частота, МГц");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Частота, МГц"));
 }
 
 QString channelHeader()
 {
-    return header("Канал");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Канал"));
 }
 
 QString diagnosticHeader()
 {
-    return header("Диагностика");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Диагностика"));
 }
 
 QString levelEstimateHeader()
 {
-    return header("Оценка уровня\nсигнала");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Оценка уровня\nсигнала"));
 }
 
 QString levelHeader()
 {
-    return header("Уровень сигнала,\nдБмкВ");
+    return header(QT_TRANSLATE_NOOP("ConfigViewModel", "Уровень сигнала,\nдБмкВ"));
 }
 
 } // namespace SlotTexts

@@ -221,7 +221,7 @@ void AlarmHistoryReader::finishStates(Change *change)
 void AlarmHistoryReader::apply(int slot, const QString &type, const QString &state,
                                const QDateTime &when, Change *change)
 {
-    const bool normal = state == statusName(ModuleStatus());
+    const bool normal = state == statusLogName(ModuleStatus());
     if (open[slot] >= 0) {
         const AlarmRecord &current = list[open[slot]];
         if (!normal && current.state == state && current.type == type)

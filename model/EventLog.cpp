@@ -5,6 +5,8 @@
 #include "EmptyModule.h"
 #include "EventLogTexts.h"
 #include "Module.h"
+#include "ModuleStatus.h"
+#include "UnknownModule.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -17,6 +19,12 @@
 #include <algorithm>
 
 namespace {
+
+// A module's type as the log writes it, in every language the same.
+QString logType(const Module *module)
+{
+    return EventLogTexts::moduleType(module->name(), qobject_cast<const UnknownModule *>(module));
+}
 
 struct CannotCreateLogsDir
 {
@@ -148,25 +156,23 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
         write(EventLogTexts::chassisBack());
     write(EventLogTexts::start(device->name()));
     write(EventLogTexts::model(device->modelName()));
-    write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
+    write(EventLogTexts::serialNumber(device->serialNumberText()));
     if (device->model() != SearchDevice::Tarsel) {
-        write(tr("Версия прошивки:") + QLatin1Char(' ') + device->firmwareVersionText());
+        write(EventLogTexts::firmwareVersion(device->firmwareVersionText()));
         if (latchedLowSignal || latchedNotResponding || latchedPllFailure) {
-            write(tr("Со времени последнего подключения произошли следующие ошибки:"));
+            write(EventLogTexts::latchedHeading());
             for (int slot = 0; slot < device->moduleCount(); ++slot) {
-                const QString type = device->module(slot)->name();
+                const QString type = logType(device->module(slot));
                 if (maskBit(latchedNotResponding, slot))
                     write(
-                        tr("Модуль в слоте %1 (%2): не отвечал").arg(QString::number(slot), type));
+                        EventLogTexts::latched(EventLogTexts::Latched::NotResponding, slot, type));
                 if (maskBit(latchedLowSignal, slot))
-                    write(tr("Модуль в слоте %1 (%2): наблюдался низкий уровень сигнала")
-                              .arg(QString::number(slot), type));
+                    write(EventLogTexts::latched(EventLogTexts::Latched::LowSignal, slot, type));
                 if (maskBit(latchedPllFailure, slot))
-                    write(tr("Модуль в слоте %1 (%2): была обнаружена авария ФАПЧ")
-                              .arg(QString::number(slot), type));
+                    write(EventLogTexts::latched(EventLogTexts::Latched::PllFailure, slot, type));
             }
         } else {
-            write(tr("Со времени последнего подключения ошибок не обнаружено"));
+            write(EventLogTexts::noneLatched());
         }
     }
     writeModuleStates();
@@ -184,7 +190,7 @@ void EventLog::writeModuleStates()
         const Module *module = device->module(slot);
         if (qobject_cast<const EmptyModule *>(module))
             continue;
-        write(EventLogTexts::moduleState(slot, module->name(), statusName(module->status())));
+        write(EventLogTexts::moduleState(slot, logType(module), statusLogName(module->status())));
     }
 }
 
@@ -214,8 +220,8 @@ void EventLog::onModuleErrorsChanged()
     const auto *module = qobject_cast<const Module *>(sender());
     if (!module)
         return;
-    write(
-        EventLogTexts::moduleChanged(module->slot(), module->name(), statusName(module->status())));
+    write(EventLogTexts::moduleChanged(module->slot(), logType(module),
+                                       statusLogName(module->status())));
 }
 
 bool EventLog::open()
@@ -348,9 +354,9 @@ void EventLog::rollOver(const QDateTime &now)
     rollOverFailed = false;
     // The new day's file names its chassis and the state its modules are in, so it reads on its
     // own; the alarm history takes an alarm still listed here as going on.
-    write(tr("Журнал устройства \"%1\" продолжается").arg(device->name()));
+    write(EventLogTexts::continues(device->name()));
     write(EventLogTexts::model(device->modelName()));
-    write(tr("Серийный номер:") + QLatin1Char(' ') + device->serialNumberText());
+    write(EventLogTexts::serialNumber(device->serialNumberText()));
     writeModuleStates();
 }
 

@@ -10,6 +10,8 @@ class QRegularExpression;
 namespace EventLogTexts {
 
 QString chassisLost();
+// chassisLost() in the program's language.
+QString shownChassisLost();
 QString chassisBack();
 // The start of work with a chassis, naming it.
 QString start(const QString &chassisName);
@@ -24,5 +26,23 @@ QString moduleChanged(int slot, const QString &type, const QString &state);
 // The two module lines, capturing the slot, the module's type and its state.
 const QRegularExpression &moduleStatePattern();
 const QRegularExpression &moduleChangedPattern();
+
+QString serialNumber(const QString &serialText);
+QString firmwareVersion(const QString &versionText);
+// The first line of a new day's file of a chassis worked with since the day before.
+QString continues(const QString &chassisName);
+// The errors the chassis latched since it was last connected: the heading of their list, or the
+// line that there were none.
+QString latchedHeading();
+QString noneLatched();
+enum class Latched { NotResponding, LowSignal, PllFailure };
+QString latched(Latched kind, int slot, const QString &type);
+// A latched() line in the program's language, for a terminal.
+QString shownLatched(Latched kind, int slot, const QString &type);
+// The type of a module as the log writes it: the name of a module of an unknown type is the same
+// in every language.
+QString moduleType(const QString &shownType, bool unknownModule);
+// A module's type read from a log, in the program's language.
+QString shownModuleType(const QString &logType);
 
 } // namespace EventLogTexts

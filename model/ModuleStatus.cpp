@@ -2,40 +2,58 @@
 
 #include <QtCore/QCoreApplication>
 
+namespace {
+
+// The names as written, in the translation context "ModuleStatus".
+const char *statusSource(ModuleStatus status)
+{
+    if (!status)
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Норма");
+    if (status.testFlag(ModuleStatusFlag::SlotFailure))
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Слот неисправен");
+    if (status.testFlag(ModuleStatusFlag::NotResponding))
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Не отвечает");
+    if (status.testFlag(ModuleStatusFlag::PllFailure))
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Авария ФАПЧ");
+    if (status.testFlag(ModuleStatusFlag::Replaced))
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Заменен");
+    if (status.testFlag(ModuleStatusFlag::LowSignal))
+        return QT_TRANSLATE_NOOP("ModuleStatus", "Низкий уровень сигнала");
+    return QT_TRANSLATE_NOOP("ModuleStatus", "Неизвестная ошибка");
+}
+
+} // namespace
+
 QString statusName(ModuleStatus status)
 {
-    const auto tr
-        = [](const char *text) { return QCoreApplication::translate("ModuleStatus", text); };
-    if (!status)
-        return tr("Норма");
-    if (status.testFlag(ModuleStatusFlag::SlotFailure))
-        return tr("Слот неисправен");
-    if (status.testFlag(ModuleStatusFlag::NotResponding))
-        return tr("Не отвечает");
-    if (status.testFlag(ModuleStatusFlag::PllFailure))
-        return tr("Авария ФАПЧ");
-    if (status.testFlag(ModuleStatusFlag::Replaced))
-        return tr("Заменен");
-    if (status.testFlag(ModuleStatusFlag::LowSignal))
-        return tr("Низкий уровень сигнала");
-    return tr("Неизвестная ошибка");
+    return QCoreApplication::translate("ModuleStatus", statusSource(status));
+}
+
+QString statusLogName(ModuleStatus status)
+{
+    return QString::fromUtf8(statusSource(status));
+}
+
+QString shownStatusName(const QString &logName)
+{
+    return QCoreApplication::translate("ModuleStatus", logName.toUtf8().constData());
 }
 
 QString signalLevelName(int scaleLevel)
 {
     static const char *const names[] = {
-        "Нет сигнала (0)",
-        "Слабый уровень (1)",
-        "Нормальный уровень (2)",
-        "Нормальный уровень (3)",
-        "Нормальный уровень (4)",
-        "Высокий уровень (5)",
-        "Слишком высокий уровень (6)",
-        "Перегруз (7)",
-        "Перегруз (8)",
-        "Перегруз (9)",
+        QT_TRANSLATE_NOOP("ModuleStatus", "Нет сигнала (0)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Слабый уровень (1)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Нормальный уровень (2)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Нормальный уровень (3)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Нормальный уровень (4)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Высокий уровень (5)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Слишком высокий уровень (6)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Перегруз (7)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Перегруз (8)"),
+        QT_TRANSLATE_NOOP("ModuleStatus", "Перегруз (9)"),
     };
     if (scaleLevel < 0 || scaleLevel >= int(std::size(names)))
         return {};
-    return QString::fromUtf8(names[scaleLevel]);
+    return QCoreApplication::translate("ModuleStatus", names[scaleLevel]);
 }

@@ -14,8 +14,12 @@ enum class ModuleStatusFlag : quint8 {
 Q_DECLARE_FLAGS(ModuleStatus, ModuleStatusFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ModuleStatus)
 
-// The operator's name of a status: the most serious flag wins.
+// The operator's name of a status in the program's language: the most serious flag wins.
 QString statusName(ModuleStatus status);
+// The same name as the event log writes it, in every language of the program the same.
+QString statusLogName(ModuleStatus status);
+// A status name read from an event log, in the program's language.
+QString shownStatusName(const QString &logName);
 
 // The name of a signal scale position 0..9.
 QString signalLevelName(int scaleLevel);

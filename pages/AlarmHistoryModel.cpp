@@ -1,5 +1,8 @@
 #include "AlarmHistoryModel.h"
 
+#include "EventLogTexts.h"
+#include "ModuleStatus.h"
+
 #include <QtCore/QFileInfo>
 #include <QtCore/QThread>
 #include <QtGui/QBrush>
@@ -11,6 +14,14 @@ namespace {
 QString stamp(const QDateTime &time)
 {
     return time.toString(QStringLiteral("dd.MM.yyyy hh:mm:ss"));
+}
+
+// An alarm's state as the log wrote it, in the program's language.
+QString shownState(const QString &logged)
+{
+    if (logged == EventLogTexts::chassisLost())
+        return EventLogTexts::shownChassisLost();
+    return shownStatusName(logged);
 }
 
 } // namespace
@@ -149,16 +160,17 @@ QVariant AlarmHistoryModel::data(const QModelIndex &index, int role) const
     case SlotColumn:
         // An alarm of the chassis itself: it stopped answering.
         return record.slot == AlarmRecord::ChassisSlot ? tr("шасси") : QString::number(record.slot);
+    // The log keeps its texts in one language; the table shows them in the program's.
     case TypeColumn:
-        return record.type;
+        return EventLogTexts::shownModuleType(record.type);
     case StateColumn:
-        return record.state;
+        return shownState(record.state);
     case EndedColumn:
         if (record.isActive())
             return tr("продолжается");
         if (record.endedBy.isEmpty())
             return stamp(record.ended);
-        return tr("%1, сменилась: %2").arg(stamp(record.ended), record.endedBy);
+        return tr("%1, сменилась: %2").arg(stamp(record.ended), shownState(record.endedBy));
     default:
         return {};
     }

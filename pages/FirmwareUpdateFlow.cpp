@@ -90,7 +90,9 @@ bool FirmwareUpdateFlow::chooseAndQueue()
     // Nothing is sent, and no file asked for, where the boot loader's speed cannot be reached.
     const QString refusal = FirmwareUpdateTexts::refusalForPort(portName);
     if (!refusal.isEmpty()) {
-        showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
+        showBox(QMessageBox::Warning,
+                pageText(QT_TRANSLATE_NOOP("SettingsView",
+                                           "Ошибка обновления программного обеспечения")),
                 refusal, QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
@@ -99,26 +101,28 @@ bool FirmwareUpdateFlow::chooseAndQueue()
         return false;
     file = std::make_unique<FirmwareFile>(path);
     if (file->hasError()) {
-        showBox(QMessageBox::Warning, pageText("Ошибка"),
+        showBox(QMessageBox::Warning, pageText(QT_TRANSLATE_NOOP("SettingsView", "Ошибка")),
                 FirmwareUpdateTexts::cannotOpenFile(file->errorString()), QMessageBox::Ok,
                 QMessageBox::Ok);
         return false;
     }
     if (!file->isCompatibleWith(TarselXHardware)) {
-        showBox(QMessageBox::Warning, pageText("Ошибка"), FirmwareUpdateTexts::notForThisDevice(),
-                QMessageBox::Ok, QMessageBox::Ok);
+        showBox(QMessageBox::Warning, pageText(QT_TRANSLATE_NOOP("SettingsView", "Ошибка")),
+                FirmwareUpdateTexts::notForThisDevice(), QMessageBox::Ok, QMessageBox::Ok);
         return false;
     }
     // Four 4-bit parts, most significant first: the 16-bit values order the versions.
     const quint16 installed = device.firmwareVersion();
     const quint16 version = file->version();
     if (version < installed
-        && !confirm(pageText("Вы пытаетесь понизить версию прошивки устройства.\n\nПродолжить?")))
+        && !confirm(pageText(QT_TRANSLATE_NOOP(
+            "SettingsView", "Вы пытаетесь понизить версию прошивки устройства.\n\nПродолжить?"))))
         return false;
     if (!alive)
         return false;
     if (version == installed
-        && !confirm(pageText("Выбранная прошивка уже установлена на устройство.\n\nПродолжить?")))
+        && !confirm(pageText(QT_TRANSLATE_NOOP(
+            "SettingsView", "Выбранная прошивка уже установлена на устройство.\n\nПродолжить?"))))
         return false;
     if (!alive)
         return false;
@@ -148,7 +152,8 @@ bool FirmwareUpdateFlow::askAboutUnsavedEdits(bool *storeFirst)
         return true;
     // The chassis restarts during the update and comes back with its stored configuration.
     QPointer<QMessageBox> box = new QMessageBox(
-        QMessageBox::Warning, pageText("Несохраненные изменения"),
+        QMessageBox::Warning,
+        pageText(QT_TRANSLATE_NOOP("SettingsView", "Несохраненные изменения")),
         QCoreApplication::translate("SettingsView",
                                     "Изменения конфигурации не сохранены в памяти устройства: "
                                     "%1\n\nПри обновлении прошивки устройство перезапускается, и "
@@ -156,9 +161,12 @@ bool FirmwareUpdateFlow::askAboutUnsavedEdits(bool *storeFirst)
                                     "обновлением?")
             .arg(edits),
         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, page);
-    box->button(QMessageBox::Save)->setText(pageText("Сохранить и обновить"));
-    box->button(QMessageBox::Discard)->setText(pageText("Обновить без сохранения"));
-    box->button(QMessageBox::Cancel)->setText(pageText("Отмена"));
+    box->button(QMessageBox::Save)
+        ->setText(pageText(QT_TRANSLATE_NOOP("SettingsView", "Сохранить и обновить")));
+    box->button(QMessageBox::Discard)
+        ->setText(pageText(QT_TRANSLATE_NOOP("SettingsView", "Обновить без сохранения")));
+    box->button(QMessageBox::Cancel)
+        ->setText(pageText(QT_TRANSLATE_NOOP("SettingsView", "Отмена")));
     box->setDefaultButton(QMessageBox::Save);
     box->setEscapeButton(QMessageBox::Cancel);
     const int answer = box->exec();
@@ -199,7 +207,7 @@ void FirmwareUpdateFlow::queueUpdate()
     dialog->setModal(true);
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
-    dialog->setWindowTitle(pageText("Прошивка"));
+    dialog->setWindowTitle(pageText(QT_TRANSLATE_NOOP("SettingsView", "Прошивка")));
     current = State::Queued;
     succeeded = false;
     pastRestart = false;
@@ -281,7 +289,9 @@ void FirmwareUpdateFlow::report()
     if (failedWhile >= 0) {
         const QString text = FirmwareUpdateTexts::failure(failedWhile);
         if (!text.isEmpty())
-            showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
+            showBox(QMessageBox::Warning,
+                    pageText(QT_TRANSLATE_NOOP("SettingsView",
+                                               "Ошибка обновления программного обеспечения")),
                     text, QMessageBox::Ok, QMessageBox::Ok);
     }
     if (!alive)
@@ -298,10 +308,13 @@ void FirmwareUpdateFlow::chassisRead()
     const FirmwareOutcome outcome(flashedVersion, device.firmwareVersion());
     const QPointer<FirmwareUpdateFlow> alive(this);
     if (outcome.runsFileVersion())
-        showBox(QMessageBox::Information, pageText("Обновление программного обеспечения"),
+        showBox(QMessageBox::Information,
+                pageText(QT_TRANSLATE_NOOP("SettingsView", "Обновление программного обеспечения")),
                 FirmwareUpdateTexts::succeeded(), QMessageBox::Ok, QMessageBox::Ok);
     else
-        showBox(QMessageBox::Warning, pageText("Ошибка обновления программного обеспечения"),
+        showBox(QMessageBox::Warning,
+                pageText(QT_TRANSLATE_NOOP("SettingsView",
+                                           "Ошибка обновления программного обеспечения")),
                 outcome.otherVersionText(), QMessageBox::Ok, QMessageBox::Ok);
     if (alive)
         current = State::Idle;

@@ -37,7 +37,8 @@ void RestoreFlow::restoreFrom(const QString &path)
         tellChassisGone();
         return;
     }
-    const QString title = pageText("Ошибка восстановления резервной копии настроек");
+    const QString title = pageText(
+        QT_TRANSLATE_NOOP("SettingsView", "Ошибка восстановления резервной копии настроек"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         showBox(QMessageBox::Warning, title, BackupTexts::cannotRead(file.errorString()));
@@ -49,7 +50,8 @@ void RestoreFlow::restoreFrom(const QString &path)
         showBox(QMessageBox::Warning, title, BackupTexts::readFailed(trial.result()));
         return;
     }
-    const QString reportTitle = pageText("Отчет о восстановлении");
+    const QString reportTitle
+        = pageText(QT_TRANSLATE_NOOP("SettingsView", "Отчет о восстановлении"));
     if (trial.changes().isEmpty()) {
         showBox(QMessageBox::Information, reportTitle,
                 trial.result() + QLatin1Char('\n')
@@ -100,7 +102,9 @@ void RestoreFlow::tellChassisGone()
     // The page of a chassis that is gone is deleted once no dialog is open any more, and may go
     // while this message is open: the message belongs to the main window, and nothing of this
     // flow is touched after it.
-    showBox(QMessageBox::Warning, pageText("Ошибка восстановления резервной копии настроек"),
+    showBox(QMessageBox::Warning,
+            pageText(QT_TRANSLATE_NOOP("SettingsView",
+                                       "Ошибка восстановления резервной копии настроек")),
             tr("Устройство %1 %2 отключено: настройки из файла не восстановлены и не сохранены.")
                 .arg(device.modelName(), device.serialNumberText()),
             page->window());

@@ -23,9 +23,11 @@ RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStr
     setModal(true);
 
     auto *text
-        = new QLabel(tr("Восстановление из файла «%1» изменит в устройстве %2 настройки (%3):")
-                         .arg(QDir::toNativeSeparators(fileName), deviceText)
-                         .arg(changes.size()),
+        // The count in parentheses reads right with any number in Russian; English words it
+        // in the singular or the plural.
+        = new QLabel(tr("Восстановление из файла «%1» изменит в устройстве %2 настройки (%n):",
+                        nullptr, int(changes.size()))
+                         .arg(QDir::toNativeSeparators(fileName), deviceText),
                      this);
     text->setObjectName(QStringLiteral("previewText"));
     text->setWordWrap(true);

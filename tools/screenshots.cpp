@@ -2,10 +2,11 @@
 // selected in turn, at the default 1280 x 600 and at a roomier size, then the Tarsel-X's module
 // pages, the question a restore asks before it changes anything, its alarm history (with two
 // earlier days of its event log) and the Tarsel-X with edits not yet stored. Offscreen or on a
-// display.
-// Usage: tarsel-screenshots <output folder>
+// display. In the program's language: Russian unless --language en is given.
+// Usage: tarsel-screenshots [--language ru|en] <output folder>
 #include "Device.h"
 #include "EventLog.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "Module.h"
 #include "ModuleFabric.h"
@@ -48,7 +49,8 @@ void writePastAlarms(quint32 serial)
     info.serialNumber = serial;
     info.firmwareVersion = 0x1203;
     device.setInfo(info);
-    device.setName(QStringLiteral("Новое устройство #1"));
+    // The name the program gives a chassis it sees first.
+    device.setName(QCoreApplication::translate("NameRepository", "Новое устройство #%1").arg(1));
     DeviceConfig config;
     for (int slot : {0, 2, 3, 9}) {
         config.slots[slot].setModuleType(
@@ -82,8 +84,15 @@ int main(int argc, char *argv[])
 {
     StartUp::beforeApplication();
     QApplication app(argc, argv);
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString language = QStringLiteral("ru");
+    if (arguments.size() >= 2 && arguments.constFirst() == QLatin1String("--language")) {
+        language = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    Language::install(language, &app);
     StartUp::setIdentity();
-    const QString output = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs");
+    const QString output = arguments.value(0, QStringLiteral("docs"));
     QDir().mkpath(output);
 
     // Names and logs of this run stay out of the way.

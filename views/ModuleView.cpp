@@ -71,7 +71,7 @@ void ModuleView::setup()
     const auto showLevel = [this, scaleLevel, signalLevel] {
         scaleLevel->setText(signalLevelName(module->scaleLevel()));
         if (signalLevel)
-            signalLevel->setText(QStringLiteral("%1 дБмкВ").arg(module->signalLevel()));
+            signalLevel->setText(tr("%1 дБмкВ").arg(module->signalLevel()));
     };
     showLevel();
     connect(module, &Module::signalLevelChanged, this, showLevel);

@@ -1,5 +1,6 @@
 #include "ConfigViewModel.h"
 #include "EventLog.h"
+#include "Language.h"
 #include "MainWindow.h"
 #include "MiniView.h"
 #include "PortCatalog.h"
@@ -99,16 +100,24 @@ void TestWindowLabels::nothingClipped_data()
 {
     QTest::addColumn<QString>("models"); // x: Tarsel-X, t: Tarsel
     QTest::addColumn<QSize>("size");
-    QTest::newRow("Tarsel-X at 1280 x 600") << "x" << QSize(1280, 600);
-    QTest::newRow("Tarsel at 1280 x 600") << "t" << QSize(1280, 600);
-    QTest::newRow("four chassis at 1280 x 600") << "xtxt" << QSize(1280, 600);
-    QTest::newRow("four chassis at 1280 x 800") << "xtxt" << QSize(1280, 800);
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Tarsel-X at 1280 x 600") << "x" << QSize(1280, 600) << "ru";
+    QTest::newRow("Tarsel at 1280 x 600") << "t" << QSize(1280, 600) << "ru";
+    QTest::newRow("four chassis at 1280 x 600") << "xtxt" << QSize(1280, 600) << "ru";
+    QTest::newRow("four chassis at 1280 x 800") << "xtxt" << QSize(1280, 800) << "ru";
+    // English words are longer or shorter: the same room holds them.
+    QTest::newRow("Tarsel-X at 1280 x 600 in English") << "x" << QSize(1280, 600) << "en";
+    QTest::newRow("Tarsel at 1280 x 600 in English") << "t" << QSize(1280, 600) << "en";
+    QTest::newRow("four chassis at 1280 x 800 in English") << "xtxt" << QSize(1280, 800) << "en";
 }
 
 void TestWindowLabels::nothingClipped()
 {
     QFETCH(QString, models);
     QFETCH(QSize, size);
+    QFETCH(QString, language);
+    QVERIFY(Language::install(language, qApp));
+    const auto russianAgain = qScopeGuard([] { Language::install(QStringLiteral("ru"), qApp); });
     QTemporaryDir dir;
     QVERIFY(QDir::setCurrent(dir.path()));
     EventLog::setDefaultBaseDirectory(dir.path());
@@ -192,13 +201,21 @@ void TestWindowLabels::nothingClipped()
             QCOMPARE(states, statuses());
             // Rows counted: a state in two lines costs its own row, not all sixteen.
             const int expected = size.height() >= 800 ? 12 : 7;
-            QVERIFY2(fullyShown >= expected, qPrintable(QString::number(fullyShown)));
+            QStringList rows;
+            for (int row = 0; row < 16; ++row)
+                rows << QStringLiteral("%1 px").arg(table->rowHeight(row));
+            QVERIFY2(fullyShown >= expected,
+                     qPrintable(QStringLiteral("%1 rows in %2 px under a header of %3 px: %4")
+                                    .arg(fullyShown)
+                                    .arg(table->viewport()->height())
+                                    .arg(table->horizontalHeader()->height())
+                                    .arg(rows.join(QLatin1String(", ")))));
 
             // The alarm history and a module's page, each in place of the table.
             page->showAlarmHistory();
             QTest::qWait(50);
             // Both name their chassis by name and serial number.
-            const QString title = QStringLiteral("«%1» (%2)")
+            const QString title = QCoreApplication::translate("ChassisTitle", "«%1» (%2)")
                                       .arg(page->device.name(), page->device.serialNumberText());
             QCOMPARE(page->findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"))->text(),
                      title);
