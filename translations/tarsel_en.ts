@@ -1139,6 +1139,13 @@ Store them before the program closes?</translation>
     </message>
 </context>
 <context>
+    <name>Port</name>
+    <message>
+        <source>Эта сборка не открывает порты rfc2217:// (собрана без libtelnet)</source>
+        <translation>This build cannot open rfc2217:// ports (built without libtelnet)</translation>
+    </message>
+</context>
+<context>
     <name>PortDiagnostics</name>
     <message>
         <source>занят другим подключением к серверу (%1)</source>
