@@ -16,6 +16,8 @@ PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu
 PACKAGES += xvfb xauth
 # rfc2217:// ports: the telnet library, and the serial device server the network tests start.
 PACKAGES += libtelnet-dev pkgconf ser2net
+# SNMP: the agent library, and the agent, trap receiver, tools and MIB checker the tests start.
+PACKAGES += libsnmp-dev snmpd snmptrapd snmp smitools
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run
