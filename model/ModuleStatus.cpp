@@ -2,22 +2,34 @@
 
 #include <QtCore/QCoreApplication>
 
+ModuleStatusFlag mostSeriousFlag(ModuleStatus status)
+{
+    for (const ModuleStatusFlag flag :
+         {ModuleStatusFlag::SlotFailure, ModuleStatusFlag::NotResponding,
+          ModuleStatusFlag::PllFailure, ModuleStatusFlag::Replaced, ModuleStatusFlag::LowSignal})
+        if (status.testFlag(flag))
+            return flag;
+    return ModuleStatusFlag {};
+}
+
 QString statusName(ModuleStatus status)
 {
     const auto tr
         = [](const char *text) { return QCoreApplication::translate("ModuleStatus", text); };
     if (!status)
         return tr("Норма");
-    if (status.testFlag(ModuleStatusFlag::SlotFailure))
+    switch (mostSeriousFlag(status)) {
+    case ModuleStatusFlag::SlotFailure:
         return tr("Слот неисправен");
-    if (status.testFlag(ModuleStatusFlag::NotResponding))
+    case ModuleStatusFlag::NotResponding:
         return tr("Не отвечает");
-    if (status.testFlag(ModuleStatusFlag::PllFailure))
+    case ModuleStatusFlag::PllFailure:
         return tr("Авария ФАПЧ");
-    if (status.testFlag(ModuleStatusFlag::Replaced))
+    case ModuleStatusFlag::Replaced:
         return tr("Заменен");
-    if (status.testFlag(ModuleStatusFlag::LowSignal))
+    case ModuleStatusFlag::LowSignal:
         return tr("Низкий уровень сигнала");
+    }
     return tr("Неизвестная ошибка");
 }
 
