@@ -308,8 +308,6 @@ bool SnmpSubagent::start()
     if (!socket.isEmpty())
         netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET,
                               socket.toLocal8Bit().constData());
-    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
-                       PingIntervalSeconds);
     // Deadlines through the event loop's timer, not through SIGALRM.
     netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
     // Nothing to read or keep: communities and users are the master's business, and the
@@ -321,7 +319,14 @@ bool SnmpSubagent::start()
                            &Library::onMaster, nullptr);
     snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP, &Library::onMaster,
                            nullptr);
+    // An agent answers by number: the MIB files a manager's tools read are no use here, and
+    // reading them costs seconds and memory.
+    qputenv("MIBS", "");
+    qputenv("MIBDIRS", "");
     init_agent(AgentName);
+    // After init_agent, which sets the library's default of 15 s.
+    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
+                       PingIntervalSeconds);
     const std::vector<oid> root = Library::toOid(TarselMib::root());
     library->registration = netsnmp_create_handler_registration(
         "tarselMonitor", &Library::handle, root.data(), root.size(), HANDLER_CAN_RONLY);
