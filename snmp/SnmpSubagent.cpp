@@ -52,7 +52,6 @@ struct SnmpSubagent::Library : public QObject
     bool dirty = true;
     bool connected = false;
     bool everConnected = false;
-    bool saidAway = false;
     std::deque<ChassisAlarms::Change> held;
     std::map<int, QSocketNotifier *> notifiers;
     QTimer timer;
@@ -195,7 +194,6 @@ struct SnmpSubagent::Library : public QObject
                                    "SnmpSubagent", "SNMP: подключено к агенту (AgentX %1), MIB %2")
                                    .arg(where, TarselMib::rootText()));
             everConnected = true;
-            saidAway = false;
             // Sent once the library has finished with the session it just opened.
             QTimer::singleShot(0, this, [this] {
                 while (connected && !held.empty()) {
@@ -211,9 +209,6 @@ struct SnmpSubagent::Library : public QObject
 
     void sayAway()
     {
-        if (saidAway)
-            return;
-        saidAway = true;
         const QString where = owner.socket.isEmpty()
             ? QCoreApplication::translate("SnmpSubagent", "по умолчанию")
             : owner.socket;
