@@ -56,7 +56,7 @@ QString SnmpAgents::mibDirectories()
 
 QString SnmpAgents::agentxSocket() const
 {
-    return directory.filePath(QStringLiteral("agentx"));
+    return directory.filePath(QStringLiteral("master"));
 }
 
 QProcessEnvironment SnmpAgents::environment() const

@@ -218,6 +218,8 @@ void TestMonitorSnmp::agentStartsLateAndRestarts()
     f.chassis->setNotResponding(4, true);
     QTest::qWait(2500);
     QCOMPARE(f.monitor.countEvents(away), 1);
+    // The library's own lines of each attempt stay out of the monitor's events.
+    QCOMPARE(f.monitor.countEvents(QStringLiteral("agentx")), 0);
     QVERIFY2(f.snmp.startAgent(), qPrintable(f.snmp.errorString()));
     QTRY_COMPARE_WITH_TIMEOUT(f.monitor.countEvents(QStringLiteral("SNMP: подключено к агенту")), 1,
                               WaitMs);
