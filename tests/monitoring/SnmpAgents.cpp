@@ -160,11 +160,11 @@ QString SnmpAgents::run(const QString &program, const QStringList &arguments)
     return QString::fromUtf8(tool.readAllStandardOutput());
 }
 
-QStringList SnmpAgents::walkLines(const QString &oid, qint64 *elapsedMs)
+QStringList SnmpAgents::walkLines(const QString &oid, qint64 *elapsedMs, bool bulk)
 {
     QElapsedTimer timer;
     timer.start();
-    const QString out = run(QStringLiteral("snmpwalk"),
+    const QString out = run(bulk ? QStringLiteral("snmpbulkwalk") : QStringLiteral("snmpwalk"),
                             toolArguments() << QStringLiteral("TARSEL-MONITOR-MIB::%1").arg(oid));
     if (elapsedMs)
         *elapsedMs = timer.elapsed();

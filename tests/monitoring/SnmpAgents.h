@@ -25,7 +25,8 @@ public:
     // "tarselChassisModel.1" -> "Tarsel-X" for every instance below `oid` (a name of the MIB).
     QMap<QString, QString> walk(const QString &oid = QStringLiteral("tarselMonitorMIB"));
     // The walk's lines as snmpwalk printed them, and the time it took.
-    QStringList walkLines(const QString &oid, qint64 *elapsedMs = nullptr);
+    // With `bulk`, snmpbulkwalk (GETBULK, as managers walk tables).
+    QStringList walkLines(const QString &oid, qint64 *elapsedMs = nullptr, bool bulk = false);
     // The value of one instance; empty when there is none.
     QString get(const QString &instance);
     // Every notification received so far, one line each: "tarselAlarmRaised tarselChassisSerial.1
