@@ -340,8 +340,9 @@ SnmpSubagent::~SnmpSubagent()
     if (!library)
         return;
     metrics.setChangeListener({});
-    snmp_shutdown(AgentName);
+    // The session's end is no news: nothing is said while the library closes it.
     Library::instance = nullptr;
+    snmp_shutdown(AgentName);
 }
 
 #else
