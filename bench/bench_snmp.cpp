@@ -163,10 +163,17 @@ int main(int argc, char *argv[])
             std::vector<qint64> times;
             SimulatedChassis &target = *chassis[size_t(count / 2)];
             for (int i = 0; i < faults; ++i) {
+                // The target's slot 4 only: the other living chassis raise and clear alarms of
+                // their own meanwhile.
+                const QString serial
+                    = QStringLiteral("PSN%1").arg(50000 + count / 2, 9, 10, QLatin1Char('0'));
                 const auto trapsSince = [&](const char *name) {
                     int found = 0;
                     for (const QString &trap : snmp.traps())
-                        found += trap.startsWith(QLatin1String(name)) ? 1 : 0;
+                        found += trap.startsWith(QLatin1String(name)) && trap.contains(serial)
+                                && trap.contains(QStringLiteral(" = notResponding"))
+                            ? 1
+                            : 0;
                     return found;
                 };
                 const int before = trapsSince("tarselAlarmRaised");

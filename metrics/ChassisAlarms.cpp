@@ -60,12 +60,30 @@ ChassisAlarms::Severity ChassisAlarms::severityOf(Kind kind)
 std::vector<ChassisAlarms::Change>
 ChassisAlarms::update(const std::vector<ChassisMetrics::Known> &readings, const QDateTime &now)
 {
+    return apply(readings, now, nullptr);
+}
+
+std::vector<ChassisAlarms::Change>
+ChassisAlarms::updateChassis(const QString &model, const QString &serial,
+                             const ChassisMetrics::Known *reading, const QDateTime &now)
+{
+    const std::pair<QString, QString> only {model, serial};
+    if (!reading)
+        return apply({}, now, &only);
+    return apply({*reading}, now, &only);
+}
+
+std::vector<ChassisAlarms::Change>
+ChassisAlarms::apply(const std::vector<ChassisMetrics::Known> &readings, const QDateTime &now,
+                     const std::pair<QString, QString> *only)
+{
     std::vector<Key> keys = wanted(readings);
     std::sort(keys.begin(), keys.end());
     std::vector<Change> changes;
     // Cleared: active alarms the readings no longer call for.
     for (auto it = alarms.begin(); it != alarms.end();) {
-        if (std::binary_search(keys.begin(), keys.end(), keyOf(*it))) {
+        if ((only && (it->model != only->first || it->serial != only->second))
+            || std::binary_search(keys.begin(), keys.end(), keyOf(*it))) {
             ++it;
             continue;
         }

@@ -48,10 +48,18 @@ public:
     // The changes since the last update, cleared alarms first; `now` is the time of the raised.
     std::vector<Change> update(const std::vector<ChassisMetrics::Known> &readings,
                                const QDateTime &now);
+    // The same for one chassis after a change of its own (a poll): `reading` is null when the
+    // chassis is gone (forgotten); the alarms of other chassis stay as they are.
+    std::vector<Change> updateChassis(const QString &model, const QString &serial,
+                                      const ChassisMetrics::Known *reading, const QDateTime &now);
     // Active alarms in the order they were raised.
     const std::vector<Alarm> &active() const { return alarms; }
 
 private:
+    // `only`: the chassis (model, serial) whose alarms may clear; null: every chassis.
+    std::vector<Change> apply(const std::vector<ChassisMetrics::Known> &readings,
+                              const QDateTime &now, const std::pair<QString, QString> *only);
+
     std::vector<Alarm> alarms;
     quint32 lastId = 0;
 };

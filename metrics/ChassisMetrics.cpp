@@ -89,7 +89,7 @@ void ChassisMetrics::recordGoodPoll(const ChassisReading &reading)
         ++entry.exchanges;
         entry.lastGoodPoll = Clock::now();
     }
-    changed();
+    changed(reading.model, reading.serial);
 }
 
 void ChassisMetrics::recordFailure(const QString &model, const QString &serial)
@@ -103,7 +103,7 @@ void ChassisMetrics::recordFailure(const QString &model, const QString &serial)
         ++found->second.exchanges;
         ++found->second.failedExchanges;
     }
-    changed();
+    changed(model, serial);
 }
 
 void ChassisMetrics::remember(const Known &known)
@@ -119,7 +119,7 @@ void ChassisMetrics::remember(const Known &known)
         entry.reading.slots = {};
         entry.lastGoodPoll = known.lastGoodPoll;
     }
-    changed();
+    changed(known.reading.model, known.reading.serial);
 }
 
 bool ChassisMetrics::forget(const QString &model, const QString &serial)
@@ -131,7 +131,7 @@ bool ChassisMetrics::forget(const QString &model, const QString &serial)
             return false;
         chassis.erase(found);
     }
-    changed();
+    changed(model, serial);
     return true;
 }
 
@@ -157,15 +157,25 @@ std::vector<ChassisMetrics::Known> ChassisMetrics::readings() const
     return list;
 }
 
-void ChassisMetrics::setChangeListener(std::function<void()> changeListener)
+bool ChassisMetrics::reading(const QString &model, const QString &serial, Known *known) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = chassis.find({model, serial});
+    if (found == chassis.end())
+        return false;
+    *known = {found->second.reading, found->second.lastGoodPoll};
+    return true;
+}
+
+void ChassisMetrics::setChangeListener(ChangeListener changeListener)
 {
     listener = std::move(changeListener);
 }
 
-void ChassisMetrics::changed()
+void ChassisMetrics::changed(const QString &model, const QString &serial)
 {
     if (listener)
-        listener();
+        listener(model, serial);
 }
 
 bool ChassisMetrics::knows(const QString &model, const QString &serial) const

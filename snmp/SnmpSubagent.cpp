@@ -60,12 +60,32 @@ struct SnmpSubagent::Library : public QObject
     static Library *instance;
 
     // What is wrong has changed, perhaps: every alarm raised or cleared is sent (or kept).
-    void modelChanged()
+    // After a poll only that chassis is looked at: the monitor's share of the processor stays
+    // that of its polls.
+    void modelChanged(const QString &model, const QString &serial)
+    {
+        ChassisMetrics::Known known;
+        const bool present = owner.metrics.reading(model, serial, &known);
+        if (present)
+            mib.assignIndexes({known});
+        report(alarms.updateChassis(model, serial, present ? &known : nullptr,
+                                    QDateTime::currentDateTimeUtc()));
+        dirty = true;
+    }
+
+    void modelChangedWhole()
     {
         const std::vector<ChassisMetrics::Known> readings = owner.metrics.readings();
         mib.assignIndexes(readings);
-        for (const ChassisAlarms::Change &change :
-             alarms.update(readings, QDateTime::currentDateTimeUtc())) {
+        report(alarms.update(readings, QDateTime::currentDateTimeUtc()));
+        dirty = true;
+    }
+
+    void report(const std::vector<ChassisAlarms::Change> &changes)
+    {
+        if (changes.empty())
+            return;
+        for (const ChassisAlarms::Change &change : changes) {
             if (connected) {
                 send(change);
                 continue;
@@ -74,7 +94,6 @@ struct SnmpSubagent::Library : public QObject
             if (held.size() > size_t(HeldNotificationsMax))
                 held.pop_front();
         }
-        dirty = true;
         pump();
     }
 
@@ -147,6 +166,14 @@ struct SnmpSubagent::Library : public QObject
                     netsnmp_set_request_error(info, request, SNMP_NOSUCHINSTANCE);
                 break;
             case MODE_GETNEXT:
+                // The master starts a search range at an instance itself when the range
+                // includes its start.
+                if (request->inclusive) {
+                    if (const TarselMib::Instance *found = self->mib.find(asked)) {
+                        setValue(var, found->value);
+                        break;
+                    }
+                }
                 // Nothing set past the last instance: the agent goes on to the next subtree.
                 if (const TarselMib::Instance *found = self->mib.next(asked)) {
                     const std::vector<oid> name = toOid(found->oid);
@@ -327,8 +354,10 @@ bool SnmpSubagent::start()
         "tarselMonitor", &Library::handle, root.data(), root.size(), HANDLER_CAN_RONLY);
     netsnmp_register_handler(library->registration);
     init_snmp(AgentName);
-    metrics.setChangeListener([this] { library->modelChanged(); });
-    library->modelChanged();
+    metrics.setChangeListener([this](const QString &model, const QString &serial) {
+        library->modelChanged(model, serial);
+    });
+    library->modelChangedWhole();
     if (!library->connected)
         library->sayAway();
     library->pump();

@@ -50,6 +50,7 @@ private Q_SLOTS:
     void raisedOnceClearedOnce();
     void silentChassisKeepsSlotAlarms();
     void forgottenChassisClears();
+    void oneChassisAtATime();
     void severities_data();
     void severities();
     void mibOrderAndEnd();
@@ -103,6 +104,24 @@ void TestChassisAlarms::forgottenChassisClears()
     a.reading.slots[4].slotFailure = true;
     QCOMPARE(alarms.update({a}, now).size(), size_t(2));
     QCOMPARE(describe(alarms.update({}, now)), QStringList({"-A:-1:1", "-A:4:6"}));
+    QVERIFY(alarms.active().empty());
+}
+
+void TestChassisAlarms::oneChassisAtATime()
+{
+    ChassisAlarms alarms;
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    auto a = chassis(QStringLiteral("A"), false);
+    auto b = chassis(QStringLiteral("B"), false);
+    QCOMPARE(describe(alarms.update({a, b}, now)), QStringList({"+A:-1:1", "+B:-1:1"}));
+    // A poll of B says nothing about A.
+    b.reading.up = true;
+    QCOMPARE(describe(alarms.updateChassis(b.reading.model, b.reading.serial, &b, now)),
+             QStringList({"-B:-1:1"}));
+    QCOMPARE(alarms.active().size(), size_t(1));
+    // A forgotten: its alarm goes.
+    QCOMPARE(describe(alarms.updateChassis(a.reading.model, a.reading.serial, nullptr, now)),
+             QStringList({"-A:-1:1"}));
     QVERIFY(alarms.active().empty());
 }
 
