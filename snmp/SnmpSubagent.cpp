@@ -24,6 +24,8 @@
 // clang-format on
 #endif
 
+#ifdef TARSEL_HAVE_NETSNMP
+
 namespace {
 // The library's own lines (each retry while the master is away would repeat one): seen with
 // QT_LOGGING_RULES="tarsel.snmp.debug=true".
@@ -31,8 +33,6 @@ Q_LOGGING_CATEGORY(snmpLog, "tarsel.snmp", QtWarningMsg)
 
 const char *const AgentName = "tarsel-monitor";
 } // namespace
-
-#ifdef TARSEL_HAVE_NETSNMP
 
 struct SnmpSubagent::Library : public QObject
 {
