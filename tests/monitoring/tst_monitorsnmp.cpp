@@ -93,6 +93,8 @@ private Q_SLOTS:
     void chassisLostAndFound();
     void agentStartsLateAndRestarts();
     void everyObjectServed();
+    void optionsOnlyForMonitor_data();
+    void optionsOnlyForMonitor();
 };
 
 void TestMonitorSnmp::tablesMatchChassis()
@@ -267,6 +269,32 @@ void TestMonitorSnmp::everyObjectServed()
     for (const QString &line : served)
         QVERIFY2(line.startsWith(QStringLiteral("tarsel")), qPrintable(line));
     QCOMPARE(f.monitor.terminate(), 0);
+}
+
+void TestMonitorSnmp::optionsOnlyForMonitor_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("list --snmp") << QStringList {QStringLiteral("list"), QStringLiteral("--snmp")}
+                                 << QStringLiteral("--snmp ");
+    QTest::newRow("check --snmp-agentx")
+        << QStringList {QStringLiteral("check"), QStringLiteral("/dev/null"),
+                        QStringLiteral("--snmp-agentx"), QStringLiteral("/run/agentx")}
+        << QStringLiteral("--snmp-agentx ");
+}
+
+void TestMonitorSnmp::optionsOnlyForMonitor()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refused);
+    QProcess ctl;
+    // check answers as a Nagios plugin, on standard output.
+    ctl.setProcessChannelMode(QProcess::MergedChannels);
+    ctl.start(QStringLiteral(TARSELCTL_PATH),
+              QStringList {QStringLiteral("--no-system-ports")} + arguments);
+    QVERIFY(ctl.waitForFinished(10000));
+    QVERIFY(ctl.exitCode() != 0);
+    QVERIFY2(QString::fromUtf8(ctl.readAll()).contains(refused), qPrintable(refused));
 }
 
 QTEST_GUILESS_MAIN(TestMonitorSnmp)
