@@ -18,6 +18,8 @@ PACKAGES += xvfb xauth
 PACKAGES += libtelnet-dev pkgconf ser2net
 # The English translation (lupdate, lrelease) and Qt's own texts in Russian.
 PACKAGES += qttools5-dev qttools5-dev-tools qttranslations5-l10n
+# SNMP: the agent library, and the agent, trap receiver, tools and MIB checker the tests start.
+PACKAGES += libsnmp-dev snmpd snmptrapd snmp smitools
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run

@@ -65,13 +65,19 @@ struct Options
     const QCommandLineOption recover {QStringLiteral("recover")};
     const QCommandLineOption language {QStringLiteral("language"), QString(),
                                        QStringLiteral("language")};
+    const QCommandLineOption snmp {QStringLiteral("snmp")};
+    const QCommandLineOption snmpAgentx {QStringLiteral("snmp-agentx"), QString(),
+                                         QStringLiteral("socket")};
 
     QList<QCommandLineOption> all() const
     {
-        return {help,           version, port,          excludePort,     noSystemPorts,
-                simulate,       json,    store,         dryRun,          allowDowngrade,
-                allowReinstall, recover, metricsListen, metricsTextfile, noMetricsListen,
-                logDir,         forget,  slots,         language};
+        return {help,           version,         port,
+                excludePort,    noSystemPorts,   simulate,
+                json,           store,           dryRun,
+                allowDowngrade, allowReinstall,  recover,
+                metricsListen,  metricsTextfile, noMetricsListen,
+                logDir,         forget,          slots,
+                snmp,           snmpAgentx,      language};
     }
 };
 
@@ -108,6 +114,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption &forget = options.forget;
     const QCommandLineOption &slots = options.slots;
     const QCommandLineOption &recover = options.recover;
+    const QCommandLineOption &snmp = options.snmp;
+    const QCommandLineOption &snmpAgentx = options.snmpAgentx;
     parser.addOptions(options.all());
     if (!parser.parse(arguments))
         return fail(parser.errorText());
@@ -160,7 +168,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
 
     const bool monitor = parsed.command == QLatin1String("monitor");
     for (const QCommandLineOption *option :
-         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir, &forget})
+         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir, &forget, &snmp, &snmpAgentx})
         if (parser.isSet(*option) && !monitor)
             return refuse(option->names().constFirst());
     if (parser.isSet(slots) && parsed.command != QLatin1String("check"))
@@ -181,6 +189,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         parsed.metricsTextfile = parser.value(metricsTextfile);
         parsed.logDirectory = parser.value(logDir);
         parsed.forgetSerials = parser.values(forget);
+        parsed.snmp = parser.isSet(snmp) || parser.isSet(snmpAgentx);
+        parsed.snmpAgentx = parser.value(snmpAgentx);
     }
     if (parser.isSet(slots)) {
         parsed.slotMask = 0;
@@ -277,6 +287,11 @@ QString CommandLine::helpText()
               "  --log-dir ПАПКА      monitor: журналы событий в ПАПКА/logs\n"
               "  --forget СЕРИЙНЫЙ    monitor: забыть шасси, которое больше не подключено\n"
               "                       (можно повторять), и завершиться\n"
+              "  --snmp               monitor: подключиться к агенту SNMP компьютера (snmpd) как\n"
+              "                       субагент AgentX: таблицы TARSEL-MONITOR-MIB и\n"
+              "                       уведомления о каждой аварии и ее окончании\n"
+              "  --snmp-agentx СОКЕТ  monitor: --snmp через сокет AgentX СОКЕТ (по умолчанию\n"
+              "                       /var/agentx/master)\n"
               "  --slots СПИСОК       check: только эти слоты, например 0,3,7\n"
               "  --language ЯЗЫК      язык текстов для людей: ru или en (как language= в\n"
               "                       settings.ini; без них язык системы); JSON, журналы\n"

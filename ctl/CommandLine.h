@@ -22,6 +22,8 @@ struct Invocation
     QString metricsTextfile; // file for node_exporter's textfile collector; empty: none
     QString logDirectory; // where "logs" goes; empty: as the window chooses
     QStringList forgetSerials; // --forget: chassis the monitor stops remembering
+    bool snmp = false; // --snmp (or --snmp-agentx): an AgentX subagent of the machine's agent
+    QString snmpAgentx; // --snmp-agentx: the master's AgentX socket; empty: the default
     // check: the slots looked at (bit i = slot i)
     quint16 slotMask = 0xFFFF;
     bool slotsNamed = false; // --slots given: each of those slots must hold a module

@@ -11,6 +11,7 @@
 #include "MonitoredChassis.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
+#include "SnmpSubagent.h"
 #include "TerminationSignal.h"
 
 #include <QtCore/QCoreApplication>
@@ -52,6 +53,7 @@ MonitorCommand::~MonitorCommand()
 {
     // Nothing may scrape a half-dismantled monitor; then the workers end with their chassis.
     httpServer.reset();
+    snmp.reset();
     search.reset();
     qDeleteAll(chassis);
     chassis.clear();
@@ -127,6 +129,14 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
             return ExitCode::FileRejected;
         }
         textfileTimer.start();
+    }
+    if (invocation.snmp) {
+        snmp = std::make_unique<SnmpSubagent>(*metrics, invocation.snmpAgentx,
+                                              [this](const QString &line) { event(line); });
+        if (!snmp->start()) {
+            console.error(snmp->errorString());
+            return ExitCode::Failure;
+        }
     }
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);

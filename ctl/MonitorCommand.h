@@ -19,6 +19,7 @@ class Console;
 class MetricsHttpServer;
 class MetricsTextfile;
 class MonitoredChassis;
+class SnmpSubagent;
 class QLockFile;
 class PortCatalog;
 struct Invocation;
@@ -64,6 +65,7 @@ private:
     std::unique_ptr<ChassisMetrics> metrics;
     std::unique_ptr<MetricsHttpServer> httpServer;
     std::unique_ptr<MetricsTextfile> textfile;
+    std::unique_ptr<SnmpSubagent> snmp;
     QTimer textfileTimer;
     bool textfileFailed = false;
     QString knownPath;

@@ -141,6 +141,9 @@ ChassisReading MonitoredChassis::readingOf(const Device &device, const QString &
         s.lowSignal = status.testFlag(ModuleStatusFlag::LowSignal);
         s.notResponding = status.testFlag(ModuleStatusFlag::NotResponding);
         s.pllFailure = status.testFlag(ModuleStatusFlag::PllFailure);
+        s.slotFailure = status.testFlag(ModuleStatusFlag::SlotFailure);
+        s.replaced = status.testFlag(ModuleStatusFlag::Replaced);
+        s.mostSeriousFlag = int(mostSeriousFlag(status));
         s.frequencyHertz = qint64(module->frequency()) * 1000;
     }
     return reading;

@@ -81,45 +81,57 @@ Labels slotLabels(const ChassisReading &reading, int slot)
 
 void ChassisMetrics::recordGoodPoll(const ChassisReading &reading)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    Entry &entry = chassis[{reading.model, reading.serial}];
-    entry.reading = reading;
-    entry.reading.up = true;
-    ++entry.exchanges;
-    entry.lastGoodPoll = Clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        Entry &entry = chassis[{reading.model, reading.serial}];
+        entry.reading = reading;
+        entry.reading.up = true;
+        ++entry.exchanges;
+        entry.lastGoodPoll = Clock::now();
+    }
+    changed(reading.model, reading.serial);
 }
 
 void ChassisMetrics::recordFailure(const QString &model, const QString &serial)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = chassis.find({model, serial});
-    if (found == chassis.end())
-        return;
-    found->second.reading.up = false;
-    ++found->second.exchanges;
-    ++found->second.failedExchanges;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = chassis.find({model, serial});
+        if (found == chassis.end())
+            return;
+        found->second.reading.up = false;
+        ++found->second.exchanges;
+        ++found->second.failedExchanges;
+    }
+    changed(model, serial);
 }
 
 void ChassisMetrics::remember(const Known &known)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    const Key key {known.reading.model, known.reading.serial};
-    if (chassis.count(key) > 0)
-        return;
-    Entry &entry = chassis[key];
-    entry.reading = known.reading;
-    entry.reading.up = false;
-    entry.reading.slots = {};
-    entry.lastGoodPoll = known.lastGoodPoll;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const Key key {known.reading.model, known.reading.serial};
+        if (chassis.count(key) > 0)
+            return;
+        Entry &entry = chassis[key];
+        entry.reading = known.reading;
+        entry.reading.up = false;
+        entry.reading.slots = {};
+        entry.lastGoodPoll = known.lastGoodPoll;
+    }
+    changed(known.reading.model, known.reading.serial);
 }
 
 bool ChassisMetrics::forget(const QString &model, const QString &serial)
 {
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = chassis.find({model, serial});
-    if (found == chassis.end() || found->second.reading.up)
-        return false;
-    chassis.erase(found);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = chassis.find({model, serial});
+        if (found == chassis.end() || found->second.reading.up)
+            return false;
+        chassis.erase(found);
+    }
+    changed(model, serial);
     return true;
 }
 
@@ -133,6 +145,37 @@ std::vector<ChassisMetrics::Known> ChassisMetrics::known() const
         list.push_back(known);
     }
     return list;
+}
+
+std::vector<ChassisMetrics::Known> ChassisMetrics::readings() const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    std::vector<Known> list;
+    list.reserve(chassis.size());
+    for (const auto &item : chassis)
+        list.push_back({item.second.reading, item.second.lastGoodPoll});
+    return list;
+}
+
+bool ChassisMetrics::reading(const QString &model, const QString &serial, Known *known) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = chassis.find({model, serial});
+    if (found == chassis.end())
+        return false;
+    *known = {found->second.reading, found->second.lastGoodPoll};
+    return true;
+}
+
+void ChassisMetrics::setChangeListener(ChangeListener changeListener)
+{
+    listener = std::move(changeListener);
+}
+
+void ChassisMetrics::changed(const QString &model, const QString &serial)
+{
+    if (listener)
+        listener(model, serial);
 }
 
 bool ChassisMetrics::knows(const QString &model, const QString &serial) const

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -41,6 +42,18 @@ public:
     bool forget(const QString &model, const QString &serial);
     // Every chassis present, up or down.
     std::vector<Known> known() const;
+    // The same with the slots of each chassis' last reading: what the other exporters (SNMP) read.
+    std::vector<Known> readings() const;
+
+    // One chassis with its slots, as readings() gives it; false when it is not present.
+    bool reading(const QString &model, const QString &serial, Known *known) const;
+
+    // Called on the updating thread after every change above (a poll, a failure, a chassis
+    // remembered or forgotten) with that chassis' model and serial number, outside the lock, so
+    // that an exporter that pushes (SNMP notifications) learns of it at once. One listener; an
+    // empty function removes it.
+    using ChangeListener = std::function<void(const QString &model, const QString &serial)>;
+    void setChangeListener(ChangeListener listener);
 
     enum class Target { Http, Textfile };
     // The exposition. A textfile also carries the time it was rendered, since the collector that
@@ -60,6 +73,9 @@ private:
     };
     using Key = std::pair<QString, QString>; // model, serial
 
+    void changed(const QString &model, const QString &serial);
+
     mutable std::mutex mutex;
     std::map<Key, Entry> chassis;
+    ChangeListener listener;
 };

@@ -14,6 +14,10 @@ struct SlotReading
     bool lowSignal = false;
     bool notResponding = false;
     bool pllFailure = false;
+    bool slotFailure = false;
+    bool replaced = false;
+    // The most serious of the flags, the one the window names: the model's flag value, 0 for none.
+    int mostSeriousFlag = 0;
     qint64 frequencyHertz = 0;
 };
 

@@ -9,20 +9,32 @@ const char *statusSource(ModuleStatus status)
 {
     if (!status)
         return QT_TRANSLATE_NOOP("ModuleStatus", "Норма");
-    if (status.testFlag(ModuleStatusFlag::SlotFailure))
+    switch (mostSeriousFlag(status)) {
+    case ModuleStatusFlag::SlotFailure:
         return QT_TRANSLATE_NOOP("ModuleStatus", "Слот неисправен");
-    if (status.testFlag(ModuleStatusFlag::NotResponding))
+    case ModuleStatusFlag::NotResponding:
         return QT_TRANSLATE_NOOP("ModuleStatus", "Не отвечает");
-    if (status.testFlag(ModuleStatusFlag::PllFailure))
+    case ModuleStatusFlag::PllFailure:
         return QT_TRANSLATE_NOOP("ModuleStatus", "Авария ФАПЧ");
-    if (status.testFlag(ModuleStatusFlag::Replaced))
+    case ModuleStatusFlag::Replaced:
         return QT_TRANSLATE_NOOP("ModuleStatus", "Заменен");
-    if (status.testFlag(ModuleStatusFlag::LowSignal))
+    case ModuleStatusFlag::LowSignal:
         return QT_TRANSLATE_NOOP("ModuleStatus", "Низкий уровень сигнала");
+    }
     return QT_TRANSLATE_NOOP("ModuleStatus", "Неизвестная ошибка");
 }
 
 } // namespace
+
+ModuleStatusFlag mostSeriousFlag(ModuleStatus status)
+{
+    for (const ModuleStatusFlag flag :
+         {ModuleStatusFlag::SlotFailure, ModuleStatusFlag::NotResponding,
+          ModuleStatusFlag::PllFailure, ModuleStatusFlag::Replaced, ModuleStatusFlag::LowSignal})
+        if (status.testFlag(flag))
+            return flag;
+    return ModuleStatusFlag {};
+}
 
 QString statusName(ModuleStatus status)
 {

@@ -14,6 +14,9 @@ enum class ModuleStatusFlag : quint8 {
 Q_DECLARE_FLAGS(ModuleStatus, ModuleStatusFlag)
 Q_DECLARE_OPERATORS_FOR_FLAGS(ModuleStatus)
 
+// The most serious flag of a status, the one its name tells; no flag for a status without one.
+ModuleStatusFlag mostSeriousFlag(ModuleStatus status);
+
 // The operator's name of a status in the program's language: the most serious flag wins.
 QString statusName(ModuleStatus status);
 // The same name as the event log writes it, in every language of the program the same.

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QtCore/QObject>
+#include <QtCore/QString>
+#include <functional>
+#include <memory>
+
+class ChassisMetrics;
+
+// The monitor as an AgentX subagent of the machine's SNMP agent (net-snmp's agent library, its
+// snmpd the master): serves TARSEL-MONITOR-MIB from the monitor's model and sends
+// tarselAlarmRaised and tarselAlarmCleared through the master's trap sinks on every alarm and
+// its return. The library's select-based calls run from the Qt event loop through socket
+// notifiers and a timer, with no thread of their own. It keeps trying while the master is away
+// (snmpd not started yet, restarted) and says so once each way; notifications of that time are
+// kept and sent once it is back. One per process: the library is one. Without the library at
+// build time, start() refuses with a message.
+class SnmpSubagent : public QObject
+{
+    Q_OBJECT
+public:
+    using EventSink = std::function<void(const QString &line)>;
+
+    // `socket`: the master's AgentX address ("/var/agentx/master", "tcp:localhost:705"); empty:
+    // the library's default.
+    SnmpSubagent(ChassisMetrics &metrics, QString socket, EventSink events,
+                 QObject *parent = nullptr);
+    ~SnmpSubagent() override;
+
+    // False with errorString() when this build has no SNMP.
+    bool start();
+    QString errorString() const { return error; }
+
+    // Whether this build has the SNMP library.
+    static bool isAvailable();
+    // Seconds between the checks of the master, and so between attempts to reach it.
+    static constexpr int PingIntervalSeconds = 1;
+    // Notifications kept while the master is away; older ones are dropped beyond it.
+    static constexpr int HeldNotificationsMax = 1000;
+
+private:
+    struct Library;
+    ChassisMetrics &metrics;
+    const QString socket;
+    EventSink events;
+    std::unique_ptr<Library> library;
+    QString error;
+};
