@@ -373,6 +373,11 @@ Exit codes:
   --log-dir ПАПКА      monitor: журналы событий в ПАПКА/logs
   --forget СЕРИЙНЫЙ    monitor: забыть шасси, которое больше не подключено
                        (можно повторять), и завершиться
+  --snmp               monitor: подключиться к агенту SNMP компьютера (snmpd) как
+                       субагент AgentX: таблицы TARSEL-MONITOR-MIB и
+                       уведомления о каждой аварии и ее окончании
+  --snmp-agentx СОКЕТ  monitor: --snmp через сокет AgentX СОКЕТ (по умолчанию
+                       /var/agentx/master)
   --slots СПИСОК       check: только эти слоты, например 0,3,7
   --language ЯЗЫК      язык текстов для людей: ru или en (как language= в
                        settings.ini; без них язык системы); JSON, журналы
@@ -463,6 +468,11 @@ Options:
   --log-dir DIR        monitor: the event logs in DIR/logs
   --forget SERIAL      monitor: forget a chassis that is no longer connected
                        (repeatable), and exit
+  --snmp               monitor: join the computer&apos;s SNMP agent (snmpd) as an
+                       AgentX subagent: the TARSEL-MONITOR-MIB tables and a
+                       notification on every alarm and its end
+  --snmp-agentx SOCKET monitor: --snmp through the AgentX socket SOCKET
+                       (by default /var/agentx/master)
   --slots LIST         check: only these slots, e.g. 0,3,7
   --language LANG      the language of texts for people: ru or en (as
                        language= in settings.ini; without them the system&apos;s
@@ -1594,6 +1604,37 @@ Continue?</translation>
     <message>
         <source>Имитация устройств на этой системе недоступна</source>
         <translation>Simulated chassis are not available on this system</translation>
+    </message>
+</context>
+<context>
+    <name>SnmpSubagent</name>
+    <message>
+        <source>по умолчанию</source>
+        <translation>default</translation>
+    </message>
+    <message>
+        <source>SNMP: снова подключено к агенту (AgentX %1)</source>
+        <translation>SNMP: connected to the agent again (AgentX %1)</translation>
+    </message>
+    <message>
+        <source>SNMP: подключено к агенту (AgentX %1), MIB %2</source>
+        <translation>SNMP: connected to the agent (AgentX %1), MIB %2</translation>
+    </message>
+    <message>
+        <source>SNMP: связь с агентом (AgentX %1) потеряна; монитор подключится снова, когда агент ответит</source>
+        <translation>SNMP: the connection to the agent (AgentX %1) is lost; the monitor connects again once the agent answers</translation>
+    </message>
+    <message>
+        <source>SNMP: агент (AgentX %1) не отвечает; монитор подключится, когда агент запустится</source>
+        <translation>SNMP: the agent (AgentX %1) does not answer; the monitor connects once the agent starts</translation>
+    </message>
+    <message>
+        <source>SNMP уже запущен в этом процессе</source>
+        <translation>SNMP is already running in this process</translation>
+    </message>
+    <message>
+        <source>Эта сборка tarselctl не поддерживает SNMP: она собрана без библиотеки net-snmp (libsnmp-dev)</source>
+        <translation>This build of tarselctl has no SNMP: it was built without the net-snmp library (libsnmp-dev)</translation>
     </message>
 </context>
 <context>
