@@ -399,7 +399,10 @@ void TestWindowEnglish::russianWindowShowsQtInRussian()
     SettingsView *page = pageOf(tabs, SearchDevice::TarselX);
     ModalAnswers answers;
     answers.fileToChoose = scratch.filePath(QStringLiteral("notes.bsk"));
-    page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"))->click();
+    // The link takes input once the chassis' first full read is in.
+    auto *update = page->findChild<QPushButton *>(QStringLiteral("updateFirmwareBtn"));
+    QTRY_VERIFY_WITH_TIMEOUT(update->isEnabled(), 5000);
+    update->click();
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget() == nullptr, 5000);
     QVERIFY2(answers.titles.contains(QStringLiteral("Выберите файл прошивки")),
              qPrintable(answers.titles.join(QLatin1String(" | "))));
