@@ -149,7 +149,11 @@ class BoxAnswerer
 {
 public:
     explicit BoxAnswerer(const Rig &rig)
+        : shown(rig)
     {
+        // "Сохранить" as it was when the box appeared, not when the timer came round to it: under
+        // load that may be after the store the box tells of has been answered.
+        qApp->installEventFilter(&shown);
         timer.setInterval(10);
         QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
             if (auto *preview = qobject_cast<RestorePreview *>(QApplication::activeModalWidget())) {
@@ -160,7 +164,7 @@ public:
             if (!box)
                 return;
             boxes.append({box->icon(), box->windowTitle(), box->text(),
-                          rig.button("saveChangesBtn")->isEnabled()});
+                          shown.saveEnabled.value(box, rig.button("saveChangesBtn")->isEnabled())});
             if (onBox)
                 onBox();
             box->done(QMessageBox::Ok);
@@ -168,6 +172,26 @@ public:
         timer.start();
     }
 
+    // Keeps the state of "Сохранить" at the moment each message box is shown.
+    class ShowWatch : public QObject
+    {
+    public:
+        explicit ShowWatch(const Rig &rig)
+            : rig(rig)
+        { }
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QMessageBox *>(watched))
+                saveEnabled.insert(watched, rig.button("saveChangesBtn")->isEnabled());
+            return false;
+        }
+        QHash<QObject *, bool> saveEnabled;
+
+    private:
+        const Rig &rig;
+    };
+
+    ShowWatch shown;
     QTimer timer;
     QList<Box> boxes;
     std::function<void()> onBox;
