@@ -2,6 +2,7 @@
 
 #include "Module.h"
 #include "ModuleStatus.h"
+#include "SlotState.h"
 
 #include <QtCore/QCoreApplication>
 
@@ -36,7 +37,7 @@ QString type(const Module &module)
 
 QString state(const Module &module)
 {
-    return statusName(module.status());
+    return SlotState::text(module);
 }
 
 QString frequency(const Module &module)

@@ -1,9 +1,9 @@
 #include "ConfigViewModel.h"
 
 #include "Device.h"
-#include "EmptyModule.h"
 #include "Module.h"
 #include "ModuleStatus.h"
+#include "SlotState.h"
 
 #include <QtGui/QBrush>
 #include <QtGui/QFont>
@@ -16,11 +16,10 @@ const QColor NormalColour(QStringLiteral("#09A504"));
 const QColor LevelColour(QStringLiteral("#3A6AB4"));
 const QColor EmptyColour(QStringLiteral("#808080"));
 
-// A slot without a module has nothing that could be normal: it says so, without a badge, unless
-// the chassis reports a fault of the slot itself.
+// A slot that shows itself empty has no badge.
 bool showsEmpty(const Module *module)
 {
-    return qobject_cast<const EmptyModule *>(module) && !module->hasErrors();
+    return SlotState::showsEmpty(*module);
 }
 
 QFont boldFont()
@@ -70,7 +69,7 @@ QVariant ConfigViewModel::displayText(const Module *module, int column) const
     case TypeColumn:
         return module->name();
     case StatusColumn:
-        return showsEmpty(module) ? tr("Пусто") : statusName(module->status());
+        return SlotState::text(*module);
     case FrequencyColumn:
         return QString::number(module->frequency() / 1000.0, 'f', 2);
     case ChannelColumn:

@@ -358,7 +358,7 @@ void TestCtlRead::infoPrintsIdentityAndSlots()
              (QStringList {QStringLiteral("4"), QStringLiteral("Vomar-X"),
                            QStringLiteral("Не отвечает")}));
     QCOMPARE(cells(lineStartingWith(lines, QStringLiteral("5"))),
-             (QStringList {QStringLiteral("5"), QStringLiteral("-"), QStringLiteral("Норма")}));
+             (QStringList {QStringLiteral("5"), QStringLiteral("-"), QStringLiteral("Пусто")}));
     QCOMPARE(cells(lineStartingWith(lines, QStringLiteral("10/A"))),
              (QStringList {QStringLiteral("10/A"), QStringLiteral("Vomar"), QStringLiteral("Норма"),
                            QStringLiteral("49.75"), QStringLiteral("1"), QStringLiteral("Вкл"),
