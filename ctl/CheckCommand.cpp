@@ -96,15 +96,11 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
         // The chassis is looked for on every port of the catalog, as the other commands do, and
         // given as long as on its own port.
         PortReport report;
-        for (const FoundChassis &found :
-             ChassisProbe::probe(catalog, &report, LinkTiming::ReplyTimeoutMs)) {
-            Device probe(std::make_shared<ModuleFabric>(), found.model);
-            probe.setInfo(found.response.info);
-            if (Session::isSerialNumberOf(probe, port)) {
-                judge(found.model, found.response);
-                console.print(line);
-                return status;
-            }
+        auto found = ChassisProbe::probe(catalog, &report, LinkTiming::ReplyTimeoutMs);
+        if (const auto chassis = Session::withSerialNumber(found, port); chassis != found.end()) {
+            judge(chassis->model, chassis->response);
+            console.print(line);
+            return status;
         }
         // Not found, but a port could not be looked at: it may be there, so nothing is known.
         const QStringList unopened = report.unopenedLines();

@@ -12,6 +12,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <algorithm>
 
 namespace {
 
@@ -47,6 +48,16 @@ bool Session::isSerialNumberOf(const Device &device, const QString &typed)
     return ok && number == device.serialNumberText().remove(QStringLiteral("PSN")).toULongLong();
 }
 
+std::vector<FoundChassis>::iterator Session::withSerialNumber(std::vector<FoundChassis> &found,
+                                                              const QString &typed)
+{
+    return std::find_if(found.begin(), found.end(), [&typed](const FoundChassis &chassis) {
+        Device probe(moduleFabric(), chassis.model);
+        probe.setInfo(chassis.response.info);
+        return isSerialNumberOf(probe, typed);
+    });
+}
+
 Session::Session(FoundChassis found)
     : chassis(std::move(found))
     , transactionFabric(transactionFabricFor(chassis.model))
@@ -69,12 +80,8 @@ std::unique_ptr<Session> Session::open(const QString &target, const QStringList 
         return std::make_unique<Session>(std::move(found.front()));
     }
     auto found = ChassisProbe::probe(catalog, &report);
-    for (FoundChassis &chassis : found) {
-        Device probe(moduleFabric(), chassis.model);
-        probe.setInfo(chassis.response.info);
-        if (isSerialNumberOf(probe, target))
-            return std::make_unique<Session>(std::move(chassis));
-    }
+    if (const auto chassis = withSerialNumber(found, target); chassis != found.end())
+        return std::make_unique<Session>(std::move(*chassis));
     console.error(tr("Устройство с серийным номером %1 не найдено").arg(target));
     report.print(console);
     return nullptr;

@@ -7,6 +7,7 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QJsonObject>
 #include <memory>
+#include <vector>
 
 class Console;
 class NameRepository;
@@ -31,6 +32,9 @@ public:
     static bool isSerialNumberText(const QString &target);
     // Whether `typed` names this chassis' serial number ("12345", "psn12345", "PSN000012345").
     static bool isSerialNumberOf(const Device &device, const QString &typed);
+    // The chassis among `found` whose serial number `typed` names; found.end() when none does.
+    static std::vector<FoundChassis>::iterator withSerialNumber(std::vector<FoundChassis> &found,
+                                                                const QString &typed);
 
     const QString &port() const { return chassis.port; }
     Device &device() { return model; }
