@@ -2,22 +2,27 @@
 
 #include <QtCore/QEvent>
 #include <QtGui/QPainter>
-#include <QtGui/QPixmap>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QTabBar>
 #include <QtWidgets/QTabWidget>
 
 namespace {
 
-QIcon redDot()
+constexpr int DotSize = 12;
+// From the tab's edge: inside the room the tab keeps around its overview.
+constexpr int DotInset = 1;
+
+QPixmap redDot()
 {
-    QPixmap pixmap(16, 16);
+    QPixmap pixmap(DotSize, DotSize);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(QStringLiteral("#FFFFFF")), 1.5));
     painter.setBrush(QColor(QStringLiteral("#CC0000")));
-    painter.drawEllipse(QRectF(1.5, 1.5, 13, 13));
-    return QIcon(pixmap);
+    painter.drawEllipse(QRectF(1, 1, DotSize - 2, DotSize - 2));
+    return pixmap;
 }
 
 } // namespace
@@ -26,9 +31,11 @@ AttentionMarks::AttentionMarks(QWidget *window, QTabWidget *tabs)
     : QObject(window)
     , window(window)
     , tabs(tabs)
-    , mark(redDot())
+    , dot(redDot())
 {
     window->installEventFilter(this);
+    // The bar lays its tabs out again when it is resized or a tab comes, goes or changes size.
+    tabs->tabBar()->installEventFilter(this);
     connect(tabs, &QTabWidget::currentChanged, this, &AttentionMarks::clearShown);
 }
 
@@ -43,33 +50,75 @@ void AttentionMarks::alarm(QWidget *page)
 
 bool AttentionMarks::isMarked(const QWidget *page) const
 {
-    return marked.contains(page);
+    return marks.contains(page);
+}
+
+const QLabel *AttentionMarks::markOf(const QWidget *page) const
+{
+    return marks.value(page);
 }
 
 bool AttentionMarks::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window && event->type() == QEvent::ActivationChange)
         clearShown();
+    if (watched == tabs->tabBar() && !marks.isEmpty()
+        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
+            || event->type() == QEvent::Show || event->type() == QEvent::ChildAdded
+            || event->type() == QEvent::ChildRemoved))
+        placeMarks();
+    if (event->type() == QEvent::Move && !marks.isEmpty() && watched != window)
+        placeMarks();
     return QObject::eventFilter(watched, event);
 }
 
 void AttentionMarks::clearShown()
 {
     QWidget *page = tabs->currentWidget();
-    if (page && window->isActiveWindow() && marked.contains(page))
+    if (page && window->isActiveWindow() && marks.contains(page))
         setMark(page, false);
 }
 
 void AttentionMarks::setMark(QWidget *page, bool on)
 {
-    const int index = tabs->indexOf(page);
-    if (index < 0)
+    if (!page || tabs->indexOf(page) < 0 || on == marks.contains(page))
         return;
-    if (on && !marked.contains(page))
-        connect(page, &QObject::destroyed, this, [this, page] { marked.remove(page); });
-    if (on)
-        marked.insert(page);
-    else
-        marked.remove(page);
-    tabs->setTabIcon(index, on ? mark : QIcon());
+    if (!on) {
+        delete marks.take(page);
+        return;
+    }
+    auto *mark = new QLabel(tabs->tabBar());
+    mark->setObjectName(QStringLiteral("attentionMark"));
+    mark->setPixmap(dot);
+    mark->setFixedSize(dot.size());
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    marks.insert(page, mark);
+    connect(page, &QObject::destroyed, mark, [this, page, mark] {
+        marks.remove(page);
+        mark->deleteLater();
+    });
+    placeMarks();
+}
+
+void AttentionMarks::placeMarks()
+{
+    QTabBar *bar = tabs->tabBar();
+    for (auto mark = marks.cbegin(); mark != marks.cend(); ++mark) {
+        const int index = tabs->indexOf(const_cast<QWidget *>(mark.key()));
+        // A page taken out of the tabs, before it goes: its mark waits out of sight.
+        mark.value()->setVisible(index >= 0);
+        if (index < 0)
+            continue;
+        // A tab's button follows its tab: it tells when the bar has moved it.
+        for (QTabBar::ButtonPosition side : {QTabBar::LeftSide, QTabBar::RightSide})
+            if (QWidget *button = bar->tabButton(index, side))
+                button->installEventFilter(this);
+        // Beside the top of the tab's overview, where its name is; else in the tab's corner.
+        const QRect tab = bar->tabRect(index);
+        const QWidget *button = bar->tabButton(index, QTabBar::LeftSide);
+        const int top = button && tab.contains(button->geometry()) ? button->y() + DotInset + 4
+                                                                   : tab.top() + DotInset;
+        mark.value()->move(tab.left() + DotInset, top);
+        mark.value()->raise();
+    }
 }

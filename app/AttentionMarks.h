@@ -1,15 +1,18 @@
 #pragma once
 
+#include <QtCore/QHash>
 #include <QtCore/QObject>
-#include <QtCore/QSet>
-#include <QtGui/QIcon>
+#include <QtGui/QPixmap>
 
+class QLabel;
 class QTabWidget;
 class QWidget;
 
 // Calls the operator to a new alarm: while the window is not active it asks for attention the
 // platform's way (a blinking task bar entry), and the tab of a chassis with an alarm the operator
-// has not looked at carries a red mark (its icon) until its page is shown in the active window.
+// has not looked at carries a red mark until its page is shown in the active window. The mark
+// lies over the tab's corner and never changes the tab's size: the window fits its overviews to
+// the tabs as they are, and a tab grown by a mark would push the last one out of sight.
 class AttentionMarks : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,8 @@ public:
     // A new alarm of the chassis on `page` (null: of a chassis that has no page any more).
     void alarm(QWidget *page);
     bool isMarked(const QWidget *page) const;
+    // The mark shown on the tab of `page`; null when it has none.
+    const QLabel *markOf(const QWidget *page) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -26,9 +31,11 @@ protected:
 private:
     void clearShown();
     void setMark(QWidget *page, bool on);
+    // Puts every mark on its tab's corner again: tabs move when others come, go or change size.
+    void placeMarks();
 
     QWidget *window;
     QTabWidget *tabs;
-    QSet<const QWidget *> marked;
-    QIcon mark;
+    QHash<const QWidget *, QLabel *> marks;
+    QPixmap dot;
 };

@@ -201,13 +201,12 @@ void MainWindow::followAlarms(SettingsView *page)
     connect(watch, &AlarmWatch::alarmRaised, this,
             [this, page, device](int slot, const QString &type, const QString &state) {
                 attention->alarm(page);
-                notifications->alarm(
-                    ChassisTitle::text(device->name(), device->serialNumberText()), slot,
-                    type, state);
+                notifications->alarm(ChassisTitle::text(device->name(), device->serialNumberText()),
+                                     slot, type, state);
             });
     connect(watch, &AlarmWatch::alarmCleared, this, [this, device](int slot, const QString &type) {
-        notifications->returned(
-            ChassisTitle::text(device->name(), device->serialNumberText()), slot, type);
+        notifications->returned(ChassisTitle::text(device->name(), device->serialNumberText()),
+                                slot, type);
     });
 }
 
@@ -287,6 +286,31 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// What a tab adds to the length of its overview: measured on a bar of the same style and shape,
+// since styles and Qt versions differ by a few pixels here.
+int tabOverhead(const QTabBar *bar)
+{
+    constexpr int ButtonLength = 100;
+    QTabBar probe;
+    probe.setStyle(bar->style());
+    probe.setFont(bar->font());
+    probe.setShape(bar->shape());
+    probe.setExpanding(false);
+    probe.addTab(QString());
+    auto *button = new QWidget;
+    button->setFixedSize(ButtonLength, ButtonLength);
+    probe.setTabButton(0, QTabBar::LeftSide, button);
+    const QRect tab = probe.tabRect(0);
+    const QTabBar::Shape shape = bar->shape();
+    const bool vertical = shape == QTabBar::RoundedWest || shape == QTabBar::RoundedEast
+        || shape == QTabBar::TriangularWest || shape == QTabBar::TriangularEast;
+    return (vertical ? tab.height() : tab.width()) - ButtonLength;
+}
+
+} // namespace
+
 void MainWindow::fitOverviews()
 {
     if (!ui)
@@ -297,10 +321,8 @@ void MainWindow::fitOverviews()
         if (auto *overview = qobject_cast<MiniView *>(bar->tabButton(i, QTabBar::LeftSide)))
             overviews << overview;
     }
-    // Each tab takes a few pixels of its own and, while its chassis has an alarm not yet looked
-    // at, the height of its mark: reserved for every tab, so that a mark never pushes the last
-    // overview out of sight.
-    const int perTab = 8 + bar->iconSize().height() + 6;
+    // Each tab takes a few pixels of its own (its chassis' alarm mark lies over them).
+    const int perTab = tabOverhead(bar);
     const int available = ui->tabs->height() - perTab * overviews.size();
     MiniView::Form form = MiniView::Form::Tight;
     for (MiniView::Form candidate : {MiniView::Form::Full, MiniView::Form::Compact}) {
