@@ -8,7 +8,7 @@
 set -euo pipefail
 
 PACKAGES=(systemd dbus curl libqt5core5a libqt5serialport5 libqt5widgets5 libqt5dbus5
-    libqt5network5 libcivetweb1 libtelnet2 prometheus-node-exporter)
+    libqt5network5 libcivetweb1 libtelnet2 libsnmp40 qttranslations5-l10n prometheus-node-exporter)
 SUITE=bookworm
 cache=${TARSEL_CI_CACHE:-/var/cache/tarsel-ci}
 key=$(printf '%s\n' "$SUITE" minbase "${PACKAGES[@]}" | sha256sum | cut -c1-16)
