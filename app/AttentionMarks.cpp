@@ -31,11 +31,15 @@ AttentionMarks::AttentionMarks(QWidget *window, QTabWidget *tabs)
     : QObject(window)
     , window(window)
     , tabs(tabs)
+    , bar(tabs->tabBar())
     , dot(redDot())
 {
+    placing.setSingleShot(true);
+    placing.setInterval(0);
+    connect(&placing, &QTimer::timeout, this, &AttentionMarks::placeMarks);
     window->installEventFilter(this);
     // The bar lays its tabs out again when it is resized or a tab comes, goes or changes size.
-    tabs->tabBar()->installEventFilter(this);
+    bar->installEventFilter(this);
     connect(tabs, &QTabWidget::currentChanged, this, &AttentionMarks::clearShown);
 }
 
@@ -62,13 +66,10 @@ bool AttentionMarks::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == window && event->type() == QEvent::ActivationChange)
         clearShown();
-    if (watched == tabs->tabBar() && !marks.isEmpty()
-        && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest
-            || event->type() == QEvent::Show || event->type() == QEvent::ChildAdded
-            || event->type() == QEvent::ChildRemoved))
-        placeMarks();
-    if (event->type() == QEvent::Move && !marks.isEmpty() && watched != window)
-        placeMarks();
+    if (!marks.isEmpty() && watched != window
+        && (event->type() == QEvent::Move || event->type() == QEvent::Resize
+            || event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show))
+        placing.start();
     return QObject::eventFilter(watched, event);
 }
 
@@ -87,7 +88,7 @@ void AttentionMarks::setMark(QWidget *page, bool on)
         delete marks.take(page);
         return;
     }
-    auto *mark = new QLabel(tabs->tabBar());
+    auto *mark = new QLabel(bar);
     mark->setObjectName(QStringLiteral("attentionMark"));
     mark->setPixmap(dot);
     mark->setFixedSize(dot.size());
@@ -102,7 +103,8 @@ void AttentionMarks::setMark(QWidget *page, bool on)
 
 void AttentionMarks::placeMarks()
 {
-    QTabBar *bar = tabs->tabBar();
+    if (!tabs)
+        return;
     for (auto mark = marks.cbegin(); mark != marks.cend(); ++mark) {
         const int index = tabs->indexOf(const_cast<QWidget *>(mark.key()));
         // A page taken out of the tabs, before it goes: its mark waits out of sight.

@@ -2,9 +2,12 @@
 
 #include <QtCore/QHash>
 #include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 
 class QLabel;
+class QTabBar;
 class QTabWidget;
 class QWidget;
 
@@ -35,7 +38,12 @@ private:
     void placeMarks();
 
     QWidget *window;
-    QTabWidget *tabs;
+    QPointer<QTabWidget> tabs;
+    // Compared with, never called while events come: the bar's events come also while the tab
+    // widget is being destroyed.
+    QTabBar *bar;
     QHash<const QWidget *, QLabel *> marks;
     QPixmap dot;
+    // The marks are placed again once the events that moved tabs have been handled.
+    QTimer placing;
 };
