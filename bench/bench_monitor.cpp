@@ -8,6 +8,7 @@
 //   bench_monitor [--chassis N] [--dark-tarsel D] [--seconds S] [--interval-ms MS] [--faults K]
 
 #include "MonitorProcess.h"
+#include "ProcessUsage.h"
 #include "PrometheusServer.h"
 #include "SimulatedChassis.h"
 
@@ -31,27 +32,6 @@ using Sim::SlotSetup;
 namespace {
 
 // User plus system CPU seconds of a process.
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
-
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     QElapsedTimer timer;
@@ -113,7 +93,7 @@ Load measure(int count, int seconds, std::vector<std::unique_ptr<SimulatedChassi
                      qPrintable(monitor.events().join(QLatin1Char('\n'))));
     std::printf("  %d chassis found in %.1f s\n", count, found.elapsed() / 1000.0);
     QThread::sleep(2); // the first full reads are over
-    const double cpuBefore = cpuSeconds(monitor.processId());
+    const double cpuBefore = ProcessUsage::cpuSeconds(monitor.processId());
     const qint64 darkBefore = logBytes(directory, true);
     const qint64 otherBefore = logBytes(directory, false);
     const qint64 errorBefore = errorBytes(directory);
@@ -122,8 +102,8 @@ Load measure(int count, int seconds, std::vector<std::unique_ptr<SimulatedChassi
     QThread::sleep(unsigned(seconds));
     Load load;
     load.seconds = wall.elapsed() / 1000.0;
-    load.cpuShare = (cpuSeconds(monitor.processId()) - cpuBefore) / load.seconds;
-    load.rssMiB = residentMiB(monitor.processId());
+    load.cpuShare = (ProcessUsage::cpuSeconds(monitor.processId()) - cpuBefore) / load.seconds;
+    load.rssMiB = ProcessUsage::residentMiB(monitor.processId());
     load.darkLogBytes = logBytes(directory, true) - darkBefore;
     load.otherLogBytes = logBytes(directory, false) - otherBefore;
     load.errorBytes = errorBytes(directory) - errorBefore;

@@ -22,6 +22,7 @@
 #include "MonitorProcess.h"
 #include "Port.h"
 #include "PortCatalog.h"
+#include "ProcessUsage.h"
 #include "Ser2Net.h"
 #include "SerialLink.h"
 #include "SimulatedChassis.h"
@@ -377,28 +378,6 @@ bool latency(QTextStream &out)
     return true;
 }
 
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 struct Load
 {
     double cpuShare = 0;
@@ -422,12 +401,13 @@ Load measureMonitor(const QStringList &ports, int seconds)
     Load load;
     load.allFound = monitor.countEvents(found) == ports.size();
     QThread::sleep(2); // the first full reads are over
-    const double cpuBefore = cpuSeconds(monitor.processId());
+    const double cpuBefore = ProcessUsage::cpuSeconds(monitor.processId());
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(unsigned(seconds));
-    load.cpuShare = (cpuSeconds(monitor.processId()) - cpuBefore) / (wall.elapsed() / 1000.0);
-    load.rssMiB = residentMiB(monitor.processId());
+    load.cpuShare
+        = (ProcessUsage::cpuSeconds(monitor.processId()) - cpuBefore) / (wall.elapsed() / 1000.0);
+    load.rssMiB = ProcessUsage::residentMiB(monitor.processId());
     monitor.terminate();
     return load;
 }

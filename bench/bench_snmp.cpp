@@ -7,6 +7,7 @@
 //   bench_snmp [--chassis N] [--seconds S] [--faults K]
 
 #include "MonitorProcess.h"
+#include "ProcessUsage.h"
 #include "SimulatedChassis.h"
 #include "SnmpAgents.h"
 
@@ -28,27 +29,6 @@ using Sim::SimulatedChassis;
 using Sim::SlotSetup;
 
 namespace {
-
-double cpuSeconds(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
-}
-
-double residentMiB(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return -1;
-}
 
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
@@ -90,13 +70,14 @@ startMonitor(const QString &directory, int count,
 Load measure(MonitorProcess &monitor, int seconds)
 {
     QThread::sleep(2); // the first full reads are over
-    const double before = cpuSeconds(monitor.processId());
+    const double before = ProcessUsage::cpuSeconds(monitor.processId());
     QElapsedTimer wall;
     wall.start();
     QThread::sleep(unsigned(seconds));
     Load load;
-    load.cpuShare = (cpuSeconds(monitor.processId()) - before) / (wall.elapsed() / 1000.0);
-    load.rssMiB = residentMiB(monitor.processId());
+    load.cpuShare
+        = (ProcessUsage::cpuSeconds(monitor.processId()) - before) / (wall.elapsed() / 1000.0);
+    load.rssMiB = ProcessUsage::residentMiB(monitor.processId());
     return load;
 }
 
