@@ -4,6 +4,7 @@
 #include "MainWindow.h"
 #include "MiniView.h"
 #include "PortCatalog.h"
+#include "ProgramTestMain.h"
 #include "SettingsView.h"
 #include "SimulatedChassis.h"
 #include "StartUp.h"
@@ -87,6 +88,7 @@ class TestWindowLabels : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void noOpenGlDriverOnX();
     void nothingClipped_data();
     void nothingClipped();
 };
@@ -94,6 +96,28 @@ private Q_SLOTS:
 void TestWindowLabels::initTestCase()
 {
     StartUp::setIdentity();
+}
+
+// The window never draws with OpenGL: on X it must not load a GL driver, whose allocations would
+// stay in the process (and which the program's start-up keeps out).
+void TestWindowLabels::noOpenGlDriverOnX()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        QSKIP("only on an X server");
+    QTemporaryDir logs;
+    QVERIFY(logs.isValid());
+    EventLog::setDefaultBaseDirectory(logs.path());
+    {
+        MainWindow window(PortCatalog::fixed({}));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    EventLog::setDefaultBaseDirectory(QString());
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QVERIFY2(!mapped.contains("libGLX_mesa") && !mapped.contains("_dri.so"),
+             "a GL driver was loaded");
 }
 
 void TestWindowLabels::nothingClipped_data()
@@ -239,5 +263,5 @@ void TestWindowLabels::nothingClipped()
     QDir::setCurrent(QCoreApplication::applicationDirPath());
 }
 
-QTEST_MAIN(TestWindowLabels)
+TARSEL_PROGRAM_TEST_MAIN(TestWindowLabels)
 #include "tst_windowlabels.moc"
