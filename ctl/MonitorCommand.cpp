@@ -115,7 +115,7 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     loadKnown();
     if (!invocation.metricsListen.isEmpty()) {
         httpServer = std::make_unique<MetricsHttpServer>(*metrics);
-        if (!httpServer->start(invocation.metricsListen)) {
+        if (!httpServer->start(invocation.metricsListen, invocation.metricsAllow)) {
             console.error(httpServer->errorString());
             return ExitCode::Failure;
         }
