@@ -171,9 +171,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(recover.names().constFirst());
 
     const bool monitor = parsed.command == QLatin1String("monitor");
-    for (const QCommandLineOption *option :
-         {&metricsListen, &metricsTextfile, &noMetricsListen, &metricsAllow, &logDir, &forget, &snmp,
-          &snmpAgentx})
+    for (const QCommandLineOption *option : {&metricsListen, &metricsTextfile, &noMetricsListen,
+                                             &metricsAllow, &logDir, &forget, &snmp, &snmpAgentx})
         if (parser.isSet(*option) && !monitor)
             return refuse(option->names().constFirst());
     if (parser.isSet(slots) && parsed.command != QLatin1String("check"))
@@ -195,7 +194,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
             if (parsed.metricsListen.isEmpty())
                 return fail(tr("--metrics-allow и --no-metrics-listen исключают друг друга"));
             QString refusal;
-            parsed.metricsAllow = MetricsHttpServer::accessList(parser.value(metricsAllow), &refusal);
+            parsed.metricsAllow
+                = MetricsHttpServer::accessList(parser.value(metricsAllow), &refusal);
             if (parsed.metricsAllow.isEmpty())
                 return fail(refusal);
         }

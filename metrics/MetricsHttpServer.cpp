@@ -69,18 +69,11 @@ bool MetricsHttpServer::start(const QString &address, const QString &allowed)
     const QByteArray workers = QByteArray::number(WorkerCount);
     const QByteArray timeout = QByteArray::number(requestTimeoutMs);
     // No document root: nothing but the handler below is served.
-    const char *options[] = {"listening_ports",
-                             ports.constData(),
-                             "num_threads",
-                             workers.constData(),
-                             "request_timeout_ms",
-                             timeout.constData(),
-                             "enable_keep_alive",
-                             "no",
-                             // Refused before a worker reads a byte of theirs.
-                             access.isEmpty() ? nullptr : "access_control_list",
-                             access.constData(),
-                             nullptr};
+    const char *options[]
+        = {"listening_ports", ports.constData(), "num_threads", workers.constData(),
+           "request_timeout_ms", timeout.constData(), "enable_keep_alive", "no",
+           // Refused before a worker reads a byte of theirs.
+           access.isEmpty() ? nullptr : "access_control_list", access.constData(), nullptr};
     mg_callbacks callbacks {};
     mg_init_data init {};
     init.callbacks = &callbacks;

@@ -132,8 +132,9 @@ struct SnmpSubagent::Library
         std::vector<Key> seen;
         if (present)
             seen.emplace_back(model, serial);
-        publish(seen, alarms.updateChassis(model, serial, present ? &known : nullptr,
-                                           QDateTime::currentDateTimeUtc()));
+        publish(seen,
+                alarms.updateChassis(model, serial, present ? &known : nullptr,
+                                     QDateTime::currentDateTimeUtc()));
     }
 
     void modelChangedWhole()
@@ -472,13 +473,12 @@ struct SnmpSubagent::Library
             return;
         connected = up;
         if (up) {
-            say(everConnected
-                    ? QCoreApplication::translate("SnmpSubagent",
-                                                  "SNMP: снова подключено к агенту (AgentX %1)")
-                          .arg(where())
-                    : QCoreApplication::translate("SnmpSubagent",
-                                                  "SNMP: подключено к агенту (AgentX %1), MIB %2")
-                          .arg(where(), TarselMib::rootText()));
+            say(everConnected ? QCoreApplication::translate(
+                                    "SnmpSubagent", "SNMP: снова подключено к агенту (AgentX %1)")
+                                    .arg(where())
+                              : QCoreApplication::translate(
+                                    "SnmpSubagent", "SNMP: подключено к агенту (AgentX %1), MIB %2")
+                                    .arg(where(), TarselMib::rootText()));
             everConnected = true;
             flushHeld = true;
             overflowSaid = false;

@@ -231,8 +231,7 @@ void TestMetricsHttp::accessList()
              qPrintable(server.errorString()));
     const QByteArray reply = scrape(port, QDeadlineTimer(10000));
     // A client outside the list is closed without a byte.
-    QCOMPARE(reply.startsWith("HTTP/1.1 200") || reply.startsWith("HTTP/1.0 200"),
-             loopbackServed);
+    QCOMPARE(reply.startsWith("HTTP/1.1 200") || reply.startsWith("HTTP/1.0 200"), loopbackServed);
     if (!loopbackServed)
         QCOMPARE(reply, QByteArray());
 }

@@ -24,7 +24,9 @@ double sample(const QByteArray &exposition, const QByteArray &name)
 
 ino_t inode(const QString &path)
 {
-    struct stat status {};
+    struct stat status
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
 }
 

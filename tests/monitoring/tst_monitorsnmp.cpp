@@ -303,8 +303,9 @@ void TestMonitorSnmp::hungMasterLeavesMonitoring()
             held.emplace_back(socket);
     });
     const auto listen = [&](const QString &socket) { return master.listen(socket); };
-    Fixture f(true, fake ? std::function<bool(const QString &)>(listen)
-                         : std::function<bool(const QString &)>());
+    Fixture f(true,
+              fake ? std::function<bool(const QString &)>(listen)
+                   : std::function<bool(const QString &)>());
     QVERIFY2(f.started, qPrintable(f.snmp.errorString() + master.errorString()));
     const QMap<QString, QString> chassis {{QStringLiteral("serial"), Serial}};
     const QString up = QStringLiteral("tarsel_chassis_up");
