@@ -59,6 +59,8 @@ struct Options
     const QCommandLineOption metricsTextfile {QStringLiteral("metrics-textfile"), QString(),
                                               QStringLiteral("path")};
     const QCommandLineOption noMetricsListen {QStringLiteral("no-metrics-listen")};
+    const QCommandLineOption metricsAllow {QStringLiteral("metrics-allow"), QString(),
+                                           QStringLiteral("list")};
     const QCommandLineOption logDir {QStringLiteral("log-dir"), QString(), QStringLiteral("path")};
     const QCommandLineOption forget {QStringLiteral("forget"), QString(), QStringLiteral("serial")};
     const QCommandLineOption slots {QStringLiteral("slots"), QString(), QStringLiteral("list")};
@@ -77,7 +79,8 @@ struct Options
                 allowDowngrade, allowReinstall,  recover,
                 metricsListen,  metricsTextfile, noMetricsListen,
                 logDir,         forget,          slots,
-                snmp,           snmpAgentx,      language};
+                snmp,           snmpAgentx,      language,
+                metricsAllow};
     }
 };
 
@@ -109,6 +112,7 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     const QCommandLineOption &allowReinstall = options.allowReinstall;
     const QCommandLineOption &metricsListen = options.metricsListen;
     const QCommandLineOption &metricsTextfile = options.metricsTextfile;
+    const QCommandLineOption &metricsAllow = options.metricsAllow;
     const QCommandLineOption &noMetricsListen = options.noMetricsListen;
     const QCommandLineOption &logDir = options.logDir;
     const QCommandLineOption &forget = options.forget;
@@ -167,8 +171,8 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
         return refuse(recover.names().constFirst());
 
     const bool monitor = parsed.command == QLatin1String("monitor");
-    for (const QCommandLineOption *option :
-         {&metricsListen, &metricsTextfile, &noMetricsListen, &logDir, &forget, &snmp, &snmpAgentx})
+    for (const QCommandLineOption *option : {&metricsListen, &metricsTextfile, &noMetricsListen,
+                                             &metricsAllow, &logDir, &forget, &snmp, &snmpAgentx})
         if (parser.isSet(*option) && !monitor)
             return refuse(option->names().constFirst());
     if (parser.isSet(slots) && parsed.command != QLatin1String("check"))
@@ -184,6 +188,15 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
             QString refusal;
             parsed.metricsListen = MetricsHttpServer::listenAddress(parsed.metricsListen, &refusal);
             if (parsed.metricsListen.isEmpty())
+                return fail(refusal);
+        }
+        if (parser.isSet(metricsAllow)) {
+            if (parsed.metricsListen.isEmpty())
+                return fail(tr("--metrics-allow и --no-metrics-listen исключают друг друга"));
+            QString refusal;
+            parsed.metricsAllow
+                = MetricsHttpServer::accessList(parser.value(metricsAllow), &refusal);
+            if (parsed.metricsAllow.isEmpty())
                 return fail(refusal);
         }
         parsed.metricsTextfile = parser.value(metricsTextfile);
@@ -281,6 +294,10 @@ QString CommandLine::helpText()
               "  --metrics-listen АДР monitor: /metrics по HTTP на АДР (IPv4-адрес:порт; только\n"
               "                       порт: 127.0.0.1; по умолчанию 127.0.0.1:9738, только\n"
               "                       этот компьютер)\n"
+              "  --metrics-allow СПИСОК\n"
+              "                       monitor: отвечать на /metrics только этим IPv4-адресам и\n"
+              "                       сетям через запятую, например 192.0.2.10,10.1.0.0/16;\n"
+              "                       остальным соединение закрывается без ответа\n"
               "  --no-metrics-listen  monitor: без HTTP-сервера метрик\n"
               "  --metrics-textfile Ф monitor: метрики в файл Ф для textfile collector\n"
               "                       узла node_exporter\n"

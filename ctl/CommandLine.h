@@ -19,6 +19,7 @@ struct Invocation
     bool allowReinstall = false;
     // monitor
     QString metricsListen; // ADDRESS:PORT of the /metrics server; empty: none
+    QString metricsAllow; // --metrics-allow, as the HTTP server's access list; empty: everyone
     QString metricsTextfile; // file for node_exporter's textfile collector; empty: none
     QString logDirectory; // where "logs" goes; empty: as the window chooses
     QStringList forgetSerials; // --forget: chassis the monitor stops remembering

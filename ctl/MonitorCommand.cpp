@@ -25,6 +25,9 @@ namespace {
 constexpr int TextfileIntervalMs = 1000;
 // How soon a running monitor follows an operator's edit of its file of known chassis.
 constexpr int KnownFileIntervalMs = 2000;
+// How old the file's times of the last answers may be after a crash (kill -9, a power cut): the
+// next monitor counts a chassis' age from there.
+constexpr int KnownRefreshIntervalMs = 60000;
 
 } // namespace
 
@@ -47,6 +50,8 @@ MonitorCommand::MonitorCommand(Console &console, std::shared_ptr<const PortCatal
     connect(&textfileTimer, &QTimer::timeout, this, &MonitorCommand::writeTextfile);
     knownTimer.setInterval(KnownFileIntervalMs);
     connect(&knownTimer, &QTimer::timeout, this, &MonitorCommand::followKnownFile);
+    knownRefreshTimer.setInterval(KnownRefreshIntervalMs);
+    connect(&knownRefreshTimer, &QTimer::timeout, this, &MonitorCommand::refreshKnown);
 }
 
 MonitorCommand::~MonitorCommand()
@@ -115,7 +120,7 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     loadKnown();
     if (!invocation.metricsListen.isEmpty()) {
         httpServer = std::make_unique<MetricsHttpServer>(*metrics);
-        if (!httpServer->start(invocation.metricsListen)) {
+        if (!httpServer->start(invocation.metricsListen, invocation.metricsAllow)) {
             console.error(httpServer->errorString());
             return ExitCode::Failure;
         }
@@ -142,6 +147,7 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
     knownTimer.start();
+    knownRefreshTimer.start();
     search = std::make_unique<DeviceSearch>(catalog, exclusion);
     // A chassis known from before a restart is looked for as often as one seen in this run.
     for (const ChassisMetrics::Known &known : metrics->known())
@@ -223,8 +229,10 @@ void MonitorCommand::saveKnown()
     applyKnownFileDeletions();
     const KnownChassis::List list = metrics->known();
     QString error;
+    const ChassisMetrics::Clock::time_point now = ChassisMetrics::Clock::now();
     const bool saved = KnownChassis::save(knownPath, list, &error);
     if (saved) {
+        knownSavedAt = now;
         knownSaved.clear();
         for (const ChassisMetrics::Known &known : list)
             knownSaved.emplace(known.reading.model, known.reading.serial);
@@ -278,6 +286,17 @@ void MonitorCommand::followKnownFile()
         saveKnown();
     else if (!knownUnreadable)
         knownStamp = stamp;
+}
+
+void MonitorCommand::refreshKnown()
+{
+    // Only what answered since the last write changes the file; a chassis that stays silent
+    // keeps the time it last answered.
+    bool answered = false;
+    for (const ChassisMetrics::Known &known : metrics->known())
+        answered = answered || known.lastGoodPoll > knownSavedAt;
+    if (answered)
+        saveKnown();
 }
 
 void MonitorCommand::onFound(const FoundPort &found)

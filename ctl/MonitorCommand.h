@@ -8,6 +8,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
+#include <chrono>
 #include <memory>
 #include <set>
 #include <utility>
@@ -52,6 +53,9 @@ private:
     bool applyKnownFileDeletions();
     // The same when the file changed, then writes it again if it lost lines.
     void followKnownFile();
+    // Writes the file again when a chassis answered since it was last written, so that a crash
+    // leaves the times of the last answers at most a minute old.
+    void refreshKnown();
     void onFound(const FoundPort &found);
     void onLost(MonitoredChassis *chassis);
     void reportPortProblems(const PortProblems &problems);
@@ -86,6 +90,9 @@ private:
     static FileStamp fileStamp(const QString &path);
     FileStamp knownStamp;
     QTimer knownTimer;
+    QTimer knownRefreshTimer;
+    std::chrono::system_clock::time_point knownSavedAt; // when the file was last written (the
+                                                        // clock of ChassisMetrics::Known)
     bool knownFailed = false;
     bool knownUnreadable = false;
     std::unique_ptr<DeviceSearch> search;

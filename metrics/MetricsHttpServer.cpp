@@ -4,6 +4,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
 
 #ifdef TARSEL_HAVE_CIVETWEB
 #include <civetweb.h>
@@ -57,25 +58,22 @@ MetricsHttpServer::~MetricsHttpServer()
     stop();
 }
 
-bool MetricsHttpServer::start(const QString &address)
+bool MetricsHttpServer::start(const QString &address, const QString &allowed)
 {
     stop();
     const QString checked = listenAddress(address, &error);
     if (checked.isEmpty())
         return false;
     const QByteArray ports = checked.toUtf8();
+    const QByteArray access = allowed.toUtf8();
     const QByteArray workers = QByteArray::number(WorkerCount);
-    const QByteArray timeout = QByteArray::number(RequestTimeoutMs);
+    const QByteArray timeout = QByteArray::number(requestTimeoutMs);
     // No document root: nothing but the handler below is served.
-    const char *options[] = {"listening_ports",
-                             ports.constData(),
-                             "num_threads",
-                             workers.constData(),
-                             "request_timeout_ms",
-                             timeout.constData(),
-                             "enable_keep_alive",
-                             "no",
-                             nullptr};
+    const char *options[]
+        = {"listening_ports", ports.constData(), "num_threads", workers.constData(),
+           "request_timeout_ms", timeout.constData(), "enable_keep_alive", "no",
+           // Refused before a worker reads a byte of theirs.
+           access.isEmpty() ? nullptr : "access_control_list", access.constData(), nullptr};
     mg_callbacks callbacks {};
     mg_init_data init {};
     init.callbacks = &callbacks;
@@ -130,7 +128,7 @@ MetricsHttpServer::MetricsHttpServer(const ChassisMetrics &metrics)
 
 MetricsHttpServer::~MetricsHttpServer() = default;
 
-bool MetricsHttpServer::start(const QString &)
+bool MetricsHttpServer::start(const QString &, const QString &)
 {
     error = tr("Эта сборка не содержит HTTP-сервера метрик; используйте --metrics-textfile");
     return false;
@@ -153,6 +151,29 @@ bool MetricsHttpServer::hasIpv6()
 const char *MetricsHttpServer::defaultAddress()
 {
     return "127.0.0.1:9738";
+}
+
+QString MetricsHttpServer::accessList(const QString &text, QString *error)
+{
+    static const QRegularExpression network(QStringLiteral(
+        "^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})(/([0-9]{1,2}))?$"));
+    QStringList entries;
+    for (const QString &part : text.split(QLatin1Char(','))) {
+        const auto match = network.match(part);
+        bool valid = match.hasMatch();
+        for (int octet = 1; valid && octet <= 4; ++octet)
+            valid = match.captured(octet).toInt() <= 255;
+        if (valid && !match.captured(6).isEmpty())
+            valid = match.captured(6).toInt() <= 32;
+        if (!valid) {
+            *error = tr("Неверный список адресов для метрик «%1»: нужны IPv4-адреса или сети через "
+                        "запятую, например 192.0.2.10,10.1.0.0/16")
+                         .arg(text);
+            return QString();
+        }
+        entries << QLatin1Char('+') + part;
+    }
+    return entries.join(QLatin1Char(','));
 }
 
 QString MetricsHttpServer::listenAddress(const QString &text, QString *error)

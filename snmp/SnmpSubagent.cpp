@@ -7,13 +7,24 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QLoggingCategory>
-#include <QtCore/QSocketNotifier>
-#include <QtCore/QTimer>
+#include <QtCore/QMetaObject>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
-#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #ifdef TARSEL_HAVE_NETSNMP
 #include <csignal>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
+#endif
 // net-snmp's headers want its configuration first, then the library's, then the agent's.
 // clang-format off
 #include <net-snmp/net-snmp-config.h>
@@ -32,32 +43,84 @@ namespace {
 Q_LOGGING_CATEGORY(snmpLog, "tarsel.snmp", QtWarningMsg)
 
 const char *const AgentName = "tarsel-monitor";
+// Without a descriptor to wake the library's thread, it looks at the hand-off this often.
+constexpr long UnwokenLookMs = 100;
 } // namespace
 
-struct SnmpSubagent::Library : public QObject
+// Three parts: what only the monitor's thread touches (the alarms, worked out after each poll),
+// the hand-off under `mutex`, and what only the library's thread touches (the library itself,
+// the MIB's instances, the notifications held while the master is away).
+struct SnmpSubagent::Library
 {
-    Library(SnmpSubagent &owner)
-        : owner(owner)
+    using Key = std::pair<QString, QString>; // model, serial
+
+    Library(ChassisMetrics &metrics, QString socket)
+        : metrics(metrics)
+        , socket(std::move(socket))
     {
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this, [this] {
-            snmp_timeout();
-            afterActivity();
-        });
+#ifdef Q_OS_UNIX
+        if (::pipe(wake) == 0) {
+            for (const int fd : wake) {
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+                ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+            }
+        } else {
+            wake[0] = wake[1] = -1;
+        }
+#endif
     }
 
-    SnmpSubagent &owner;
-    TarselMib mib;
+    ~Library()
+    {
+#ifdef Q_OS_UNIX
+        for (const int fd : wake)
+            if (fd >= 0)
+                ::close(fd);
+#endif
+    }
+
+    // Read by the library's thread only under `mutex` and while `stopping` is false: the model
+    // may be gone once the subagent is.
+    ChassisMetrics &metrics;
+    const QString socket;
+    std::thread thread;
+
+    // The monitor's thread.
     ChassisAlarms alarms;
-    bool dirty = true;
+    std::set<Key> announced;
+
+    // The hand-off.
+    std::mutex mutex;
+    std::condition_variable finishedCondition;
+    SnmpSubagent *owner = nullptr; // null once the subagent is gone: nothing more is said
+    std::vector<Key> toIndex; // chassis in the order they were first seen: their MIB indexes
+    std::vector<ChassisAlarms::Change> pending;
+    std::vector<ChassisAlarms::Alarm> active;
+    bool stopping = false;
+    bool finished = false;
+    std::atomic<bool> dirty {true};
+    int wake[2] = {-1, -1};
+
+    // The library's thread.
+    TarselMib mib;
+    std::vector<ChassisAlarms::Alarm> served;
     bool connected = false;
     bool everConnected = false;
+    bool flushHeld = false;
+    bool overflowSaid = false;
     std::deque<ChassisAlarms::Change> held;
-    std::map<int, QSocketNotifier *> notifiers;
-    QTimer timer;
     netsnmp_handler_registration *registration = nullptr;
 
-    static Library *instance;
+    // The library's C callbacks find the subagent here.
+    static std::atomic<Library *> instance;
+
+    QString where() const
+    {
+        return socket.isEmpty() ? QCoreApplication::translate("SnmpSubagent", "по умолчанию")
+                                : socket;
+    }
+
+    // --- The monitor's thread ---
 
     // What is wrong has changed, perhaps: every alarm raised or cleared is sent (or kept).
     // After a poll only that chassis is looked at: the monitor's share of the processor stays
@@ -65,36 +128,240 @@ struct SnmpSubagent::Library : public QObject
     void modelChanged(const QString &model, const QString &serial)
     {
         ChassisMetrics::Known known;
-        const bool present = owner.metrics.reading(model, serial, &known);
+        const bool present = metrics.reading(model, serial, &known);
+        std::vector<Key> seen;
         if (present)
-            mib.assignIndexes({known});
-        report(alarms.updateChassis(model, serial, present ? &known : nullptr,
-                                    QDateTime::currentDateTimeUtc()));
-        dirty = true;
+            seen.emplace_back(model, serial);
+        publish(seen,
+                alarms.updateChassis(model, serial, present ? &known : nullptr,
+                                     QDateTime::currentDateTimeUtc()));
     }
 
     void modelChangedWhole()
     {
-        const std::vector<ChassisMetrics::Known> readings = owner.metrics.readings();
-        mib.assignIndexes(readings);
-        report(alarms.update(readings, QDateTime::currentDateTimeUtc()));
-        dirty = true;
+        const std::vector<ChassisMetrics::Known> readings = metrics.readings();
+        std::vector<Key> seen;
+        for (const ChassisMetrics::Known &known : readings)
+            seen.emplace_back(known.reading.model, known.reading.serial);
+        publish(seen, alarms.update(readings, QDateTime::currentDateTimeUtc()));
     }
 
-    void report(const std::vector<ChassisAlarms::Change> &changes)
+    void publish(const std::vector<Key> &seen, const std::vector<ChassisAlarms::Change> &changes)
     {
-        if (changes.empty())
-            return;
-        for (const ChassisAlarms::Change &change : changes) {
-            if (connected) {
-                send(change);
-                continue;
+        bool news = !changes.empty();
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            for (const Key &key : seen) {
+                if (!announced.insert(key).second)
+                    continue;
+                toIndex.push_back(key);
+                news = true;
             }
-            held.push_back(change);
-            if (held.size() > size_t(HeldNotificationsMax))
-                held.pop_front();
+            pending.insert(pending.end(), changes.begin(), changes.end());
+            if (!changes.empty())
+                active = alarms.active();
         }
-        pump();
+        dirty = true;
+        // A poll that changed nothing wakes nobody: a GET rebuilds from the model when it comes.
+        if (news)
+            wakeUp();
+    }
+
+    void wakeUp()
+    {
+#ifdef Q_OS_UNIX
+        if (wake[1] >= 0) {
+            const char byte = 0;
+            [[maybe_unused]] const ssize_t written = ::write(wake[1], &byte, 1);
+        }
+#endif
+    }
+
+    // --- The library's thread ---
+
+    void run()
+    {
+#ifdef Q_OS_UNIX
+        // SIGTERM and SIGINT are the monitor's thread's: none interrupts the library's waits.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
+#endif
+        setUp();
+        if (!connected)
+            sayAway();
+        while (!isStopping()) {
+            takeHandoff();
+            if (flushHeld) {
+                // Once the library has finished with the session it just opened.
+                flushHeld = false;
+                while (connected && !held.empty()) {
+                    send(held.front());
+                    held.pop_front();
+                }
+            }
+            waitForActivity();
+            run_alarms();
+            netsnmp_check_outstanding_agent_requests();
+        }
+        // The session's end is no news: nothing is said while the library closes it.
+        snmp_shutdown(AgentName);
+        instance = nullptr;
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+        finishedCondition.notify_all();
+    }
+
+    void setUp()
+    {
+        // The library's lines go to a logging category, not to the monitor's standard error.
+        snmp_disable_log();
+        netsnmp_register_loghandler(NETSNMP_LOGHANDLER_CALLBACK, LOG_DEBUG);
+        snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, &Library::onLog,
+                               nullptr);
+        netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
+        if (!socket.isEmpty())
+            netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET,
+                                  socket.toLocal8Bit().constData());
+        // Deadlines through this thread's select, not through SIGALRM.
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
+        // Nothing to read or keep: communities and users are the master's business, and the
+        // service's file system is read-only outside its own folders.
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
+        netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
+        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_START,
+                               &Library::onMaster, nullptr);
+        snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP,
+                               &Library::onMaster, nullptr);
+        init_agent(AgentName);
+        // After init_agent, which sets the library's default of 15 s.
+        netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
+                           PingIntervalSeconds);
+        const std::vector<oid> root = toOid(TarselMib::root());
+        registration = netsnmp_create_handler_registration(
+            "tarselMonitor", &Library::handle, root.data(), root.size(), HANDLER_CAN_RONLY);
+        netsnmp_register_handler(registration);
+        // Opens the session, waiting for the master's answer.
+        init_snmp(AgentName);
+    }
+
+    bool isStopping()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return stopping;
+    }
+
+    void indexChassis(const std::vector<Key> &keys)
+    {
+        std::vector<ChassisMetrics::Known> seen(keys.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            seen[i].reading.model = keys[i].first;
+            seen[i].reading.serial = keys[i].second;
+        }
+        mib.assignIndexes(seen);
+    }
+
+    void takeHandoff()
+    {
+        std::vector<Key> keys;
+        std::vector<ChassisAlarms::Change> changes;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            keys.swap(toIndex);
+            changes.swap(pending);
+        }
+        indexChassis(keys);
+        for (const ChassisAlarms::Change &change : changes) {
+            if (connected)
+                send(change);
+            else
+                hold(change);
+        }
+    }
+
+    void hold(const ChassisAlarms::Change &change)
+    {
+        held.push_back(change);
+        if (held.size() <= size_t(HeldNotificationsMax))
+            return;
+        held.pop_front();
+        if (overflowSaid)
+            return;
+        // Once until the master is back: a long absence would otherwise say it on every alarm.
+        overflowSaid = true;
+        say(QCoreApplication::translate("SnmpSubagent",
+                                        "SNMP: пока агент (AgentX %1) недоступен, хранятся "
+                                        "только последние %2 уведомлений; более ранние "
+                                        "отброшены")
+                .arg(where())
+                .arg(HeldNotificationsMax));
+    }
+
+    // Whether the MIB may be served: the model is read while the subagent is there.
+    bool refreshMib()
+    {
+        std::vector<Key> keys;
+        std::vector<ChassisMetrics::Known> readings;
+        bool rebuild = false;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (stopping)
+                return false;
+            keys.swap(toIndex);
+            rebuild = dirty.exchange(false);
+            if (rebuild) {
+                readings = metrics.readings();
+                served = active;
+            }
+        }
+        indexChassis(keys);
+        if (rebuild)
+            mib.rebuild(readings, served);
+        return true;
+    }
+
+    // Queued to the monitor's thread, where its events are written.
+    void say(const QString &line)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!owner)
+            return;
+        SnmpSubagent *to = owner;
+        QMetaObject::invokeMethod(
+            to, [to, line] { to->events(line); }, Qt::QueuedConnection);
+    }
+
+    void waitForActivity()
+    {
+        int count = 0;
+        int block = 1;
+        timeval timeout {0, 0};
+        netsnmp_large_fd_set fds;
+        netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
+        snmp_select_info2(&count, &fds, &timeout, &block);
+        if (wake[0] >= 0) {
+            NETSNMP_LARGE_FD_SET(wake[0], &fds);
+            count = std::max(count, wake[0] + 1);
+        } else if (block || timeout.tv_sec * 1000 + timeout.tv_usec / 1000 > UnwokenLookMs) {
+            block = 0;
+            timeout = {0, UnwokenLookMs * 1000};
+        }
+        const int ready = netsnmp_large_fd_set_select(count, &fds, nullptr, nullptr,
+                                                      block ? nullptr : &timeout);
+        if (ready > 0) {
+#ifdef Q_OS_UNIX
+            if (wake[0] >= 0 && NETSNMP_LARGE_FD_ISSET(wake[0], &fds)) {
+                char bytes[64];
+                while (::read(wake[0], bytes, sizeof bytes) > 0) { }
+                NETSNMP_LARGE_FD_CLR(wake[0], &fds);
+            }
+#endif
+            snmp_read2(&fds);
+        } else if (ready == 0) {
+            snmp_timeout();
+        }
+        netsnmp_large_fd_set_cleanup(&fds);
     }
 
     void send(const ChassisAlarms::Change &change)
@@ -147,12 +414,8 @@ struct SnmpSubagent::Library : public QObject
                       netsnmp_agent_request_info *info, netsnmp_request_info *requests)
     {
         Library *self = instance;
-        if (!self)
+        if (!self || !self->refreshMib())
             return SNMP_ERR_GENERR;
-        if (self->dirty) {
-            self->mib.rebuild(self->owner.metrics.readings(), self->alarms.active());
-            self->dirty = false;
-        }
         for (netsnmp_request_info *request = requests; request; request = request->next) {
             if (request->processed)
                 continue;
@@ -191,8 +454,8 @@ struct SnmpSubagent::Library : public QObject
 
     static int onMaster(int, int minorId, void *, void *)
     {
-        if (instance)
-            instance->masterChanged(minorId == SNMPD_CALLBACK_INDEX_START);
+        if (Library *self = instance)
+            self->masterChanged(minorId == SNMPD_CALLBACK_INDEX_START);
         return SNMP_ERR_NOERROR;
     }
 
@@ -209,26 +472,16 @@ struct SnmpSubagent::Library : public QObject
         if (up == connected)
             return;
         connected = up;
-        const QString where = owner.socket.isEmpty()
-            ? QCoreApplication::translate("SnmpSubagent", "по умолчанию")
-            : owner.socket;
         if (up) {
-            owner.events(everConnected
-                             ? QCoreApplication::translate(
-                                   "SnmpSubagent", "SNMP: снова подключено к агенту (AgentX %1)")
-                                   .arg(where)
-                             : QCoreApplication::translate(
-                                   "SnmpSubagent", "SNMP: подключено к агенту (AgentX %1), MIB %2")
-                                   .arg(where, TarselMib::rootText()));
+            say(everConnected ? QCoreApplication::translate(
+                                    "SnmpSubagent", "SNMP: снова подключено к агенту (AgentX %1)")
+                                    .arg(where())
+                              : QCoreApplication::translate(
+                                    "SnmpSubagent", "SNMP: подключено к агенту (AgentX %1), MIB %2")
+                                    .arg(where(), TarselMib::rootText()));
             everConnected = true;
-            // Sent once the library has finished with the session it just opened.
-            QTimer::singleShot(0, this, [this] {
-                while (connected && !held.empty()) {
-                    send(held.front());
-                    held.pop_front();
-                }
-                pump();
-            });
+            flushHeld = true;
+            overflowSaid = false;
         } else {
             sayAway();
         }
@@ -236,74 +489,20 @@ struct SnmpSubagent::Library : public QObject
 
     void sayAway()
     {
-        const QString where = owner.socket.isEmpty()
-            ? QCoreApplication::translate("SnmpSubagent", "по умолчанию")
-            : owner.socket;
-        owner.events(everConnected
-                         ? QCoreApplication::translate("SnmpSubagent",
-                                                       "SNMP: связь с агентом (AgentX %1) "
-                                                       "потеряна; монитор подключится снова, "
-                                                       "когда агент ответит")
-                               .arg(where)
-                         : QCoreApplication::translate("SnmpSubagent",
-                                                       "SNMP: агент (AgentX %1) не отвечает; "
-                                                       "монитор подключится, когда агент "
-                                                       "запустится")
-                               .arg(where));
-    }
-
-    void afterActivity()
-    {
-        run_alarms();
-        netsnmp_check_outstanding_agent_requests();
-        pump();
-    }
-
-    // Follows the descriptors and the next deadline the library wants watched.
-    void pump()
-    {
-        int count = 0;
-        int block = 1;
-        timeval timeout {0, 0};
-        netsnmp_large_fd_set fds;
-        netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
-        snmp_select_info2(&count, &fds, &timeout, &block);
-        for (auto it = notifiers.begin(); it != notifiers.end();) {
-            if (it->first < count && NETSNMP_LARGE_FD_ISSET(it->first, &fds)) {
-                ++it;
-                continue;
-            }
-            // Possibly the notifier being delivered: deleted once its signal has returned.
-            it->second->setEnabled(false);
-            it->second->deleteLater();
-            it = notifiers.erase(it);
-        }
-        for (int fd = 0; fd < count; ++fd) {
-            if (!NETSNMP_LARGE_FD_ISSET(fd, &fds) || notifiers.count(fd) > 0)
-                continue;
-            auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-            connect(notifier, &QSocketNotifier::activated, this, [this, fd] { readable(fd); });
-            notifiers[fd] = notifier;
-        }
-        netsnmp_large_fd_set_cleanup(&fds);
-        if (block)
-            timer.stop();
-        else
-            timer.start(int(timeout.tv_sec * 1000 + (timeout.tv_usec + 999) / 1000));
-    }
-
-    void readable(int fd)
-    {
-        netsnmp_large_fd_set fds;
-        netsnmp_large_fd_set_init(&fds, fd + 1);
-        NETSNMP_LARGE_FD_SET(fd, &fds);
-        snmp_read2(&fds);
-        netsnmp_large_fd_set_cleanup(&fds);
-        afterActivity();
+        say(everConnected ? QCoreApplication::translate("SnmpSubagent",
+                                                        "SNMP: связь с агентом (AgentX %1) "
+                                                        "потеряна; монитор подключится снова, "
+                                                        "когда агент ответит")
+                                .arg(where())
+                          : QCoreApplication::translate("SnmpSubagent",
+                                                        "SNMP: агент (AgentX %1) не отвечает; "
+                                                        "монитор подключится, когда агент "
+                                                        "запустится")
+                                .arg(where()));
     }
 };
 
-SnmpSubagent::Library *SnmpSubagent::Library::instance = nullptr;
+std::atomic<SnmpSubagent::Library *> SnmpSubagent::Library::instance {nullptr};
 
 bool SnmpSubagent::isAvailable()
 {
@@ -312,55 +511,29 @@ bool SnmpSubagent::isAvailable()
 
 bool SnmpSubagent::start()
 {
-    if (Library::instance) {
+    auto started = std::make_shared<Library>(metrics, socket);
+    Library *none = nullptr;
+    if (!Library::instance.compare_exchange_strong(none, started.get())) {
         error = tr("SNMP уже запущен в этом процессе");
         return false;
     }
-    library = std::make_unique<Library>(*this);
-    Library::instance = library.get();
+    library = started;
+    library->owner = this;
     // A master that went away leaves a socket that refuses writes: an error, not a signal.
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // The library's lines go to a logging category, not to the monitor's standard error.
-    snmp_disable_log();
-    netsnmp_register_loghandler(NETSNMP_LOGHANDLER_CALLBACK, LOG_DEBUG);
-    snmp_register_callback(SNMP_CALLBACK_LIBRARY, SNMP_CALLBACK_LOGGING, &Library::onLog, nullptr);
-    netsnmp_ds_set_boolean(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_ROLE, 1);
-    if (!socket.isEmpty())
-        netsnmp_ds_set_string(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_X_SOCKET,
-                              socket.toLocal8Bit().constData());
-    // Deadlines through the event loop's timer, not through SIGALRM.
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_ALARM_DONT_USE_SIG, 1);
-    // Nothing to read or keep: communities and users are the master's business, and the
-    // service's file system is read-only outside its own folders.
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_READ_CONFIGS, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DONT_PERSIST_STATE, 1);
-    netsnmp_ds_set_boolean(NETSNMP_DS_LIBRARY_ID, NETSNMP_DS_LIB_DISABLE_PERSISTENT_LOAD, 1);
-    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_START,
-                           &Library::onMaster, nullptr);
-    snmp_register_callback(SNMP_CALLBACK_APPLICATION, SNMPD_CALLBACK_INDEX_STOP, &Library::onMaster,
-                           nullptr);
     // An agent answers by number: the MIB files a manager's tools read are no use here, and
-    // reading them costs seconds and memory.
+    // reading them costs seconds and memory. Set here: the environment is no thread's to change
+    // once others run.
     qputenv("MIBS", "");
     qputenv("MIBDIRS", "");
-    init_agent(AgentName);
-    // After init_agent, which sets the library's default of 15 s.
-    netsnmp_ds_set_int(NETSNMP_DS_APPLICATION_ID, NETSNMP_DS_AGENT_AGENTX_PING_INTERVAL,
-                       PingIntervalSeconds);
-    const std::vector<oid> root = Library::toOid(TarselMib::root());
-    library->registration = netsnmp_create_handler_registration(
-        "tarselMonitor", &Library::handle, root.data(), root.size(), HANDLER_CAN_RONLY);
-    netsnmp_register_handler(library->registration);
-    init_snmp(AgentName);
     metrics.setChangeListener([this](const QString &model, const QString &serial) {
         library->modelChanged(model, serial);
     });
     library->modelChangedWhole();
-    if (!library->connected)
-        library->sayAway();
-    library->pump();
+    // The thread keeps its own reference: it may outlive this object (see the destructor).
+    library->thread = std::thread([started] { started->run(); });
     return true;
 }
 
@@ -369,9 +542,25 @@ SnmpSubagent::~SnmpSubagent()
     if (!library)
         return;
     metrics.setChangeListener({});
-    // The session's end is no news: nothing is said while the library closes it.
-    Library::instance = nullptr;
-    snmp_shutdown(AgentName);
+    bool finished = false;
+    {
+        std::unique_lock<std::mutex> lock(library->mutex);
+        library->owner = nullptr;
+        library->stopping = true;
+        library->wakeUp();
+        finished = library->finishedCondition.wait_for(
+            lock, std::chrono::milliseconds(ShutdownWaitMs), [this] { return library->finished; });
+    }
+    if (finished) {
+        library->thread.join();
+        return;
+    }
+    // A master that takes the session but does not answer holds the library in its wait for
+    // seconds, again and again: the monitor ends without it, and so within its service's stop
+    // time. The thread no longer reads the model and says nothing more; the process' end ends it.
+    events(tr("SNMP: агент (AgentX %1) не ответил; монитор остановлен, не дождавшись его")
+               .arg(library->where()));
+    library->thread.detach();
 }
 
 #else

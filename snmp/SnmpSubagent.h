@@ -10,11 +10,14 @@ class ChassisMetrics;
 // The monitor as an AgentX subagent of the machine's SNMP agent (net-snmp's agent library, its
 // snmpd the master): serves TARSEL-MONITOR-MIB from the monitor's model and sends
 // tarselAlarmRaised and tarselAlarmCleared through the master's trap sinks on every alarm and
-// its return. The library's select-based calls run from the Qt event loop through socket
-// notifiers and a timer, with no thread of their own. It keeps trying while the master is away
-// (snmpd not started yet, restarted) and says so once each way; notifications of that time are
-// kept and sent once it is back. One per process: the library is one. Without the library at
-// build time, start() refuses with a message.
+// its return. The library's calls wait for the master (an AgentX open or ping waits seconds for
+// an answer that a hung snmpd never gives), and the library is not thread-safe: every call to it
+// is made on one thread of its own, which reads the model through ChassisMetrics' lock and is
+// handed the alarms' changes, worked out on the monitor's thread, under a mutex. Nothing of the
+// monitor's thread waits for the master. It keeps trying while the master is away (snmpd not
+// started yet, restarted) and says so once each way; notifications of that time are kept and sent
+// once it is back. One per process: the library is one. Without the library at build time,
+// start() refuses with a message.
 class SnmpSubagent : public QObject
 {
     Q_OBJECT
@@ -37,12 +40,16 @@ public:
     static constexpr int PingIntervalSeconds = 1;
     // Notifications kept while the master is away; older ones are dropped beyond it.
     static constexpr int HeldNotificationsMax = 1000;
+    // The longest the destructor waits for the library's thread to close the session; a master
+    // that does not answer is then left to the end of the process.
+    static constexpr int ShutdownWaitMs = 1000;
 
 private:
     struct Library;
     ChassisMetrics &metrics;
     const QString socket;
     EventSink events;
-    std::unique_ptr<Library> library;
+    // Shared with the library's thread, which may outlive this object (see ShutdownWaitMs).
+    std::shared_ptr<Library> library;
     QString error;
 };

@@ -314,6 +314,10 @@ Exit codes:
 </translation>
     </message>
     <message>
+        <source>--metrics-allow и --no-metrics-listen исключают друг друга</source>
+        <translation>--metrics-allow and --no-metrics-listen exclude each other</translation>
+    </message>
+    <message>
         <source>Использование: tarselctl [параметры] КОМАНДА [аргументы]
 
 Работа с шасси Tarsel и Tarsel-X из командной строки.
@@ -367,6 +371,10 @@ Exit codes:
   --metrics-listen АДР monitor: /metrics по HTTP на АДР (IPv4-адрес:порт; только
                        порт: 127.0.0.1; по умолчанию 127.0.0.1:9738, только
                        этот компьютер)
+  --metrics-allow СПИСОК
+                       monitor: отвечать на /metrics только этим IPv4-адресам и
+                       сетям через запятую, например 192.0.2.10,10.1.0.0/16;
+                       остальным соединение закрывается без ответа
   --no-metrics-listen  monitor: без HTTP-сервера метрик
   --metrics-textfile Ф monitor: метрики в файл Ф для textfile collector
                        узла node_exporter
@@ -462,6 +470,10 @@ Options:
   --metrics-listen ADR monitor: /metrics over HTTP on ADR (IPv4-address:port;
                        port only: 127.0.0.1; by default 127.0.0.1:9738, this
                        computer only)
+  --metrics-allow LIST
+                       monitor: answer /metrics only to these IPv4 addresses and
+                       networks, separated by commas, e.g. 192.0.2.10,10.1.0.0/16;
+                       the others&apos; connections are closed unanswered
   --no-metrics-listen  monitor: no HTTP server for the metrics
   --metrics-textfile F monitor: the metrics in the file F for node_exporter&apos;s
                        textfile collector
@@ -928,6 +940,10 @@ Store them before the program closes?</translation>
     <message>
         <source>Адрес IPv6 %1 недоступен: HTTP-сервер метрик этой сборки (civetweb) собран без IPv6; укажите адрес IPv4, например 127.0.0.1:9738 или 0.0.0.0:9738</source>
         <translation>The IPv6 address %1 is unavailable: this build&apos;s HTTP server for the metrics (civetweb) was built without IPv6; give an IPv4 address such as 127.0.0.1:9738 or 0.0.0.0:9738</translation>
+    </message>
+    <message>
+        <source>Неверный список адресов для метрик «%1»: нужны IPv4-адреса или сети через запятую, например 192.0.2.10,10.1.0.0/16</source>
+        <translation>Wrong address list for the metrics &quot;%1&quot;: IPv4 addresses or networks separated by commas are needed, for example 192.0.2.10,10.1.0.0/16</translation>
     </message>
 </context>
 <context>
@@ -1635,6 +1651,14 @@ Continue?</translation>
     <message>
         <source>Эта сборка tarselctl не поддерживает SNMP: она собрана без библиотеки net-snmp (libsnmp-dev)</source>
         <translation>This build of tarselctl has no SNMP: it was built without the net-snmp library (libsnmp-dev)</translation>
+    </message>
+    <message>
+        <source>SNMP: пока агент (AgentX %1) недоступен, хранятся только последние %2 уведомлений; более ранние отброшены</source>
+        <translation>SNMP: while the agent (AgentX %1) is unavailable, only the latest %2 notifications are kept; older ones are dropped</translation>
+    </message>
+    <message>
+        <source>SNMP: агент (AgentX %1) не ответил; монитор остановлен, не дождавшись его</source>
+        <translation>SNMP: the agent (AgentX %1) did not answer; the monitor stopped without waiting for it</translation>
     </message>
 </context>
 <context>

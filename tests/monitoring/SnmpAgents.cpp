@@ -9,6 +9,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTextStream>
 #include <QtCore/QThread>
+#include <csignal>
+#include <sys/types.h>
 
 namespace {
 
@@ -45,6 +47,7 @@ SnmpAgents::SnmpAgents()
 
 SnmpAgents::~SnmpAgents()
 {
+    pauseAgent(false);
     stopProcess(agent);
     stopProcess(trapReceiver);
 }
@@ -108,7 +111,14 @@ bool SnmpAgents::startAgent()
 
 void SnmpAgents::stopAgent()
 {
+    pauseAgent(false);
     stopProcess(agent);
+}
+
+void SnmpAgents::pauseAgent(bool paused)
+{
+    if (agent.state() == QProcess::Running)
+        ::kill(pid_t(agent.processId()), paused ? SIGSTOP : SIGCONT);
 }
 
 bool SnmpAgents::startTrapReceiver()

@@ -19,6 +19,9 @@ public:
     // False with errorString() when the daemon did not come up.
     bool startAgent();
     void stopAgent();
+    // SIGSTOP (true) or SIGCONT (false) to snmpd: a master that keeps its sessions and answers
+    // nothing. The destructor continues it before stopping it.
+    void pauseAgent(bool paused);
     bool startTrapReceiver();
     QString errorString() const { return error; }
 

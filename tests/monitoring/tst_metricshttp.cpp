@@ -40,6 +40,8 @@ private Q_SLOTS:
     void listenAddress();
     void idleClientsLeaveScrapes_data();
     void idleClientsLeaveScrapes();
+    void accessList_data();
+    void accessList();
 };
 
 void TestMetricsHttp::listenAddress_data()
@@ -119,16 +121,26 @@ void TestMetricsHttp::listenAddress()
 void TestMetricsHttp::idleClientsLeaveScrapes_data()
 {
     QTest::addColumn<int>("idleClients");
+    QTest::addColumn<QByteArray>("sent"); // what each idle client sends before it falls silent
+    QTest::addColumn<int>("requestTimeoutMs");
     QTest::addColumn<bool>("idleStillHeld");
-    // Fewer idle clients than workers: the scrape is answered while they are all still held.
-    QTest::newRow("idle clients, one worker left") << MetricsHttpServer::WorkerCount - 1 << true;
+    // Idle clients within the workers: the scrape is answered while they are all still held,
+    // however long the server would give them.
+    QTest::newRow("idle clients, one worker left")
+        << MetricsHttpServer::WorkerCount - 1 << QByteArray() << 60000 << true;
+    QTest::newRow("40 half-sent requests")
+        << 40 << QByteArray("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nAcc") << 60000 << true;
     // More than workers: the request timeout drops idle clients, and the scrape is answered.
-    QTest::newRow("more idle clients than workers") << MetricsHttpServer::WorkerCount + 2 << false;
+    QTest::newRow("more idle clients than workers")
+        << MetricsHttpServer::WorkerCount + 2 << QByteArray("GET /met")
+        << MetricsHttpServer::RequestTimeoutMs << false;
 }
 
 void TestMetricsHttp::idleClientsLeaveScrapes()
 {
     QFETCH(int, idleClients);
+    QFETCH(QByteArray, sent);
+    QFETCH(int, requestTimeoutMs);
     QFETCH(bool, idleStillHeld);
     ChassisMetrics metrics;
     ChassisReading reading;
@@ -137,6 +149,7 @@ void TestMetricsHttp::idleClientsLeaveScrapes()
     reading.port = QStringLiteral("/dev/ttyUSB0");
     metrics.recordGoodPoll(reading);
     MetricsHttpServer server(metrics);
+    server.setRequestTimeoutMs(requestTimeoutMs);
     const quint16 port = freeLoopbackPort();
     QVERIFY2(server.start(QStringLiteral("127.0.0.1:%1").arg(port)),
              qPrintable(server.errorString()));
@@ -146,10 +159,14 @@ void TestMetricsHttp::idleClientsLeaveScrapes()
         idle.push_back(std::make_unique<QTcpSocket>());
         idle.back()->connectToHost(QHostAddress::LocalHost, port);
         QVERIFY(idle.back()->waitForConnected(5000));
+        if (!sent.isEmpty()) {
+            idle.back()->write(sent);
+            QVERIFY(idle.back()->waitForBytesWritten(5000));
+        }
     }
     // The longest an idle client can hold a worker is one request timeout; a scrape waits at most
     // for that once its own worker is free.
-    const QDeadlineTimer deadline(2 * MetricsHttpServer::RequestTimeoutMs);
+    const QDeadlineTimer deadline(idleStillHeld ? 30000 : 2 * requestTimeoutMs + 5000);
     const QByteArray reply = scrape(port, deadline);
     QVERIFY2(reply.startsWith("HTTP/1.1 200") || reply.startsWith("HTTP/1.0 200"),
              reply.constData());
@@ -158,8 +175,65 @@ void TestMetricsHttp::idleClientsLeaveScrapes()
         for (const auto &socket : idle) {
             socket->waitForReadyRead(0);
             QCOMPARE(socket->state(), QAbstractSocket::ConnectedState);
+            QCOMPARE(socket->bytesAvailable(), 0);
         }
     }
+}
+
+void TestMetricsHttp::accessList_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("list"); // empty: refused
+    QTest::addColumn<bool>("loopbackServed");
+    QTest::newRow("one address") << "127.0.0.1"
+                                 << "+127.0.0.1" << true;
+    QTest::newRow("a network and an address") << "10.1.0.0/16,127.0.0.0/8"
+                                              << "+10.1.0.0/16,+127.0.0.0/8" << true;
+    QTest::newRow("others only") << "192.0.2.10,10.0.0.0/8"
+                                 << "+192.0.2.10,+10.0.0.0/8" << false;
+    QTest::newRow("a host name") << "localhost"
+                                 << "" << false;
+    QTest::newRow("an octet beyond 255") << "10.0.0.256"
+                                         << "" << false;
+    QTest::newRow("a prefix beyond 32") << "10.0.0.0/33"
+                                        << "" << false;
+    QTest::newRow("the library's own sign") << "-10.0.0.0/8"
+                                            << "" << false;
+    QTest::newRow("an empty entry") << "127.0.0.1,"
+                                    << "" << false;
+    QTest::newRow("nothing") << ""
+                             << "" << false;
+}
+
+void TestMetricsHttp::accessList()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, list);
+    QFETCH(bool, loopbackServed);
+    QString error;
+    QCOMPARE(MetricsHttpServer::accessList(text, &error), list);
+    if (list.isEmpty()) {
+        QVERIFY2(error.contains(QStringLiteral("«%1»").arg(text)), qPrintable(error));
+        // tarselctl refuses it at once, as a bad command line.
+        QTemporaryDir work;
+        MonitorProcess monitor(work.path());
+        monitor.start({QStringLiteral("--metrics-listen"), QString::number(freeLoopbackPort()),
+                       QStringLiteral("--metrics-allow"), text});
+        QCOMPARE(monitor.waitForExit(), 2);
+        QCOMPARE(monitor.countEvents(error), 1);
+        return;
+    }
+
+    ChassisMetrics metrics;
+    MetricsHttpServer server(metrics);
+    const quint16 port = freeLoopbackPort();
+    QVERIFY2(server.start(QStringLiteral("127.0.0.1:%1").arg(port), list),
+             qPrintable(server.errorString()));
+    const QByteArray reply = scrape(port, QDeadlineTimer(10000));
+    // A client outside the list is closed without a byte.
+    QCOMPARE(reply.startsWith("HTTP/1.1 200") || reply.startsWith("HTTP/1.0 200"), loopbackServed);
+    if (!loopbackServed)
+        QCOMPARE(reply, QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestMetricsHttp)

@@ -11,8 +11,13 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtNetwork/QLocalServer>
+#include <QtNetwork/QLocalSocket>
 #include <QtTest/QtTest>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 using Sim::SimulatedChassis;
 
@@ -24,14 +29,18 @@ constexpr int WaitMs = 30000;
 class Fixture
 {
 public:
-    explicit Fixture(bool agentFirst = true)
+    // `agentFirst`: snmpd is started before the monitor; `before`, when given, runs instead with
+    // the AgentX socket's path (a fake master there).
+    explicit Fixture(bool agentFirst = true,
+                     const std::function<bool(const QString &socket)> &before = {})
         : chassis(std::make_unique<SimulatedChassis>(rack()))
         , link(work.filePath(QStringLiteral("rack1")))
         , textfile(work.filePath(QStringLiteral("tarsel.prom")))
         , monitor(work.path())
     {
         pointLink(link, chassis->slavePath());
-        started = snmp.startTrapReceiver() && (!agentFirst || snmp.startAgent());
+        started = snmp.startTrapReceiver()
+            && (before ? before(snmp.agentxSocket()) : (!agentFirst || snmp.startAgent()));
         monitor.start({QStringLiteral("--port"), link, QStringLiteral("--no-metrics-listen"),
                        QStringLiteral("--metrics-textfile"), textfile,
                        QStringLiteral("--snmp-agentx"), snmp.agentxSocket()});
@@ -93,6 +102,8 @@ private Q_SLOTS:
     void chassisLostAndFound();
     void agentStartsLateAndRestarts();
     void everyObjectServed();
+    void hungMasterLeavesMonitoring_data();
+    void hungMasterLeavesMonitoring();
     void optionsOnlyForMonitor_data();
     void optionsOnlyForMonitor();
 };
@@ -269,6 +280,57 @@ void TestMonitorSnmp::everyObjectServed()
     for (const QString &line : served)
         QVERIFY2(line.startsWith(QStringLiteral("tarsel")), qPrintable(line));
     QCOMPARE(f.monitor.terminate(), 0);
+}
+
+void TestMonitorSnmp::hungMasterLeavesMonitoring_data()
+{
+    QTest::addColumn<bool>("fake");
+    // A master that takes the connection and never answers: the AgentX open waits in vain.
+    QTest::newRow("master that never answers") << true;
+    // snmpd stopped with SIGSTOP once the session is open: the pings wait in vain.
+    QTest::newRow("master stopped mid-session") << false;
+}
+
+// Whatever the master does, the monitor polls at its own pace, sees a chassis fall silent (its
+// line and its metric) and ends on SIGTERM.
+void TestMonitorSnmp::hungMasterLeavesMonitoring()
+{
+    QFETCH(bool, fake);
+    QLocalServer master;
+    std::vector<std::unique_ptr<QLocalSocket>> held;
+    QObject::connect(&master, &QLocalServer::newConnection, [&] {
+        while (QLocalSocket *socket = master.nextPendingConnection())
+            held.emplace_back(socket);
+    });
+    const auto listen = [&](const QString &socket) { return master.listen(socket); };
+    Fixture f(true,
+              fake ? std::function<bool(const QString &)>(listen)
+                   : std::function<bool(const QString &)>());
+    QVERIFY2(f.started, qPrintable(f.snmp.errorString() + master.errorString()));
+    const QMap<QString, QString> chassis {{QStringLiteral("serial"), Serial}};
+    const QString up = QStringLiteral("tarsel_chassis_up");
+    QTRY_COMPARE_WITH_TIMEOUT(f.metric(up, chassis), 1.0, WaitMs);
+    if (fake) {
+        QTRY_VERIFY_WITH_TIMEOUT(!held.empty(), WaitMs);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.monitor.countEvents(QStringLiteral("SNMP: подключено к агенту")), 1, WaitMs);
+        f.snmp.pauseAgent(true);
+    }
+
+    // A poll every second or so: a monitor that waits on the master makes one in six seconds.
+    const QString exchanges = QStringLiteral("tarsel_chassis_exchanges_total");
+    const double before = f.metric(exchanges, chassis);
+    QTest::qWait(6000);
+    const double polled = f.metric(exchanges, chassis) - before;
+    QVERIFY2(polled >= 4, qPrintable(QString::number(polled)));
+
+    f.chassis->setSilent(true);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.monitor.countEvents(QStringLiteral("Связь с устройством %1").arg(Serial)), 1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.metric(up, chassis), 0.0, WaitMs);
+    // Within the service's stop time (TimeoutStopSec), with the master still silent.
+    QCOMPARE(f.monitor.terminate(20000), 0);
 }
 
 void TestMonitorSnmp::optionsOnlyForMonitor_data()

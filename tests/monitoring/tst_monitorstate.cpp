@@ -14,7 +14,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <cmath>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 using Sim::SimulatedChassis;
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void downChassisSurvivesRestart();
     void operatorForgets_data();
     void operatorForgets();
+    void lastAnswerSurvivesCrash();
     void oneMonitorPerState_data();
     void oneMonitorPerState();
 };
@@ -234,6 +237,42 @@ void TestMonitorState::operatorForgets()
     const QByteArray list = readFile(knownFile);
     QVERIFY(!list.contains("PSN000099999"));
     QVERIFY(list.contains("02107"));
+}
+
+// A monitor killed without a chance to write its list (kill -9, a power cut) leaves the time of
+// each chassis' last answer at most about a minute old, not the time it was found.
+void TestMonitorState::lastAnswerSurvivesCrash()
+{
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString knownFile = work.filePath(QStringLiteral("known-chassis.txt"));
+    const QString link = work.filePath(QStringLiteral("rack1"));
+    SimulatedChassis chassis(rack());
+    QVERIFY(pointLink(link, chassis.slavePath()));
+    // The time of the last answer on the chassis' line; invalid when there is none.
+    const auto lastAnswer = [&] {
+        for (const QByteArray &line : readFile(knownFile).split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() >= 4 && fields.at(1) == Serial.toUtf8())
+                return QDateTime::fromString(QString::fromUtf8(fields.at(3)), Qt::ISODate);
+        }
+        return QDateTime();
+    };
+    MonitorProcess monitor(work.path());
+    monitor.start({QStringLiteral("--port"), link, QStringLiteral("--no-metrics-listen")});
+    QTRY_VERIFY_WITH_TIMEOUT(lastAnswer().isValid(), WaitMs);
+    const QDateTime found = lastAnswer();
+    // Written again while it runs: the refresh comes about a minute after the find.
+    QTRY_VERIFY_WITH_TIMEOUT(lastAnswer() > found, 3 * WaitMs);
+    QVERIFY(::kill(pid_t(monitor.processId()), SIGKILL) == 0);
+    const QDateTime killed = QDateTime::currentDateTimeUtc();
+    monitor.waitForExit();
+    QVERIFY(!monitor.isRunning());
+    const QDateTime left = lastAnswer();
+    QVERIFY2(left > found, qPrintable(left.toString(Qt::ISODate)));
+    QVERIFY2(left.secsTo(killed) <= 2 * 60, qPrintable(left.toString(Qt::ISODate)));
+    // Whole, as every write leaves it: the chassis' port is still on its line.
+    QVERIFY(readFile(knownFile).contains(link.toUtf8()));
 }
 
 void TestMonitorState::oneMonitorPerState_data()
