@@ -44,6 +44,16 @@ struct SnmpSubagent::Library : public QObject
             snmp_timeout();
             afterActivity();
         });
+        // A fault's hold passes without a poll to tell (a chassis that went silent).
+        holdTimer.setInterval(1000);
+        connect(&holdTimer, &QTimer::timeout, this, [this] {
+            report(alarms.update(this->owner.metrics.readings(), QDateTime::currentDateTimeUtc()));
+        });
+        // The tests' shorter holds.
+        bool holdSet = false;
+        const qint64 hold = qEnvironmentVariable("TARSEL_ALARM_HOLD_MS").toLongLong(&holdSet);
+        if (holdSet && hold >= 0)
+            alarms.setHolds(hold);
     }
 
     SnmpSubagent &owner;
@@ -55,6 +65,8 @@ struct SnmpSubagent::Library : public QObject
     std::deque<ChassisAlarms::Change> held;
     std::map<int, QSocketNotifier *> notifiers;
     QTimer timer;
+    QTimer holdTimer;
+    QString alarmFileError;
     netsnmp_handler_registration *registration = nullptr;
 
     static Library *instance;
@@ -85,6 +97,19 @@ struct SnmpSubagent::Library : public QObject
     {
         if (changes.empty())
             return;
+        dirty = true;
+        if (alarms.fileError() != alarmFileError) {
+            alarmFileError = alarms.fileError();
+            owner.events(alarmFileError.isEmpty()
+                             ? QCoreApplication::translate("SnmpSubagent",
+                                                           "SNMP: файл активных аварий %1 снова "
+                                                           "записывается")
+                                   .arg(owner.alarmFile)
+                             : QCoreApplication::translate("SnmpSubagent",
+                                                           "SNMP: не удалось записать файл "
+                                                           "активных аварий %1: %2")
+                                   .arg(owner.alarmFile, alarmFileError));
+        }
         for (const ChassisAlarms::Change &change : changes) {
             if (connected) {
                 send(change);
@@ -318,6 +343,10 @@ bool SnmpSubagent::start()
     }
     library = std::make_unique<Library>(*this);
     Library::instance = library.get();
+    QString fileError;
+    if (!alarmFile.isEmpty() && !library->alarms.setFile(alarmFile, &fileError))
+        events(tr("SNMP: не удалось прочитать файл активных аварий %1: %2")
+                   .arg(alarmFile, fileError));
     // A master that went away leaves a socket that refuses writes: an error, not a signal.
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
@@ -358,6 +387,7 @@ bool SnmpSubagent::start()
         library->modelChanged(model, serial);
     });
     library->modelChangedWhole();
+    library->holdTimer.start();
     if (!library->connected)
         library->sayAway();
     library->pump();

@@ -27,6 +27,9 @@ public:
                  QObject *parent = nullptr);
     ~SnmpSubagent() override;
 
+    // The file that keeps the active alarms across restarts (ChassisAlarms::setFile()); before
+    // start().
+    void setAlarmFile(const QString &path) { alarmFile = path; }
     // False with errorString() when this build has no SNMP.
     bool start();
     QString errorString() const { return error; }
@@ -42,6 +45,7 @@ private:
     struct Library;
     ChassisMetrics &metrics;
     const QString socket;
+    QString alarmFile;
     EventSink events;
     std::unique_ptr<Library> library;
     QString error;
