@@ -8,7 +8,9 @@
 
 FileOwner::Owner FileOwner::of(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return {};
     return {true, uint(info.st_uid), uint(info.st_gid)};

@@ -205,8 +205,8 @@ bool ChassisAlarms::setFile(const QString &filePath, QString *error)
         alarm.slot = fields.at(3).toInt(&slotRead);
         const int kind = fields.at(4).toInt(&kindRead);
         alarm.since = QDateTime::fromString(fields.at(5), Qt::ISODateWithMs).toUTC();
-        if (!idRead || alarm.id == 0 || !slotRead || alarm.slot < -1 || alarm.slot > 15
-            || !kindRead || kind < int(Kind::ChassisNotAnswering) || kind > int(Kind::SlotFailure)
+        if (!idRead || alarm.id == 0 || !slotRead || alarm.slot < -1 || alarm.slot > 15 || !kindRead
+            || kind < int(Kind::ChassisNotAnswering) || kind > int(Kind::SlotFailure)
             || !alarm.since.isValid() || alarm.model.isEmpty() || alarm.serial.isEmpty())
             continue;
         alarm.kind = Kind(kind);
@@ -226,8 +226,11 @@ void ChassisAlarms::save()
                     "вид, начало (UTC).\n");
     text += "last\t" + QByteArray::number(lastId) + '\n';
     for (const Alarm &alarm : alarms)
-        text += QStringList {QString::number(alarm.id), alarm.model, alarm.serial,
-                             QString::number(alarm.slot), QString::number(int(alarm.kind)),
+        text += QStringList {QString::number(alarm.id),
+                             alarm.model,
+                             alarm.serial,
+                             QString::number(alarm.slot),
+                             QString::number(int(alarm.kind)),
                              alarm.since.toUTC().toString(Qt::ISODateWithMs)}
                     .join(Separator)
                     .toUtf8()

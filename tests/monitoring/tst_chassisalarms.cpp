@@ -258,7 +258,8 @@ void TestChassisAlarms::holdsMatchAlertRules_data()
 {
     QTest::addColumn<QString>("alert");
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("chassis down") << QStringLiteral("TarselChassisDown") << Kind::ChassisNotAnswering;
+    QTest::newRow("chassis down") << QStringLiteral("TarselChassisDown")
+                                  << Kind::ChassisNotAnswering;
     QTest::newRow("not responding")
         << QStringLiteral("TarselSlotNotResponding") << Kind::NotResponding;
     QTest::newRow("PLL") << QStringLiteral("TarselSlotPllFailure") << Kind::PllFailure;
@@ -282,8 +283,8 @@ void TestChassisAlarms::holdsMatchAlertRules()
     qint64 ms = 0;
     if (hold.hasMatch()) {
         const qint64 unit = hold.captured(2) == QLatin1String("s") ? 1000
-            : hold.captured(2) == QLatin1String("m")                ? 60000
-                                                                    : 3600000;
+            : hold.captured(2) == QLatin1String("m")               ? 60000
+                                                                   : 3600000;
         ms = hold.captured(1).toLongLong() * unit;
     }
     QCOMPARE(ChassisAlarms::defaultHoldMs(kind), ms);

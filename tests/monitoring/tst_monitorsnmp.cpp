@@ -269,8 +269,8 @@ void TestMonitorSnmp::healthyChassisAfterRestart()
     QCOMPARE(f.monitor.terminate(), 0);
     QVERIFY(QFile::exists(f.work.filePath(QStringLiteral("known-chassis.txt"))));
     f.startMonitor();
-    QTRY_COMPARE_WITH_TIMEOUT(
-        f.monitor.countEvents(QStringLiteral("известно по прошлой работе")), 1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.monitor.countEvents(QStringLiteral("известно по прошлой работе")),
+                              1, WaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")),
                               QStringLiteral("true"), WaitMs);
     // Past the hold from the start: what would have been raised by now has been.

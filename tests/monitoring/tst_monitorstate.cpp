@@ -13,10 +13,9 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cmath>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using Sim::SimulatedChassis;
 
@@ -239,8 +238,8 @@ void TestMonitorState::operatorForgets()
     QVERIFY(list.contains("02107"));
 }
 
-// --forget run as root, as an operator runs it beside the unit: the file stays the monitor's user's,
-// who must write it again.
+// --forget run as root, as an operator runs it beside the unit: the file stays the monitor's
+// user's, who must write it again.
 void TestMonitorState::forgetKeepsOwner()
 {
     if (::geteuid() != 0)
@@ -263,7 +262,9 @@ void TestMonitorState::forgetKeepsOwner()
     const QByteArray list = readFile(knownFile);
     QVERIFY(!list.contains("PSN000099999"));
     QVERIFY(list.contains("02107"));
-    struct stat info {};
+    struct stat info
+    {
+    };
     QCOMPARE(::stat(QFile::encodeName(knownFile).constData(), &info), 0);
     QCOMPARE(info.st_uid, User);
     QCOMPARE(info.st_gid, Group);
