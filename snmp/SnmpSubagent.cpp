@@ -344,10 +344,11 @@ bool SnmpSubagent::start()
     library = std::make_unique<Library>(*this);
     Library::instance = library.get();
     QString fileError;
-    if (!alarmFile.isEmpty() && !library->alarms.setFile(alarmFile, &fileError))
+    if (!alarmFile.isEmpty() && !library->alarms.setFile(alarmFile, &fileError)) {
         events(
             tr("SNMP: не удалось прочитать файл активных аварий %1: %2").arg(alarmFile, fileError));
-        // A master that went away leaves a socket that refuses writes: an error, not a signal.
+    }
+    // A master that went away leaves a socket that refuses writes: an error, not a signal.
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif

@@ -10,7 +10,7 @@ class ChassisMetrics;
 // The monitor as an AgentX subagent of the machine's SNMP agent (net-snmp's agent library, its
 // snmpd the master): serves TARSEL-MONITOR-MIB from the monitor's model and sends
 // tarselAlarmRaised and tarselAlarmCleared through the master's trap sinks on every alarm and
-// its return. The library's select-based calls run from the Qt event loop through socket
+// its return (ChassisAlarms: a fault once held as long as the alert rules hold it). The library's select-based calls run from the Qt event loop through socket
 // notifiers and a timer, with no thread of their own. It keeps trying while the master is away
 // (snmpd not started yet, restarted) and says so once each way; notifications of that time are
 // kept and sent once it is back. One per process: the library is one. Without the library at
