@@ -116,6 +116,10 @@ until_true 120 inside systemctl is-system-running --wait \
     || [ "$(inside systemctl is-system-running || true)" = degraded ] \
     || fail "systemd did not finish booting"
 
+# A root made by mmdebstrap has no /etc/hosts; an installed Debian names localhost there (Debian's
+# stock Prometheus job "node" scrapes localhost:9100).
+inside sh -c "[ -e /etc/hosts ] || printf '127.0.0.1 localhost\n::1 localhost ip6-localhost\n' > /etc/hosts"
+
 step "install the package (site guide: Setting up a site, 1)"
 guide "apt-get install -y ./$package" > "$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "the package did not install"; }
@@ -213,7 +217,7 @@ traps() {
 # The index of the active chassisNotAnswering alarm (kind 1 in the alarm table's column 4).
 alarm_index() {
     local text
-    text=$(inside snmpwalk -v2c -c tarsel-noc -On localhost 1.3.6.1.4.1.32473.1.3.1.4 2> /dev/null || true)
+    text=$(inside snmpwalk -v2c -c tarsel-noc -On 127.0.0.1 1.3.6.1.4.1.32473.1.3.1.4 2> /dev/null || true)
     sed -n 's/^\.1\.3\.6\.1\.4\.1\.32473\.1\.3\.1\.4\.\([0-9]*\) = INTEGER: 1$/\1/p' <<< "$text"
 }
 # How many TarselChassisDown alerts fire, as Prometheus' API counts them.
@@ -231,12 +235,13 @@ inside sh -c "printf 'disableAuthorization yes\n' > /run/trapd/snmptrapd.conf"
 inside sh -c "setsid /usr/sbin/snmptrapd -f -C -c /run/trapd/snmptrapd.conf -Lf /run/trapd/traps.log -On -F 'TRAP %v\n' udp:127.0.0.1:1162 < /dev/null > /dev/null 2>&1 &"
 
 step "docs/snmp.md 1: the monitor's lines for snmpd, its AgentX folder"
-# As written, the notifications to this container's snmptrapd and the community for its loopback.
+# As written, the notifications to this container's snmptrapd and the community for its loopback
+# (by address).
 inside sh -c "cat > /etc/snmp/snmpd.conf.d/tarsel-monitor.conf" << 'EOF_SNMPD'
 # The socket for subagents, readable and writable by the monitor's group.
 agentXSocket /var/agentx/master
 agentXPerms 0660 0750 Debian-snmp tarsel-monitor
-trap2sink localhost:1162 public
+trap2sink 127.0.0.1:1162 public
 # A community of its own for the manager's hosts, reading the monitor's subtree only.
 view tarselonly included .1.3.6.1.4.1.32473
 rocommunity tarsel-noc 127.0.0.1 -V tarselonly
@@ -259,10 +264,11 @@ until_true 60 serves 9738 "$up 1" || fail "the chassis is not up after the resta
 step "docs/snmp.md: the walk by number"
 walked() {
     local text
-    text=$(guide "snmpwalk -v2c -c tarsel-noc localhost 1.3.6.1.4.1.32473" 2>&1 || true)
+    text=$(guide "snmpwalk -v2c -c tarsel-noc 127.0.0.1 1.3.6.1.4.1.32473" 2>&1 || true)
     grep -qF "\"$serial\"" <<< "$text"
 }
-until_true 30 walked || fail "the walk does not show the chassis"
+until_true 30 walked \
+    || fail "the walk does not show the chassis: $(guide "snmpwalk -v2c -c tarsel-noc 127.0.0.1 1.3.6.1.4.1.32473" 2>&1 | head -5)"
 
 step "site guide 5: Prometheus with Debian's stock jobs, the rules and the job \"tarsel\""
 inside sed -i 's|^rule_files:|rule_files:\n  - /usr/share/tarsel-control/prometheus/tarsel-alerts.yml|' /etc/prometheus/prometheus.yml
@@ -270,10 +276,13 @@ inside sh -c "cat >> /etc/prometheus/prometheus.yml" << 'EOF_PROMETHEUS'
   - job_name: tarsel
     scrape_interval: 15s
     static_configs:
-      - targets: ['localhost:9738']
+      - targets: ['127.0.0.1:9738']
 EOF_PROMETHEUS
+# The server as it runs after its installation: the guide reloads it.
+inside systemctl start prometheus \
+    || fail "Prometheus does not start: $(journal prometheus | tail -20)"
 guide "promtool check config /etc/prometheus/prometheus.yml && systemctl reload prometheus" > /dev/null \
-    || fail "Prometheus' configuration as the guide makes it does not pass"
+    || fail "Prometheus' configuration as the guide makes it does not pass: $(journal prometheus | tail -20)"
 scraped() {
     local text
     text=$(inside curl -s --max-time 5 'http://127.0.0.1:9090/api/v1/query?query=count(tarsel_chassis_up)' || true)
