@@ -1636,6 +1636,18 @@ Continue?</translation>
         <source>Эта сборка tarselctl не поддерживает SNMP: она собрана без библиотеки net-snmp (libsnmp-dev)</source>
         <translation>This build of tarselctl has no SNMP: it was built without the net-snmp library (libsnmp-dev)</translation>
     </message>
+    <message>
+        <source>SNMP: файл активных аварий %1 снова записывается</source>
+        <translation>SNMP: the file of active alarms %1 is written again</translation>
+    </message>
+    <message>
+        <source>SNMP: не удалось записать файл активных аварий %1: %2</source>
+        <translation>SNMP: could not write the file of active alarms %1: %2</translation>
+    </message>
+    <message>
+        <source>SNMP: не удалось прочитать файл активных аварий %1: %2</source>
+        <translation>SNMP: could not read the file of active alarms %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TarselCtl</name>
