@@ -1,5 +1,7 @@
 #include "KnownChassis.h"
 
+#include "FileOwner.h"
+
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -82,13 +84,14 @@ bool KnownChassis::load(const QString &path, List &list, QString *error)
 
 bool KnownChassis::save(const QString &path, const List &list, QString *error)
 {
+    // Written anew by root (an operator's --forget), the file stays the monitor's own.
+    const FileOwner::Owner owner = FileOwner::of(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
         *error = file.errorString();
         return false;
     }
-    // Readable by every user: whoever writes it (an operator's --forget as root), the monitor's
-    // own user must read it again.
+    // Readable by every user, whoever writes it.
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                         | QFileDevice::ReadOther);
     // A file the monitor reads back: the same in every language of the program.
@@ -113,7 +116,7 @@ bool KnownChassis::save(const QString &path, const List &list, QString *error)
         *error = file.errorString();
         return false;
     }
-    return true;
+    return FileOwner::restore(path, owner, error);
 }
 
 bool KnownChassis::matches(const ChassisReading &chassis, const QString &serial)

@@ -13,7 +13,7 @@
 // chassis' series carry, so they keep their labels and values across a restart. Lines starting with
 // "#" are comments. An operator forgets a chassis with `tarselctl monitor --forget SERIAL` or by
 // deleting its line; a running monitor notices the deletion within seconds. The file is replaced
-// whole on every write, never left half-written.
+// whole on every write, never left half-written, and keeps its owner.
 class KnownChassis
 {
     Q_DECLARE_TR_FUNCTIONS(KnownChassis)

@@ -138,6 +138,8 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
     if (invocation.snmp) {
         snmp = std::make_unique<SnmpSubagent>(*metrics, invocation.snmpAgentx,
                                               [this](const QString &line) { event(line); });
+        // Beside the known chassis: an alarm that outlives a restart keeps its index and time.
+        snmp->setAlarmFile(QDir(stateDirectory).filePath(QStringLiteral("snmp-alarms.txt")));
         if (!snmp->start()) {
             console.error(snmp->errorString());
             return ExitCode::Failure;

@@ -8,6 +8,7 @@
 #include <QtCore/QDateTime>
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMetaObject>
+#include <QtCore/QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -83,11 +84,13 @@ struct SnmpSubagent::Library
     // may be gone once the subagent is.
     ChassisMetrics &metrics;
     const QString socket;
+    QString alarmFile;
     std::thread thread;
 
     // The monitor's thread.
     ChassisAlarms alarms;
     std::set<Key> announced;
+    QString alarmFileError;
 
     // The hand-off.
     std::mutex mutex;
@@ -148,6 +151,18 @@ struct SnmpSubagent::Library
 
     void publish(const std::vector<Key> &seen, const std::vector<ChassisAlarms::Change> &changes)
     {
+        if (!changes.empty() && alarms.fileError() != alarmFileError) {
+            alarmFileError = alarms.fileError();
+            say(alarmFileError.isEmpty()
+                    ? QCoreApplication::translate("SnmpSubagent",
+                                                  "SNMP: файл активных аварий %1 снова "
+                                                  "записывается")
+                          .arg(alarmFile)
+                    : QCoreApplication::translate("SnmpSubagent",
+                                                  "SNMP: не удалось записать файл "
+                                                  "активных аварий %1: %2")
+                          .arg(alarmFile, alarmFileError));
+        }
         bool news = !changes.empty();
         {
             const std::lock_guard<std::mutex> lock(mutex);
@@ -519,6 +534,19 @@ bool SnmpSubagent::start()
     }
     library = started;
     library->owner = this;
+    library->alarmFile = alarmFile;
+    // The tests' shorter holds.
+    bool holdSet = false;
+    const qint64 hold = qEnvironmentVariable("TARSEL_ALARM_HOLD_MS").toLongLong(&holdSet);
+    if (holdSet && hold >= 0)
+        library->alarms.setHolds(hold);
+    QString fileError;
+    if (!alarmFile.isEmpty() && !library->alarms.setFile(alarmFile, &fileError)) {
+        events(
+            tr("SNMP: не удалось прочитать файл активных аварий %1: %2").arg(alarmFile, fileError));
+    }
+    // The alarms kept from the last run are served from the start, before any change.
+    library->active = library->alarms.active();
     // A master that went away leaves a socket that refuses writes: an error, not a signal.
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
@@ -532,6 +560,11 @@ bool SnmpSubagent::start()
         library->modelChanged(model, serial);
     });
     library->modelChangedWhole();
+    // A fault's hold passes without a poll to tell (a chassis that went silent).
+    auto *holdTimer = new QTimer(this);
+    holdTimer->setInterval(1000);
+    connect(holdTimer, &QTimer::timeout, this, [this] { library->modelChangedWhole(); });
+    holdTimer->start();
     // The thread keeps its own reference: it may outlive this object (see the destructor).
     library->thread = std::thread([started] { started->run(); });
     return true;

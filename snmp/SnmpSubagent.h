@@ -10,14 +10,14 @@ class ChassisMetrics;
 // The monitor as an AgentX subagent of the machine's SNMP agent (net-snmp's agent library, its
 // snmpd the master): serves TARSEL-MONITOR-MIB from the monitor's model and sends
 // tarselAlarmRaised and tarselAlarmCleared through the master's trap sinks on every alarm and
-// its return. The library's calls wait for the master (an AgentX open or ping waits seconds for
-// an answer that a hung snmpd never gives), and the library is not thread-safe: every call to it
-// is made on one thread of its own, which reads the model through ChassisMetrics' lock and is
-// handed the alarms' changes, worked out on the monitor's thread, under a mutex. Nothing of the
-// monitor's thread waits for the master. It keeps trying while the master is away (snmpd not
-// started yet, restarted) and says so once each way; notifications of that time are kept and sent
-// once it is back. One per process: the library is one. Without the library at build time,
-// start() refuses with a message.
+// its return (ChassisAlarms: a fault once held as long as the alert rules hold it). The library's
+// calls wait for the master (an AgentX open or ping waits seconds for an answer that a hung snmpd
+// never gives), and the library is not thread-safe: every call to it is made on one thread of its
+// own, which reads the model through ChassisMetrics' lock and is handed the alarms' changes, worked
+// out on the monitor's thread, under a mutex. Nothing of the monitor's thread waits for the master.
+// It keeps trying while the master is away (snmpd not started yet, restarted) and says so once each
+// way; notifications of that time are kept and sent once it is back. One per process: the library
+// is one. Without the library at build time, start() refuses with a message.
 class SnmpSubagent : public QObject
 {
     Q_OBJECT
@@ -30,6 +30,9 @@ public:
                  QObject *parent = nullptr);
     ~SnmpSubagent() override;
 
+    // The file that keeps the active alarms across restarts (ChassisAlarms::setFile()); before
+    // start().
+    void setAlarmFile(const QString &path) { alarmFile = path; }
     // False with errorString() when this build has no SNMP.
     bool start();
     QString errorString() const { return error; }
@@ -48,6 +51,7 @@ private:
     struct Library;
     ChassisMetrics &metrics;
     const QString socket;
+    QString alarmFile;
     EventSink events;
     // Shared with the library's thread, which may outlive this object (see ShutdownWaitMs).
     std::shared_ptr<Library> library;

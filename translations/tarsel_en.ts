@@ -1660,6 +1660,18 @@ Continue?</translation>
         <source>SNMP: агент (AgentX %1) не ответил; монитор остановлен, не дождавшись его</source>
         <translation>SNMP: the agent (AgentX %1) did not answer; the monitor stopped without waiting for it</translation>
     </message>
+    <message>
+        <source>SNMP: файл активных аварий %1 снова записывается</source>
+        <translation>SNMP: the file of active alarms %1 is written again</translation>
+    </message>
+    <message>
+        <source>SNMP: не удалось записать файл активных аварий %1: %2</source>
+        <translation>SNMP: could not write the file of active alarms %1: %2</translation>
+    </message>
+    <message>
+        <source>SNMP: не удалось прочитать файл активных аварий %1: %2</source>
+        <translation>SNMP: could not read the file of active alarms %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>TarselCtl</name>

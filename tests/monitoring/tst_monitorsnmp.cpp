@@ -24,14 +24,16 @@ using Sim::SimulatedChassis;
 namespace {
 
 constexpr int WaitMs = 30000;
+// The holds of a fault before it is an alarm, shortened from a minute.
+constexpr int HoldMs = 3000;
 
 // A monitor of the rack behind a stable path, with snmpd, snmptrapd and a metrics file.
 class Fixture
 {
 public:
     // `agentFirst`: snmpd is started before the monitor; `before`, when given, runs instead with
-    // the AgentX socket's path (a fake master there).
-    explicit Fixture(bool agentFirst = true,
+    // the AgentX socket's path (a fake master there). `holdMs`: the alarms' holds.
+    explicit Fixture(bool agentFirst = true, int holdMs = HoldMs,
                      const std::function<bool(const QString &socket)> &before = {})
         : chassis(std::make_unique<SimulatedChassis>(rack()))
         , link(work.filePath(QStringLiteral("rack1")))
@@ -41,6 +43,12 @@ public:
         pointLink(link, chassis->slavePath());
         started = snmp.startTrapReceiver()
             && (before ? before(snmp.agentxSocket()) : (!agentFirst || snmp.startAgent()));
+        monitor.setEnvironment({QStringLiteral("TARSEL_ALARM_HOLD_MS=%1").arg(holdMs)});
+        startMonitor();
+    }
+    // Again after a stop, on the same state folder.
+    void startMonitor()
+    {
         monitor.start({QStringLiteral("--port"), link, QStringLiteral("--no-metrics-listen"),
                        QStringLiteral("--metrics-textfile"), textfile,
                        QStringLiteral("--snmp-agentx"), snmp.agentxSocket()});
@@ -101,6 +109,8 @@ private Q_SLOTS:
     void alarmsRaisedAndCleared();
     void chassisLostAndFound();
     void agentStartsLateAndRestarts();
+    void healthyChassisAfterRestart();
+    void outageAcrossRestart();
     void everyObjectServed();
     void hungMasterLeavesMonitoring_data();
     void hungMasterLeavesMonitoring();
@@ -257,6 +267,69 @@ void TestMonitorSnmp::agentStartsLateAndRestarts()
     QCOMPARE(f.monitor.terminate(), 0);
 }
 
+// A restart sends nothing for a chassis that answers: down until the search finds it again is
+// not an alarm.
+void TestMonitorSnmp::healthyChassisAfterRestart()
+{
+    // A hold long enough for the search to find the chassis under load.
+    constexpr int StartHoldMs = 10000;
+    Fixture f(true, StartHoldMs);
+    QVERIFY2(f.started, qPrintable(f.snmp.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")),
+                              QStringLiteral("true"), WaitMs);
+    QCOMPARE(f.monitor.terminate(), 0);
+    QVERIFY(QFile::exists(f.work.filePath(QStringLiteral("known-chassis.txt"))));
+    f.startMonitor();
+    QTRY_COMPARE_WITH_TIMEOUT(f.monitor.countEvents(QStringLiteral("известно по прошлой работе")),
+                              1, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")),
+                              QStringLiteral("true"), WaitMs);
+    // Past the hold from the start: what would have been raised by now has been.
+    QTest::qWait(StartHoldMs + 2000);
+    QVERIFY(f.monitor.isRunning());
+    QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmRaised"), {}), 0);
+    QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmCleared"), {}), 0);
+    QCOMPARE(f.snmp.walk(QStringLiteral("tarselAlarmTable")).size(), 0);
+    QCOMPARE(f.monitor.terminate(), 0);
+}
+
+// An outage across a restart keeps its alarm: one index, its time, no second raise, and the
+// chassis' return clears that index.
+void TestMonitorSnmp::outageAcrossRestart()
+{
+    Fixture f;
+    QVERIFY2(f.started, qPrintable(f.snmp.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")),
+                              QStringLiteral("true"), WaitMs);
+    const QStringList lost {QStringLiteral(" = chassisNotAnswering ")};
+    f.chassis->unplug();
+    QTRY_COMPARE_WITH_TIMEOUT(f.trapsWith(QStringLiteral("tarselAlarmRaised"), lost), 1, WaitMs);
+    const QString row = f.alarmRow(-1, QStringLiteral("chassisNotAnswering"));
+    QVERIFY(!row.isEmpty());
+    const QString since = f.snmp.get(QStringLiteral("tarselAlarmSince.") + row);
+    QVERIFY(!since.isEmpty());
+
+    QCOMPARE(f.monitor.terminate(), 0);
+    f.startMonitor();
+    QTRY_COMPARE_WITH_TIMEOUT(f.monitor.countEvents(QStringLiteral("SNMP: подключено к агенту")), 1,
+                              WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.alarmRow(-1, QStringLiteral("chassisNotAnswering")), row, WaitMs);
+    QCOMPARE(f.snmp.get(QStringLiteral("tarselAlarmSince.") + row), since);
+    // Past the hold: the outage is not raised again.
+    QTest::qWait(HoldMs + 2000);
+    QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmRaised"), {}), 1);
+    QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmCleared"), {}), 0);
+    QCOMPARE(f.snmp.walk(QStringLiteral("tarselAlarmTable")).size(), 5);
+
+    f.chassis = std::make_unique<SimulatedChassis>(rack());
+    QVERIFY(pointLink(f.link, f.chassis->slavePath()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.trapsWith(QStringLiteral("tarselAlarmCleared"),
+                                          {QStringLiteral("tarselAlarmSlot.%1 = -1").arg(row)}),
+                              1, WaitMs);
+    QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmCleared"), {}), 1);
+    QCOMPARE(f.monitor.terminate(), 0);
+}
+
 void TestMonitorSnmp::everyObjectServed()
 {
     Fixture f;
@@ -303,7 +376,7 @@ void TestMonitorSnmp::hungMasterLeavesMonitoring()
             held.emplace_back(socket);
     });
     const auto listen = [&](const QString &socket) { return master.listen(socket); };
-    Fixture f(true,
+    Fixture f(true, HoldMs,
               fake ? std::function<bool(const QString &)>(listen)
                    : std::function<bool(const QString &)>());
     QVERIFY2(f.started, qPrintable(f.snmp.errorString() + master.errorString()));

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using Sim::SimulatedChassis;
 
@@ -82,6 +83,7 @@ private Q_SLOTS:
     void lastAnswerSurvivesCrash();
     void oneMonitorPerState_data();
     void oneMonitorPerState();
+    void forgetKeepsOwner();
 };
 
 void TestMonitorState::downChassisSurvivesRestart_data()
@@ -273,6 +275,39 @@ void TestMonitorState::lastAnswerSurvivesCrash()
     QVERIFY2(left.secsTo(killed) <= 2 * 60, qPrintable(left.toString(Qt::ISODate)));
     // Whole, as every write leaves it: the chassis' port is still on its line.
     QVERIFY(readFile(knownFile).contains(link.toUtf8()));
+}
+
+// --forget run as root, as an operator runs it beside the unit: the file stays the monitor's
+// user's, who must write it again.
+void TestMonitorState::forgetKeepsOwner()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to write a file that another user owns");
+    QTemporaryDir work;
+    const QString knownFile = work.filePath(QStringLiteral("known-chassis.txt"));
+    {
+        QFile file(knownFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Tarsel-X\tPSN000099999\t/dev/ttyUSB9\t2026-01-05T10:00:00Z\t\n"
+                   "Tarsel\t02107\t/dev/ttyUSB1\t2026-01-05T10:00:00Z\t\n");
+    }
+    // A user and group of their own, as the unit's system user has.
+    constexpr uid_t User = 4321;
+    constexpr gid_t Group = 4322;
+    QCOMPARE(::chown(QFile::encodeName(knownFile).constData(), User, Group), 0);
+    MonitorProcess forget(work.path());
+    forget.start({QStringLiteral("--forget"), QStringLiteral("PSN000099999")});
+    QCOMPARE(forget.waitForExit(), 0);
+    const QByteArray list = readFile(knownFile);
+    QVERIFY(!list.contains("PSN000099999"));
+    QVERIFY(list.contains("02107"));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(QFile::encodeName(knownFile).constData(), &info), 0);
+    QCOMPARE(info.st_uid, User);
+    QCOMPARE(info.st_gid, Group);
+    QCOMPARE(info.st_mode & 0777, mode_t(0644));
 }
 
 void TestMonitorState::oneMonitorPerState_data()

@@ -8,7 +8,12 @@
 # metrics file readable by another user, Russian lines in the journal, the event log in the state
 # directory, a down chassis still down after `systemctl restart`, and the sandbox refusing a write
 # outside the unit's directories; node_exporter (Debian's) serving the metrics file through the
-# site guide's link. Needs root (systemd-nspawn, nsenter).
+# site guide's link. SNMP as docs/snmp.md sets it up on Debian's snmpd as it comes (its AgentX
+# folder made drwx------ at its first start): the monitor joins, a walk by number, a trap at
+# snmptrapd for an outage and none for the healthy chassis, the outage across a restart with one
+# alarm index and no second raise. Prometheus (Debian's, with its stock job "node" that reads the
+# linked metrics file too) with the rules as step 5 loads them: the outage fires once. `--forget`
+# as root keeps the file the monitor's. Needs root (systemd-nspawn, nsenter).
 #
 #   unit-in-container.sh PACKAGE.deb TARSEL-SIM
 set -euo pipefail
@@ -111,6 +116,10 @@ until_true 120 inside systemctl is-system-running --wait \
     || [ "$(inside systemctl is-system-running || true)" = degraded ] \
     || fail "systemd did not finish booting"
 
+# A root made by mmdebstrap has no /etc/hosts; an installed Debian names localhost there (Debian's
+# stock Prometheus job "node" scrapes localhost:9100).
+inside sh -c "[ -e /etc/hosts ] || printf '127.0.0.1 localhost\n::1 localhost ip6-localhost\n' > /etc/hosts"
+
 step "install the package (site guide: Setting up a site, 1)"
 guide "apt-get install -y ./$package" > "$work/install.log" 2>&1 \
     || { cat "$work/install.log" >&2; fail "the package did not install"; }
@@ -143,6 +152,10 @@ inside sh -c "printf '[Service]\nExecStart=\nExecStart=%s --no-system-ports --po
 [ "$(inside systemctl show -P DeviceAllow tarsel-monitor)" = "" ] \
     && [ "$(inside systemctl show -P DevicePolicy tarsel-monitor)" = auto ] \
     || fail "the unit restricts devices: $(inside systemctl show -p DevicePolicy -p DeviceAllow tarsel-monitor)"
+
+step "site guide 1: the state folder is there before the first start"
+[ "$(inside stat -c %U /var/lib/tarsel-monitor)" = tarsel-monitor ] \
+    || fail "no /var/lib/tarsel-monitor of the monitor's user after the installation"
 
 step "site guide 2 and 3: options, enable --now"
 guide "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0' \
@@ -188,21 +201,137 @@ grep -q 'Read-only file system' "$work/touch.err" || { cat "$work/touch.err" >&2
 inside nsenter --target "$mainpid" --mount touch /var/lib/tarsel-monitor/sandbox-check \
     || fail "the unit cannot write its state directory"
 
-step "a chassis unplugged stays down through a restart"
+journal() { nsenter --target "$leader" --mount --pid --root env -i LANG=C.UTF-8 journalctl -u "$1"; }
+# Whether the monitor's journal holds the line $1.
+said() {
+    local text
+    text=$(journal tarsel-monitor || true)
+    grep -qF -- "$1" <<< "$text"
+}
+# The notifications snmptrapd logged: $1 is 1 for tarselAlarmRaised, 2 for tarselAlarmCleared.
+traps() {
+    local text
+    text=$(inside cat /run/trapd/traps.log 2> /dev/null || true)
+    grep -c "32473\.0\.$1\b" <<< "$text" || true
+}
+# The index of the active chassisNotAnswering alarm (kind 1 in the alarm table's column 4).
+alarm_index() {
+    local text
+    text=$(inside snmpwalk -v2c -c tarsel-noc -On 127.0.0.1 1.3.6.1.4.1.32473.1.3.1.4 2> /dev/null || true)
+    sed -n 's/^\.1\.3\.6\.1\.4\.1\.32473\.1\.3\.1\.4\.\([0-9]*\) = INTEGER: 1$/\1/p' <<< "$text"
+}
+# How many TarselChassisDown alerts fire, as Prometheus' API counts them.
+firing() {
+    local text
+    text=$(inside curl -s --max-time 5 'http://127.0.0.1:9090/api/v1/query?query=count(ALERTS%7Balertname%3D%22TarselChassisDown%22%2Calertstate%3D%22firing%22%7D)' || true)
+    sed -n 's/.*"value":\[[0-9.]*,"\([0-9]*\)"\].*/\1/p' <<< "$text"
+}
+
+step "SNMP: Debian's snmpd as it comes, snmptrapd for the manager"
+inside systemctl is-active snmpd > /dev/null || fail "snmpd does not run"
+echo "AgentX folder as snmpd made it: $(inside stat -c '%A %U' /var/agentx 2> /dev/null || echo none)"
+inside mkdir -p /run/trapd
+inside sh -c "printf 'disableAuthorization yes\n' > /run/trapd/snmptrapd.conf"
+inside sh -c "setsid /usr/sbin/snmptrapd -f -C -c /run/trapd/snmptrapd.conf -Lf /run/trapd/traps.log -On -F 'TRAP %v\n' udp:127.0.0.1:1162 < /dev/null > /dev/null 2>&1 &"
+
+step "docs/snmp.md 1: the monitor's lines for snmpd, its AgentX folder"
+# As written, the notifications to this container's snmptrapd and the community for its loopback
+# (by address).
+inside sh -c "cat > /etc/snmp/snmpd.conf.d/tarsel-monitor.conf" << 'EOF_SNMPD'
+# The socket for subagents, readable and writable by the monitor's group.
+agentXSocket /var/agentx/master
+agentXPerms 0660 0750 Debian-snmp tarsel-monitor
+trap2sink 127.0.0.1:1162 public
+# A community of its own for the manager's hosts, reading the monitor's subtree only.
+view tarselonly included .1.3.6.1.4.1.32473
+rocommunity tarsel-noc 127.0.0.1 -V tarselonly
+EOF_SNMPD
+guide "install -d -m 0750 -o root -g tarsel-monitor /var/agentx && systemctl restart snmpd" \
+    || fail "the AgentX folder's step failed"
+until_true 30 inside test -S /var/agentx/master || fail "snmpd made no AgentX socket"
+inside ls -ld /var/agentx /var/agentx/master
+guide "setpriv --reuid tarsel-monitor --regid tarsel-monitor --init-groups test -w /var/agentx/master" \
+    || fail "the monitor's user cannot reach the AgentX socket"
+
+step "docs/snmp.md 2: --snmp on step 2's line"
+guide "echo 'TARSEL_MONITOR_OPTIONS=--metrics-listen 0.0.0.0:9738 --exclude-port /dev/ttyS0 --snmp' \
+    | tee /etc/default/tarsel-monitor" > /dev/null
+inside systemctl restart tarsel-monitor
+until_true 60 said 'SNMP: подключено к агенту (AgentX по умолчанию)' \
+    || fail "the monitor did not join snmpd"
+until_true 60 serves 9738 "$up 1" || fail "the chassis is not up after the restart with --snmp"
+
+step "docs/snmp.md: the walk by number"
+walked() {
+    local text
+    text=$(guide "snmpwalk -v2c -c tarsel-noc 127.0.0.1 1.3.6.1.4.1.32473" 2>&1 || true)
+    grep -qF "\"$serial\"" <<< "$text"
+}
+until_true 30 walked \
+    || fail "the walk does not show the chassis: $(guide "snmpwalk -v2c -c tarsel-noc 127.0.0.1 1.3.6.1.4.1.32473" 2>&1 | head -5)"
+
+step "site guide 5: Prometheus with Debian's stock jobs, the rules and the job \"tarsel\""
+inside sed -i 's|^rule_files:|rule_files:\n  - /usr/share/tarsel-control/prometheus/tarsel-alerts.yml|' /etc/prometheus/prometheus.yml
+inside sh -c "cat >> /etc/prometheus/prometheus.yml" << 'EOF_PROMETHEUS'
+  - job_name: tarsel
+    scrape_interval: 15s
+    static_configs:
+      - targets: ['127.0.0.1:9738']
+EOF_PROMETHEUS
+# The server as it runs after its installation: the guide reloads it.
+inside systemctl start prometheus \
+    || fail "Prometheus does not start: $(journal prometheus | tail -20)"
+guide "promtool check config /etc/prometheus/prometheus.yml && systemctl reload prometheus" > /dev/null \
+    || fail "Prometheus' configuration as the guide makes it does not pass: $(journal prometheus | tail -20)"
+scraped() {
+    local text
+    text=$(inside curl -s --max-time 5 'http://127.0.0.1:9090/api/v1/query?query=count(tarsel_chassis_up)' || true)
+    grep -qF '"2"]' <<< "$text"
+}
+# The job "tarsel" and Debian's job "node" (node_exporter serving the linked file).
+until_true 90 scraped || fail "Prometheus does not see the chassis under both jobs"
+[ "$(traps 1)" = 0 ] || fail "a notification was raised for a chassis that answers"
+
+step "a chassis unplugged: one trap, one alert, and it stays down through a restart"
 inside sh -c 'echo unplug > /run/tarsel-sim/commands'
 until_true 60 serves 9738 "$up 0" || fail "the unplugged chassis is not down"
+raised_is() { [ "$(traps 1)" = "$1" ]; }
+cleared_is() { [ "$(traps 2)" = "$1" ]; }
+fires() { [ -n "$(firing)" ]; }
+until_true 90 raised_is 1 \
+    || fail "no tarselAlarmRaised at snmptrapd for the outage"
+index=$(alarm_index)
+[ -n "$index" ] || fail "no active alarm for the outage"
+until_true 120 fires \
+    || fail "TarselChassisDown did not fire"
+[ "$(firing)" = 1 ] || fail "TarselChassisDown fires $(firing) times"
 inside systemctl restart tarsel-monitor
-until_true 60 sh -c "nsenter --target $leader --mount --pid --root env -i LANG=C.UTF-8 journalctl -u tarsel-monitor | grep -F 'Шасси Tarsel-X $serial (порт /run/tarsel-sim/port) известно по прошлой работе'" \
+until_true 60 said "Шасси Tarsel-X $serial (порт /run/tarsel-sim/port) известно по прошлой работе" \
     || fail "the restarted monitor did not name the known chassis"
 until_true 60 serves 9738 "$up 0" || fail "after the restart the chassis is not reported down"
 [ "$(inside systemctl show -P NRestarts tarsel-monitor)" = 0 ] || fail "the unit restarted by itself"
 inside grep -q "$serial" /var/lib/tarsel-monitor/known-chassis.txt || fail "no known-chassis.txt"
+# Past the hold of a minute after the start: the outage is not raised again.
+sleep 70
+[ "$(traps 1)" = 1 ] || fail "the outage was raised again after the restart ($(traps 1) raised)"
+[ "$(traps 2)" = 0 ] || fail "the outage was cleared by the restart"
+[ "$(alarm_index)" = "$index" ] || fail "the outage's alarm index changed from $index to $(alarm_index)"
+[ "$(firing)" = 1 ] || fail "after the restart TarselChassisDown fires $(firing) times"
 
-step "forgotten by the operator: no series any more"
+step "forgotten by the operator as root: no series any more, the file still the monitor's"
 guide "tarselctl monitor --log-dir /var/lib/tarsel-monitor --forget $serial" > /dev/null \
     || fail "--forget failed"
+[ "$(inside stat -c %U /var/lib/tarsel-monitor/known-chassis.txt)" = tarsel-monitor ] \
+    || fail "--forget as root took the file from the monitor's user"
 until_true 30 forgotten \
     || fail "the running monitor kept the forgotten chassis"
+until_true 30 cleared_is 1 \
+    || fail "no tarselAlarmCleared for the forgotten chassis"
+cleared=$(inside cat /run/trapd/traps.log | grep "32473\.0\.2\b" || true)
+grep -qF "32473.1.3.1.3.$index = INTEGER: -1" <<< "$cleared" \
+    || fail "the clear does not name the outage's index $index: $cleared"
+said 'Не удалось записать список известных шасси' \
+    && fail "the monitor could not write its list after --forget"
 
 step "stopped: the metrics file stays, its time stamp tells its age"
 inside systemctl stop tarsel-monitor

@@ -1,0 +1,12 @@
+#include "FileOwner.h"
+
+// A file written anew on Windows takes the folder's permissions: nothing to give back.
+FileOwner::Owner FileOwner::of(const QString &)
+{
+    return {};
+}
+
+bool FileOwner::restore(const QString &, const Owner &, QString *)
+{
+    return true;
+}
