@@ -29,7 +29,10 @@
 #include "ui_SettingsView.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
@@ -40,11 +43,25 @@
 
 namespace {
 
+const QString BackupFolderKey = QStringLiteral("backups/folder");
+
+// A dialog of the page's own, so that the page's window parents it and a test can answer it.
 QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &directory,
-                          const QString &filter, bool saving)
+                          const QString &filter, bool saving, const QString &suffix)
 {
-    return saving ? QFileDialog::getSaveFileName(parent, caption, directory, filter)
-                  : QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, directory, filter);
+    dialog->setObjectName(QStringLiteral("backupFileDialog"));
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog asks before overwriting the file with the suffix, not the name as typed.
+    if (saving)
+        dialog->setDefaultSuffix(suffix);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QStringList files = dialog->selectedFiles();
+    delete dialog;
+    return chosen && !files.isEmpty() ? files.first() : QString();
 }
 
 } // namespace
@@ -59,7 +76,11 @@ SettingsView::SettingsView(const DeviceContext &context)
     , ui(std::make_unique<Ui::SettingsView>())
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
-    , fileQuestion(askWithFileDialog)
+    , settingsFile(context.settingsFile)
+    , fileQuestion([this](QWidget *parent, const QString &caption, const QString &directory,
+                          const QString &filter, bool saving) {
+        return askWithFileDialog(parent, caption, directory, filter, saving, serializer->suffix());
+    })
     , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
     , unsaved(new UnsavedChanges(this))
     , unsavedLabel(new QLabel)
@@ -373,7 +394,17 @@ void SettingsView::setFileQuestion(FileQuestion question)
 
 QString SettingsView::askForBackupFile(const QString &caption, bool saving)
 {
-    return fileQuestion(this, caption, QDir::currentPath(), serializer->filter(), saving);
+    // Both dialogs start in the folder of the last backup file, else in the working folder.
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString last = settings.value(BackupFolderKey).toString();
+    const QString start = !last.isEmpty() && QDir(last).exists() ? last : QDir::currentPath();
+    QString path = fileQuestion(this, caption, start, serializer->filter(), saving);
+    if (path.isEmpty())
+        return path;
+    if (saving)
+        path = BackupTarget::withSuffix(path, serializer->suffix());
+    settings.setValue(BackupFolderKey, QFileInfo(path).absolutePath());
+    return path;
 }
 
 void SettingsView::on_createBackupBtn_clicked()
@@ -401,7 +432,8 @@ void SettingsView::on_createBackupBtn_clicked()
         QMessageBox::warning(this, title, file.errorString());
         return;
     }
-    QMessageBox::information(this, QString(), BackupTexts::written());
+    QMessageBox::information(this, QString(),
+                             BackupTexts::written(QFileInfo(path).absoluteFilePath()));
 }
 
 void SettingsView::on_restoreBackupBtn_clicked()

@@ -1,10 +1,9 @@
 #pragma once
 
 // A signal carries SettingChange: Qt 6's meta-types want the whole type.
-#include "SettingsChanges.h"
-
 #include "Device.h"
 #include "DeviceContext.h"
+#include "SettingsChanges.h"
 
 #include <QtCore/QModelIndex>
 #include <QtWidgets/QWidget>
@@ -113,6 +112,7 @@ private:
     ModuleView *modulePage = nullptr;
     AlarmHistoryView *alarmHistory = nullptr;
     QWidget *alarmHistoryButton = nullptr;
+    QString settingsFile;
     FileQuestion fileQuestion;
     FirmwareUpdateFlow *firmwareUpdate;
     UnsavedChanges *unsaved;
