@@ -34,6 +34,8 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -153,6 +155,8 @@ SettingsView::SettingsView(const DeviceContext &context)
         logLostChanges(tr("Связь с устройством потеряна, несохраненные изменения утеряны: %1"));
     });
 
+    // Enter or Space on a row opens its module page, as a click does.
+    ui->configTable->installEventFilter(this);
     auto *model = new ConfigViewModel(&device, ui->configTable);
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
     ui->configTable->setModel(model);
@@ -313,6 +317,20 @@ void SettingsView::showRejectedParameters()
                               + ChassisAnswerTexts::seeTheManual());
 }
 
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->configTable && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            const QModelIndex index = ui->configTable->currentIndex();
+            if (index.isValid() && !device.module(index.row())->isStub())
+                openModulePage(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SettingsView::on_configTable_clicked(const QModelIndex &index)
 {
     ui->configTable->clearSelection();
@@ -347,15 +365,22 @@ void SettingsView::openModulePage(int slot)
     }
     ui->stackedWidget->addWidget(modulePage);
     ui->stackedWidget->setCurrentWidget(modulePage);
+    // The keyboard follows: Escape on the page goes back.
+    modulePage->setFocus();
 }
 
 void SettingsView::closeModulePage()
 {
     if (!modulePage)
         return;
+    // Where the keyboard was: on the module's row of the table.
+    const bool keyboard = modulePage->isAncestorOf(QApplication::focusWidget())
+        || modulePage == QApplication::focusWidget();
     ui->stackedWidget->setCurrentWidget(ui->mainPage);
     modulePage->deleteLater();
     modulePage = nullptr;
+    if (keyboard)
+        ui->configTable->setFocus();
 }
 
 void SettingsView::sendModuleConfig(int slot)

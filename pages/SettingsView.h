@@ -85,6 +85,7 @@ private Q_SLOTS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestAllDeviceInfo();
