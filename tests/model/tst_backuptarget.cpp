@@ -85,9 +85,12 @@ void TestBackupTarget::suffixAdded_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("no suffix") << "/srv/night/backup" << "/srv/night/backup.xml";
-    QTest::newRow("a dot in the folder only") << "/srv/v1.2/backup" << "/srv/v1.2/backup.xml";
-    QTest::newRow("the format's suffix") << "/srv/backup.xml" << "/srv/backup.xml";
+    QTest::newRow("no suffix") << "/srv/night/backup"
+                               << "/srv/night/backup.xml";
+    QTest::newRow("a dot in the folder only") << "/srv/v1.2/backup"
+                                              << "/srv/v1.2/backup.xml";
+    QTest::newRow("the format's suffix") << "/srv/backup.xml"
+                                         << "/srv/backup.xml";
     QTest::newRow("another suffix is the operator's choice") << "/srv/backup.bak"
                                                              << "/srv/backup.bak";
     QTest::newRow("nothing chosen") << QString() << QString();
