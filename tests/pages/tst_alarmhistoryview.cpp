@@ -7,6 +7,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTableView>
 
 namespace {
@@ -46,6 +47,8 @@ private Q_SLOTS:
     void filterAndPeriod_data();
     void filterAndPeriod();
     void followsTheLogWhileAndAfterReading();
+    void chassisNameOnOneLineWhereItFits_data();
+    void chassisNameOnOneLineWhereItFits();
 
 private:
     // Two days of alarms; the second run of the program is still running.
@@ -148,6 +151,31 @@ void TestAlarmHistoryView::followsTheLogWhileAndAfterReading()
 
     view.activeOnlyBox()->setChecked(true);
     QCOMPARE(view.table()->model()->rowCount(), 3);
+}
+
+void TestAlarmHistoryView::chassisNameOnOneLineWhereItFits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280 px") << 1280;
+    QTest::newRow("1920 px") << 1920;
+}
+
+void TestAlarmHistoryView::chassisNameOnOneLineWhereItFits()
+{
+    QFETCH(int, width);
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    const QString title = QStringLiteral("Аппаратная 2, стойка 4 (PSN000012345)");
+    view.setChassis(title);
+    view.resize(width, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *chassis = view.findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"));
+    QVERIFY(chassis);
+    QCOMPARE(chassis->text(), title);
+    QVERIFY2(chassis->height() < 2 * chassis->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(chassis->height())));
+    QVERIFY(chassis->width() >= chassis->fontMetrics().horizontalAdvance(title));
 }
 
 QTEST_MAIN(TestAlarmHistoryView)
