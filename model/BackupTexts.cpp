@@ -9,7 +9,7 @@ QString BackupTexts::cannotWrite(const QString &error)
 
 QString BackupTexts::written(const QString &path)
 {
-    return tr("Резервная копия настроек записана в файл %1").arg(QDir::toNativeSeparators(path));
+    return tr("Резервная копия настроек записана в файл:\n%1").arg(QDir::toNativeSeparators(path));
 }
 
 QString BackupTexts::cannotRead(const QString &error)

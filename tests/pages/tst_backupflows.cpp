@@ -395,7 +395,7 @@ void TestBackupFlows::backupOfTheSimulatedChassis()
     QCOMPARE(answerer.boxes[0].title, QString());
     // The file was written, and where: nothing was stored in the chassis.
     QCOMPARE(answerer.boxes[0].text,
-             QStringLiteral("Резервная копия настроек записана в файл %1")
+             QStringLiteral("Резервная копия настроек записана в файл:\n%1")
                  .arg(QDir::toNativeSeparators(QFileInfo(rig.answer).absoluteFilePath())));
     const QByteArray expected = ::golden(golden.toLatin1().constData());
     QVERIFY(!expected.isEmpty());
@@ -949,7 +949,7 @@ void TestBackupFlows::fileDialogsAddSuffixAndStartInLastFolder()
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/backup")));
         QCOMPARE(answerer.boxes.size(), 1);
         QCOMPARE(answerer.boxes[0].text,
-                 QStringLiteral("Резервная копия настроек записана в файл %1")
+                 QStringLiteral("Резервная копия настроек записана в файл:\n%1")
                      .arg(QDir::toNativeSeparators(written)));
         QCOMPARE(QSettings(QStringLiteral("settings.ini"), QSettings::IniFormat)
                      .value(QStringLiteral("backups/folder"))
