@@ -4,11 +4,13 @@
 #include "AlarmHistoryView.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QHelpEvent>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolTip>
 
 namespace {
 
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void filterAndPeriod_data();
     void filterAndPeriod();
     void followsTheLogWhileAndAfterReading();
+    void cutCellsHaveTheirTextAsTooltip();
     void chassisNameOnOneLineWhereItFits_data();
     void chassisNameOnOneLineWhereItFits();
 
@@ -151,6 +154,29 @@ void TestAlarmHistoryView::followsTheLogWhileAndAfterReading()
 
     view.activeOnlyBox()->setChecked(true);
     QCOMPARE(view.table()->model()->rowCount(), 3);
+}
+
+// In a narrow window the event's and the return's texts are elided; hovering shows them whole.
+void TestAlarmHistoryView::cutCellsHaveTheirTextAsTooltip()
+{
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    view.resize(560, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(!view.model()->isLoading());
+    view.periodBox()->setCurrentIndex(view.periodBox()->findData(0));
+    QTableView *table = view.table();
+    const QModelIndex cell = table->model()->index(2, AlarmHistoryModel::StateColumn);
+    const QString text = cell.data().toString();
+    QCOMPARE(text, QStringLiteral("Низкий уровень сигнала"));
+    const QRect rect = table->visualRect(cell);
+    QVERIFY2(rect.width() < table->fontMetrics().horizontalAdvance(text),
+             qPrintable(QString::number(rect.width())));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), table->viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
 }
 
 void TestAlarmHistoryView::chassisNameOnOneLineWhereItFits_data()
