@@ -12,8 +12,9 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 PACKAGES := cmake ninja-build g++ qtbase5-dev libqt5serialport5-dev fonts-dejavu-core dbus-daemon \
 	libcivetweb-dev prometheus systemd
-# The window's label test runs on an X server as well (xvfb-run needs xauth).
-PACKAGES += xvfb xauth
+# The window's label test runs on an X server as well (xvfb-run needs xauth); the window hears
+# an X window manager's close request through libxcb.
+PACKAGES += xvfb xauth libxcb1-dev
 # rfc2217:// ports: the telnet library, and the serial device server the network tests start.
 PACKAGES += libtelnet-dev pkgconf ser2net
 # The English translation (lupdate, lrelease) and Qt's own texts in Russian.

@@ -2,6 +2,7 @@
 
 #include "AlarmWatch.h"
 #include "AttentionMarks.h"
+#include "BlockedCloseWatch.h"
 #include "ChassisTitle.h"
 #include "DesktopNotifier.h"
 #include "MiniView.h"
@@ -65,6 +66,8 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
 {
     ui->setupUi(this);
     attention = new AttentionMarks(this, ui->tabs);
+    // The update's progress dialog blocks the window: its close button still gets the answer.
+    new BlockedCloseWatch(this, [this] { firmwareUpdateRuns(); });
     showSearching(true);
     ui->version->setText(QStringLiteral("v%1").arg(QCoreApplication::applicationVersion()));
     ui->title->setText(tr("Демодуляторы Tarsel и Tarsel-X"));

@@ -14,3 +14,10 @@ QString BackupTarget::refusal(const QString &path)
               "копия записывается только в новый или обычный файл.")
         .arg(QDir::toNativeSeparators(path));
 }
+
+QString BackupTarget::withSuffix(const QString &path, const QString &suffix)
+{
+    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + suffix;
+}

@@ -1,13 +1,15 @@
 #include "BackupTexts.h"
 
+#include <QtCore/QDir>
+
 QString BackupTexts::cannotWrite(const QString &error)
 {
     return tr("Не удалось открыть файл для записи настроек: %1").arg(error);
 }
 
-QString BackupTexts::written()
+QString BackupTexts::written(const QString &path)
 {
-    return tr("Настройки успешно сохранены");
+    return tr("Резервная копия настроек записана в файл:\n%1").arg(QDir::toNativeSeparators(path));
 }
 
 QString BackupTexts::cannotRead(const QString &error)

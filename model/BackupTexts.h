@@ -10,7 +10,8 @@ class BackupTexts
     Q_DECLARE_TR_FUNCTIONS(BackupTexts)
 public:
     static QString cannotWrite(const QString &error);
-    static QString written();
+    // Said after a backup: the file was written, and where; the chassis itself is not touched.
+    static QString written(const QString &path);
     static QString cannotRead(const QString &error);
     static QString readFailed(const QString &report);
 };

@@ -23,7 +23,12 @@ constexpr int ControlModuleLine = DeviceConfig::SlotCount + 1;
 
 QString CsvSerializer::filter() const
 {
-    return QStringLiteral("CSV (*.csv)");
+    return QStringLiteral("CSV (*.") + suffix() + QLatin1Char(')');
+}
+
+QString CsvSerializer::suffix() const
+{
+    return QStringLiteral("csv");
 }
 
 bool CsvSerializer::write(QIODevice &file, const Device &device) const
@@ -43,8 +48,12 @@ bool CsvSerializer::restore(QIODevice &file, Device &device, QString &result) co
     QTextStream in(&file);
     std::array<SlotLine, DeviceConfig::SlotCount> lines;
     for (int n = 1; n <= DeviceConfig::SlotCount; ++n) {
-        if (in.atEnd())
-            break;
+        // A short file is cut off or no backup at all: naming the control module's line would
+        // point at a line it does not have.
+        if (in.atEnd()) {
+            result = tr("файл неполон: в нем %1 из %2 строк").arg(n - 1).arg(ControlModuleLine);
+            return false;
+        }
         const QString line = in.readLine(MaxLineLength + 1);
         const QStringList fields = line.split(QLatin1Char(';'));
         if (line.size() > MaxLineLength || fields.size() < 2) {

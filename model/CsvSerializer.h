@@ -15,6 +15,7 @@ public:
     static constexpr int MaxLineLength = 4096;
 
     QString filter() const override;
+    QString suffix() const override;
     bool write(QIODevice &file, const Device &device) const override;
     bool restore(QIODevice &file, Device &device, QString &result) const override;
 };

@@ -4,6 +4,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QVector>
 
 class Device;
@@ -29,6 +30,9 @@ public:
     // The restore report, or why the file is refused.
     QString result() const { return text; }
     const QVector<SettingChange> &changes() const { return found; }
+    // The report's findings: what the file leaves as it is (a value refused or missing, a module
+    // absent from the file or of another type), one line each; empty when it restores every module.
+    QStringList shortfalls() const;
 
     // Restores the file onto device, the model it was tried for; its report goes to report.
     bool applyTo(Device &device, QString &report) const;

@@ -1,6 +1,7 @@
 #include "Set.h"
 
 #include "EmptyModule.h"
+#include "SettingsChanges.h"
 #include "UnknownModule.h"
 #include "Vomar.h"
 #include "VomarR.h"
@@ -91,6 +92,11 @@ bool Set::typeMatches(const Module &module, const QString &className)
         moduleStart = int(text.size());
         return true;
     }
+    // A backup of fewer modules than the chassis holds leaves the others as they are.
+    if (values.isEmpty()) {
+        addLine(tr("Модуль %1: нет в файле, настройки модуля не изменены").arg(module.slot()));
+        return false;
+    }
     addLine(tr("Модуль %1: типы модулей не совпадают").arg(module.slot()));
     return false;
 }
@@ -106,7 +112,9 @@ bool Set::textOf(const Module &module, const QString &name, QString *text)
 {
     const auto found = values.constFind(name.toLower());
     if (found == values.constEnd()) {
-        addLine(tr("Модуль %1: параметр \"%2\" не найден.").arg(module.slot()).arg(name));
+        addLine(tr("Модуль %1: параметр \"%2\" не найден.")
+                    .arg(module.slot())
+                    .arg(SettingsChanges::parameterName(name)));
         return false;
     }
     if (!found->canConvert<QString>()) {
@@ -119,7 +127,9 @@ bool Set::textOf(const Module &module, const QString &name, QString *text)
 
 void Set::reportInvalid(const Module &module, const QString &name)
 {
-    addLine(tr("Модуль %1: неверное значение параметра \"%2\".").arg(module.slot()).arg(name));
+    addLine(tr("Модуль %1: неверное значение параметра \"%2\".")
+                .arg(module.slot())
+                .arg(SettingsChanges::parameterName(name)));
 }
 
 void Set::applyFrequency(Module &module, const std::function<bool(double mhz)> &accepted)

@@ -18,17 +18,7 @@ QString SettingChange::settingName() const
 {
     if (isControlModule())
         return SettingsChanges::tr("Управляющий модуль");
-    static const QHash<QString, const char *> names {
-        {QStringLiteral("frequency"), QT_TRANSLATE_NOOP("SettingsChanges", "Частота, МГц")},
-        {QStringLiteral("diagnostic"), QT_TRANSLATE_NOOP("SettingsChanges", "Диагностика")},
-        {QStringLiteral("thresholdLevel"),
-         QT_TRANSLATE_NOOP("SettingsChanges", "Пороговый уровень")},
-        {QStringLiteral("volume"), QT_TRANSLATE_NOOP("SettingsChanges", "Громкость")},
-        {QStringLiteral("videoStandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт видео")},
-        {QStringLiteral("soundStandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт аудио")},
-    };
-    const char *name = names.value(parameter);
-    return name ? SettingsChanges::tr(name) : parameter;
+    return SettingsChanges::parameterName(parameter);
 }
 
 QString SettingChange::valueText(const QString &value) const
@@ -78,6 +68,22 @@ QVector<SettingChange> SettingsChanges::between(const Snapshot &before, const Sn
 QVector<SettingChange> SettingsChanges::between(const Device &before, const Device &after)
 {
     return between(snapshot(before), snapshot(after));
+}
+
+QString SettingsChanges::parameterName(const QString &parameter)
+{
+    // Keyed in lower case: a backup's reader and the model spell the names differently.
+    static const QHash<QString, const char *> names {
+        {QStringLiteral("frequency"), QT_TRANSLATE_NOOP("SettingsChanges", "Частота, МГц")},
+        {QStringLiteral("diagnostic"), QT_TRANSLATE_NOOP("SettingsChanges", "Диагностика")},
+        {QStringLiteral("thresholdlevel"),
+         QT_TRANSLATE_NOOP("SettingsChanges", "Пороговый уровень")},
+        {QStringLiteral("volume"), QT_TRANSLATE_NOOP("SettingsChanges", "Громкость")},
+        {QStringLiteral("videostandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт видео")},
+        {QStringLiteral("soundstandart"), QT_TRANSLATE_NOOP("SettingsChanges", "Стандарт аудио")},
+    };
+    const char *name = names.value(parameter.toLower());
+    return name ? tr(name) : parameter;
 }
 
 QStringList SettingsChanges::lines(const QVector<SettingChange> &changes)

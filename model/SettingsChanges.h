@@ -48,4 +48,7 @@ public:
     static QVector<SettingChange> between(const Device &before, const Device &after);
     // One line per change, or the one line "Изменений нет".
     static QStringList lines(const QVector<SettingChange> &changes);
+    // A module parameter as the module page words it ("Громкость" for "volume" or "Volume"); a
+    // name it does not know stays as it is.
+    static QString parameterName(const QString &parameter);
 };

@@ -18,7 +18,12 @@ const QString ModuleElement = QStringLiteral("module");
 
 QString XmlSerializer::filter() const
 {
-    return QStringLiteral("XML (*.xml)");
+    return QStringLiteral("XML (*.") + suffix() + QLatin1Char(')');
+}
+
+QString XmlSerializer::suffix() const
+{
+    return QStringLiteral("xml");
 }
 
 bool XmlSerializer::write(QIODevice &file, const Device &device) const

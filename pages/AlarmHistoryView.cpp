@@ -43,10 +43,12 @@ AlarmHistoryView::AlarmHistoryView(EventLog *log, const QString &serial, QWidget
     auto *top = new QHBoxLayout;
     top->addWidget(title);
     chassis->setObjectName(QStringLiteral("alarmHistoryChassis"));
-    // A long name in a narrow page takes a second line rather than being cut.
+    // The name takes the room up to "Назад", on one line where it fits; a long name in a narrow
+    // page takes a second line rather than being cut. Beside a stretch, a wrapping label would be
+    // given only its narrowest width and wrap even in a wide window.
     chassis->setWordWrap(true);
-    top->addWidget(chassis);
-    top->addStretch();
+    chassis->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    top->addWidget(chassis, 1);
     top->addWidget(backButton);
     auto *filters = new QHBoxLayout;
     filters->addWidget(activeOnly);

@@ -2,6 +2,7 @@
 
 #include "SearchDevice.h"
 
+#include <QtCore/QString>
 #include <memory>
 #include <unordered_map>
 
@@ -30,6 +31,9 @@ struct DeviceContext
     // The chassis' port as the search listed it ("/dev/ttyUSB0", "rfc2217://host:4001"); empty in
     // the per-model contexts.
     QString port;
+    // The window's settings ("settings.ini" in the working folder): the page keeps the folder of
+    // the last backup file there.
+    QString settingsFile = QStringLiteral("settings.ini");
 
     // A context for each chassis model, without an invoker: both share one module fabric, one
     // module view fabric and the name store `names`; each has its model's exchanges and backup

@@ -100,6 +100,7 @@ bool FirmwareUpdateFlow::chooseAndQueue()
     if (!alive || path.isEmpty())
         return false;
     file = std::make_unique<FirmwareFile>(path);
+    flashedPath = path;
     if (file->hasError()) {
         showBox(QMessageBox::Warning, pageText(QT_TRANSLATE_NOOP("SettingsView", "Ошибка")),
                 FirmwareUpdateTexts::cannotOpenFile(file->errorString()), QMessageBox::Ok,
@@ -287,7 +288,11 @@ void FirmwareUpdateFlow::report()
     }
     const QPointer<FirmwareUpdateFlow> alive(this);
     if (failedWhile >= 0) {
-        const QString text = FirmwareUpdateTexts::failure(failedWhile);
+        QString text = FirmwareUpdateTexts::failure(failedWhile);
+        // A transfer cut off (a cable pulled, the boot loader's refusal) leaves the chassis in its
+        // boot loader, where no search finds it: say so, and what finishes the transfer.
+        if (failedWhile == Interfaces::UpdateFirmware::Flash)
+            text = interruptedTransferText();
         if (!text.isEmpty())
             showBox(QMessageBox::Warning,
                     pageText(QT_TRANSLATE_NOOP("SettingsView",
@@ -298,6 +303,23 @@ void FirmwareUpdateFlow::report()
         return;
     current = State::Idle;
     Q_EMIT finished(pastRestart);
+}
+
+QString FirmwareUpdateFlow::interruptedTransferText() const
+{
+    const auto quoted = [](const QString &text) {
+        return text.contains(QLatin1Char(' ')) ? QLatin1Char('"') + text + QLatin1Char('"') : text;
+    };
+    const QString port = portName.isEmpty() ? QCoreApplication::translate("SettingsView", "ПОРТ")
+                                            : quoted(QDir::toNativeSeparators(portName));
+    return QCoreApplication::translate(
+               "SettingsView",
+               "Произошла ошибка во время передачи прошивки на устройство.\n\nУстройство, "
+               "возможно, ожидает в загрузчике остаток прошивки и не отвечает программе. "
+               "Проверьте кабель и завершите передачу той же прошивкой:\n\n"
+               "tarselctl update-firmware --recover %1 %2\n\n"
+               "После этого устройство запускается, и программа находит его снова.")
+        .arg(port, quoted(QDir::toNativeSeparators(flashedPath)));
 }
 
 void FirmwareUpdateFlow::chassisRead()

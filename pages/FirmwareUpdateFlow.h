@@ -139,6 +139,8 @@ private:
     // The question about unsaved edits: false for "Отмена".
     bool askAboutUnsavedEdits(bool *storeFirst);
     static QString pageText(const char *text);
+    // The end message of a transfer that was cut off.
+    QString interruptedTransferText() const;
 
     QWidget *page;
     const Device &device;
@@ -152,6 +154,7 @@ private:
     std::unique_ptr<FirmwareFile> file;
     QPointer<UpdateProgressDialog> dialog;
     quint16 flashedVersion = 0;
+    QString flashedPath;
     bool succeeded = false;
     bool pastRestart = false;
     int failedWhile = -1;

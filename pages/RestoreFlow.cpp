@@ -78,7 +78,7 @@ void RestoreFlow::restoreFrom(const QString &path)
 bool RestoreFlow::confirm(const RestoreTrial &trial, const QString &path)
 {
     QPointer<RestorePreview> preview = new RestorePreview(
-        trial.changes(), QFileInfo(path).fileName(),
+        trial.changes(), trial.shortfalls(), QFileInfo(path).fileName(),
         device.modelName() + QLatin1Char(' ') + device.serialNumberText(), page);
     const int answer = preview->exec();
     if (!preview)

@@ -4,6 +4,7 @@
 #include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
 #include <QtWidgets/QVBoxLayout>
@@ -14,8 +15,8 @@ enum Column { SlotColumn, ModuleColumn, SettingColumn, BeforeColumn, AfterColumn
 
 } // namespace
 
-RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QString &fileName,
-                               const QString &deviceText, QWidget *parent)
+RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStringList &shortfalls,
+                               const QString &fileName, const QString &deviceText, QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("restorePreview"));
@@ -59,6 +60,18 @@ RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStr
     table->resizeColumnsToContents();
     table->horizontalHeader()->setStretchLastSection(true);
 
+    // Said before anything is sent: after "Применить" the rest is stored in the chassis.
+    auto *shortfallText
+        = new QLabel(tr("Не будет восстановлено (%n):", nullptr, int(shortfalls.size())), this);
+    shortfallText->setObjectName(QStringLiteral("shortfallsText"));
+    auto *shortfallList = new QListWidget(this);
+    shortfallList->setObjectName(QStringLiteral("shortfalls"));
+    shortfallList->addItems(shortfalls);
+    shortfallList->setSelectionMode(QAbstractItemView::NoSelection);
+    shortfallList->setFocusPolicy(Qt::NoFocus);
+    shortfallText->setVisible(!shortfalls.isEmpty());
+    shortfallList->setVisible(!shortfalls.isEmpty());
+
     auto *buttons = new QDialogButtonBox(this);
     apply = buttons->addButton(tr("Применить"), QDialogButtonBox::AcceptRole);
     apply->setObjectName(QStringLiteral("applyBtn"));
@@ -71,7 +84,9 @@ RestorePreview::RestorePreview(const QVector<SettingChange> &changes, const QStr
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(text);
-    layout->addWidget(table);
+    layout->addWidget(table, 2);
+    layout->addWidget(shortfallText);
+    layout->addWidget(shortfallList, 1);
     layout->addWidget(buttons);
-    resize(640, 420);
+    resize(640, shortfalls.isEmpty() ? 420 : 520);
 }

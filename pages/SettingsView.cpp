@@ -29,8 +29,13 @@
 #include "ui_SettingsView.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
 #include <QtCore/QSaveFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
@@ -40,11 +45,25 @@
 
 namespace {
 
+const QString BackupFolderKey = QStringLiteral("backups/folder");
+
+// A dialog of the page's own, so that the page's window parents it and a test can answer it.
 QString askWithFileDialog(QWidget *parent, const QString &caption, const QString &directory,
-                          const QString &filter, bool saving)
+                          const QString &filter, bool saving, const QString &suffix)
 {
-    return saving ? QFileDialog::getSaveFileName(parent, caption, directory, filter)
-                  : QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, caption, directory, filter);
+    dialog->setObjectName(QStringLiteral("backupFileDialog"));
+    dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog asks before overwriting the file with the suffix, not the name as typed.
+    if (saving)
+        dialog->setDefaultSuffix(suffix);
+    const bool chosen = dialog->exec() == QDialog::Accepted;
+    if (!dialog)
+        return QString();
+    const QStringList files = dialog->selectedFiles();
+    delete dialog;
+    return chosen && !files.isEmpty() ? files.first() : QString();
 }
 
 } // namespace
@@ -59,7 +78,11 @@ SettingsView::SettingsView(const DeviceContext &context)
     , ui(std::make_unique<Ui::SettingsView>())
     , eventLog(new EventLog(&device, this))
     , pollTimer(new QTimer(this))
-    , fileQuestion(askWithFileDialog)
+    , settingsFile(context.settingsFile)
+    , fileQuestion([this](QWidget *parent, const QString &caption, const QString &directory,
+                          const QString &filter, bool saving) {
+        return askWithFileDialog(parent, caption, directory, filter, saving, serializer->suffix());
+    })
     , firmwareUpdate(new FirmwareUpdateFlow(this, device, transactionFabric, invoker))
     , unsaved(new UnsavedChanges(this))
     , unsavedLabel(new QLabel)
@@ -132,6 +155,8 @@ SettingsView::SettingsView(const DeviceContext &context)
         logLostChanges(tr("Связь с устройством потеряна, несохраненные изменения утеряны: %1"));
     });
 
+    // Enter or Space on a row opens its module page, as a click does.
+    ui->configTable->installEventFilter(this);
     auto *model = new ConfigViewModel(&device, ui->configTable);
     connect(&device, &Device::moduleReplaced, model, &ConfigViewModel::watchModule);
     ui->configTable->setModel(model);
@@ -292,6 +317,20 @@ void SettingsView::showRejectedParameters()
                               + ChassisAnswerTexts::seeTheManual());
 }
 
+bool SettingsView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->configTable && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            const QModelIndex index = ui->configTable->currentIndex();
+            if (index.isValid() && !device.module(index.row())->isStub())
+                openModulePage(index.row());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void SettingsView::on_configTable_clicked(const QModelIndex &index)
 {
     ui->configTable->clearSelection();
@@ -326,15 +365,22 @@ void SettingsView::openModulePage(int slot)
     }
     ui->stackedWidget->addWidget(modulePage);
     ui->stackedWidget->setCurrentWidget(modulePage);
+    // The keyboard follows: Escape on the page goes back.
+    modulePage->setFocus();
 }
 
 void SettingsView::closeModulePage()
 {
     if (!modulePage)
         return;
+    // Where the keyboard was: on the module's row of the table.
+    const bool keyboard = modulePage->isAncestorOf(QApplication::focusWidget())
+        || modulePage == QApplication::focusWidget();
     ui->stackedWidget->setCurrentWidget(ui->mainPage);
     modulePage->deleteLater();
     modulePage = nullptr;
+    if (keyboard)
+        ui->configTable->setFocus();
 }
 
 void SettingsView::sendModuleConfig(int slot)
@@ -373,7 +419,17 @@ void SettingsView::setFileQuestion(FileQuestion question)
 
 QString SettingsView::askForBackupFile(const QString &caption, bool saving)
 {
-    return fileQuestion(this, caption, QDir::currentPath(), serializer->filter(), saving);
+    // Both dialogs start in the folder of the last backup file, else in the working folder.
+    QSettings settings(settingsFile, QSettings::IniFormat);
+    const QString last = settings.value(BackupFolderKey).toString();
+    const QString start = !last.isEmpty() && QDir(last).exists() ? last : QDir::currentPath();
+    QString path = fileQuestion(this, caption, start, serializer->filter(), saving);
+    if (path.isEmpty())
+        return path;
+    if (saving)
+        path = BackupTarget::withSuffix(path, serializer->suffix());
+    settings.setValue(BackupFolderKey, QFileInfo(path).absolutePath());
+    return path;
 }
 
 void SettingsView::on_createBackupBtn_clicked()
@@ -401,7 +457,8 @@ void SettingsView::on_createBackupBtn_clicked()
         QMessageBox::warning(this, title, file.errorString());
         return;
     }
-    QMessageBox::information(this, QString(), BackupTexts::written());
+    QMessageBox::information(this, QString(),
+                             BackupTexts::written(QFileInfo(path).absoluteFilePath()));
 }
 
 void SettingsView::on_restoreBackupBtn_clicked()

@@ -1,10 +1,9 @@
 #pragma once
 
 // A signal carries SettingChange: Qt 6's meta-types want the whole type.
-#include "SettingsChanges.h"
-
 #include "Device.h"
 #include "DeviceContext.h"
+#include "SettingsChanges.h"
 
 #include <QtCore/QModelIndex>
 #include <QtWidgets/QWidget>
@@ -86,6 +85,7 @@ private Q_SLOTS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void requestAllDeviceInfo();
@@ -113,6 +113,7 @@ private:
     ModuleView *modulePage = nullptr;
     AlarmHistoryView *alarmHistory = nullptr;
     QWidget *alarmHistoryButton = nullptr;
+    QString settingsFile;
     FileQuestion fileQuestion;
     FirmwareUpdateFlow *firmwareUpdate;
     UnsavedChanges *unsaved;

@@ -14,6 +14,16 @@ public:
     void reject() override;
 
 protected:
+    // Opens over the middle of its window, whole on that window's screen.
+    void showEvent(QShowEvent *event) override;
+    // It grows with its stage's text: it stays over the middle unless the operator moved it.
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void placeOverWindow();
+
+    QPoint placedAt;
+    bool placed = false;
 };

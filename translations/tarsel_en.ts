@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>продолжается</source>
-        <translation>going on</translation>
+        <translation>not yet (still active)</translation>
     </message>
     <message>
         <source>%1, сменилась: %2</source>
@@ -116,16 +116,18 @@
         <translation>Could not open the file to write the settings: %1</translation>
     </message>
     <message>
-        <source>Настройки успешно сохранены</source>
-        <translation>The settings were saved</translation>
-    </message>
-    <message>
         <source>Не удалось открыть файл для чтения настроек: %1</source>
         <translation>Could not open the file to read the settings: %1</translation>
     </message>
     <message>
         <source>Во время чтения файла настроек произошла ошибка: %1</source>
         <translation>An error occurred while reading the settings file: %1</translation>
+    </message>
+    <message>
+        <source>Резервная копия настроек записана в файл:
+%1</source>
+        <translation>The settings backup was written to the file:
+%1</translation>
     </message>
 </context>
 <context>
@@ -603,6 +605,10 @@ dBµV</translation>
     <message>
         <source>Модуль %1: восстановление завершено</source>
         <translation>Module %1: restored</translation>
+    </message>
+    <message>
+        <source>файл неполон: в нем %1 из %2 строк</source>
+        <translation>the file is incomplete: it has %1 of %2 lines</translation>
     </message>
 </context>
 <context>
@@ -1223,7 +1229,7 @@ Store them before the program closes?</translation>
     </message>
     <message>
         <source>нет ответа — опрашивается реже</source>
-        <translation>no answer: searched less often</translation>
+        <translation>no answer, so probed less often</translation>
     </message>
     <message>
         <source>не последовательный порт (%1)</source>
@@ -1296,6 +1302,13 @@ Store them before the program closes?</translation>
             <numerusform>Restoring from the file &quot;%1&quot; changes these settings of the chassis %2 (%n):</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Не будет восстановлено (%n):</source>
+        <translation>
+            <numerusform>Will not be restored (%n item):</numerusform>
+            <numerusform>Will not be restored (%n items):</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>Rfc2217Transport</name>
@@ -1352,6 +1365,10 @@ Store them before the program closes?</translation>
     <message>
         <source>Модуль %1: неверное значение параметра &quot;%2&quot;.</source>
         <translation>Module %1: wrong value of the setting &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Модуль %1: нет в файле, настройки модуля не изменены</source>
+        <translation>Module %1: not in the file, its settings are left as they are</translation>
     </message>
 </context>
 <context>
@@ -1609,6 +1626,26 @@ Continue?</translation>
     <message>
         <source>Отчет о восстановлении</source>
         <translation>Restore report</translation>
+    </message>
+    <message>
+        <source>ПОРТ</source>
+        <translation>PORT</translation>
+    </message>
+    <message>
+        <source>Произошла ошибка во время передачи прошивки на устройство.
+
+Устройство, возможно, ожидает в загрузчике остаток прошивки и не отвечает программе. Проверьте кабель и завершите передачу той же прошивкой:
+
+tarselctl update-firmware --recover %1 %2
+
+После этого устройство запускается, и программа находит его снова.</source>
+        <translation>An error occurred while transferring the firmware to the device.
+
+The device may be waiting in its boot loader for the rest of the firmware and does not answer the program. Check the cable and finish the transfer with the same firmware:
+
+tarselctl update-firmware --recover %1 %2
+
+The device then starts, and the program finds it again.</translation>
     </message>
 </context>
 <context>

@@ -3,8 +3,10 @@
 #include "Module.h"
 #include "ModuleStatus.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QtMath>
+#include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QHBoxLayout>
@@ -86,6 +88,11 @@ void ModuleView::setup()
             &ModuleView::back);
 
     frequency = findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    // With a decimal point in every language, as the configuration table, backups and tarselctl
+    // write frequencies; a comma typed out of habit is taken as the point.
+    frequency->setLocale(QLocale::c());
+    frequency->installEventFilter(this);
+    frequency->findChild<QLineEdit *>()->installEventFilter(this);
     frequencyRange = {frequency->minimum(), frequency->maximum()};
     showFrequency();
     // Only the operator's own typing or stepping makes the box's value a choice.
@@ -198,6 +205,31 @@ void ModuleView::mousePressEvent(QMouseEvent *event)
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     QWidget::mousePressEvent(event);
+}
+
+void ModuleView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        Q_EMIT back();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool ModuleView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && frequency
+        && (watched == frequency || watched == frequency->findChild<QLineEdit *>())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->text() == QLatin1String(",")) {
+            QKeyEvent point(QEvent::KeyPress, Qt::Key_Period, key->modifiers(),
+                            QStringLiteral("."));
+            QCoreApplication::sendEvent(watched, &point);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ModuleView::showChannel(const QString &name)

@@ -40,6 +40,9 @@ protected Q_SLOTS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Escape goes back, as "Назад" does.
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showChannel(const QString &name);

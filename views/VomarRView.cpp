@@ -29,7 +29,9 @@ VomarRView::~VomarRView() = default;
 
 void VomarRView::onVolumeEditingFinished()
 {
-    if (!vomarR)
+    // Leaving the box again (another tab, "Назад") sends nothing: one change, one exchange. A
+    // stored 0, shown as 1, is replaced by the first finished edit.
+    if (!vomarR || ui->volume->value() == vomarR->volume())
         return;
     vomarR->setVolume(ui->volume->value());
     Q_EMIT settingsChanged();

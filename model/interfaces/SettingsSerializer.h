@@ -14,6 +14,8 @@ public:
     virtual ~SettingsSerializer() = default;
     // The file dialog filter of the format.
     virtual QString filter() const = 0;
+    // The file name suffix of the format, without the dot ("xml").
+    virtual QString suffix() const = 0;
     // Writes the backup to an open, writable device; false when the device did not take it all.
     virtual bool write(QIODevice &file, const Device &device) const = 0;
     // Reads a backup from an open, readable device and applies it to the device model. True with

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void refusedTargets_data();
     void refusedTargets();
     void folderRefused();
+    void suffixAdded_data();
+    void suffixAdded();
 };
 
 void TestBackupTarget::writableTargets_data()
@@ -77,6 +79,28 @@ void TestBackupTarget::folderRefused()
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backup.xml")));
     const QString path = dir.filePath(QStringLiteral("backup.xml"));
     QCOMPARE(BackupTarget::refusal(path), refusalOf(path));
+}
+
+void TestBackupTarget::suffixAdded_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("no suffix") << "/srv/night/backup"
+                               << "/srv/night/backup.xml";
+    QTest::newRow("a dot in the folder only") << "/srv/v1.2/backup"
+                                              << "/srv/v1.2/backup.xml";
+    QTest::newRow("the format's suffix") << "/srv/backup.xml"
+                                         << "/srv/backup.xml";
+    QTest::newRow("another suffix is the operator's choice") << "/srv/backup.bak"
+                                                             << "/srv/backup.bak";
+    QTest::newRow("nothing chosen") << QString() << QString();
+}
+
+void TestBackupTarget::suffixAdded()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QCOMPARE(BackupTarget::withSuffix(path, QStringLiteral("xml")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestBackupTarget)

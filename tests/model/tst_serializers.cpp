@@ -336,7 +336,8 @@ void TestSerializers::xmlRestore_data()
             + "Ошибка: неверный атрибут id (строка файла 3). Пропуск элемента.\n"
               "Ошибка: неверный атрибут id (строка файла 4). Пропуск элемента.\n"
               "Ошибка: неверный атрибут id (строка файла 5). Пропуск элемента.\n"
-              "Модуль 0: типы модулей не совпадают\n" << start;
+              "Модуль 0: нет в файле, настройки модуля не изменены\n"
+                                                                << start;
     QTest::newRow("a document cut off applies nothing")
         << xmlDocument("<config>\n    " + GoodModule + "\n    <module id=\"1\" type=") << false
         << "Ошибка разметки XML-файла: Premature end of document. (строка файла 11)" << start;
@@ -353,9 +354,9 @@ void TestSerializers::xmlRestore_data()
                        "<diagnostic>0</diagnostic><frequency>183.25</frequency></module></config>")
         << true
         << Header
-            + "Модуль 0: параметр \"ThresholdLevel\" не найден.\n"
-              "Модуль 0: параметр \"SoundStandart\" не найден.\n"
-              "Модуль 0: параметр \"VideoStandart\" не найден.\n"
+            + "Модуль 0: параметр \"Пороговый уровень\" не найден.\n"
+              "Модуль 0: параметр \"Стандарт аудио\" не найден.\n"
+              "Модуль 0: параметр \"Стандарт видео\" не найден.\n"
               "Модуль 0: восстановлен не полностью\n"
         << "183250 kHz, threshold 3, diagnostic off, video DK, sound NICAM";
     QTest::newRow("an element inside a parameter is a markup error")
@@ -460,9 +461,15 @@ void TestSerializers::csvRestore_data()
         << "88300 kHz, threshold 3, diagnostic on, volume 10" << 3;
     QTest::newRow("no line 17") << csvWithout(17) << false << control << vomar << radio << 0;
     QTest::newRow("empty line 17") << csvWith(17, "") << false << control << vomar << radio << 0;
+    // A short file is named as short, never by the control module's line it does not have.
     QTest::newRow("file ends after ten lines")
-        << csvWithout(11) << false << control << vomar << radio << 0;
-    QTest::newRow("empty file") << QByteArray() << false << control << vomar << radio << 0;
+        << csvWithout(11) << false << "файл неполон: в нем 10 из 17 строк" << vomar << radio << 0;
+    QTest::newRow("file ends after eight lines")
+        << csvWithout(9) << false << "файл неполон: в нем 8 из 17 строк" << vomar << radio << 0;
+    QTest::newRow("file ends after sixteen lines: no line 17")
+        << csvWithout(17) << false << control << vomar << radio << 0;
+    QTest::newRow("empty file") << QByteArray() << false << "файл неполон: в нем 0 из 17 строк"
+                                << vomar << radio << 0;
     QTest::newRow("control module 16")
         << csvWith(17, "16;;") << false << control << vomar << radio << 0;
     QTest::newRow("control module x")

@@ -4,6 +4,7 @@
 #include "Set.h"
 #include "Vomar.h"
 
+#include <QtCore/QHash>
 #include <QtTest/QtTest>
 #include <cmath>
 
@@ -64,15 +65,31 @@ const QString Done = QStringLiteral("Модуль 3: восстановлени�
 // A module that kept a value of its own is not restored.
 const QString Partial = QStringLiteral("Модуль 3: восстановлен не полностью");
 const QString Mismatch = QStringLiteral("Модуль 3: типы модулей не совпадают");
+// A module the file does not hold is named as absent, not as of another type.
+const QString Absent = QStringLiteral("Модуль 3: нет в файле, настройки модуля не изменены");
+
+// The report names a parameter as the module page does, in the program's language.
+QString spoken(const char *name)
+{
+    static const QHash<QString, QString> names {
+        {"Frequency", "Частота, МГц"},
+        {"ThresholdLevel", "Пороговый уровень"},
+        {"Volume", "Громкость"},
+        {"Diagnostic", "Диагностика"},
+        {"SoundStandart", "Стандарт аудио"},
+        {"VideoStandart", "Стандарт видео"},
+    };
+    return names.value(QString::fromLatin1(name));
+}
 
 QString invalid(const char *name)
 {
-    return QStringLiteral("Модуль 3: неверное значение параметра \"%1\".").arg(name);
+    return QStringLiteral("Модуль 3: неверное значение параметра \"%1\".").arg(spoken(name));
 }
 
 QString notFound(const char *name)
 {
-    return QStringLiteral("Модуль 3: параметр \"%1\" не найден.").arg(name);
+    return QStringLiteral("Модуль 3: параметр \"%1\" не найден.").arg(spoken(name));
 }
 
 } // namespace
@@ -133,8 +150,8 @@ void TestVisitors::set_data()
         << "183250 kHz, threshold 5, diagnostic off, video BG, sound A2";
     QTest::newRow("Vomar-X map on a Vomar-R: type mismatch only, nothing changes")
         << VomarRType << vomarXMap() << QStringList {Mismatch} << rStart;
-    QTest::newRow("Vomar without an entry: type mismatch")
-        << VomarType << QVariantMap() << QStringList {Mismatch} << vStart;
+    QTest::newRow("Vomar without an entry: absent from the file")
+        << VomarType << QVariantMap() << QStringList {Absent} << vStart;
     QTest::newRow("type is compared case-sensitively")
         << VomarXType << with(vomarXMap(), "type", "vomarx") << QStringList {Mismatch} << xStart;
     QTest::newRow("threshold 4 on a Vomar is refused")

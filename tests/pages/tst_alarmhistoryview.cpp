@@ -4,10 +4,13 @@
 #include "AlarmHistoryView.h"
 
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QHelpEvent>
 #include <QtTest/QtTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QTableView>
+#include <QtWidgets/QToolTip>
 
 namespace {
 
@@ -46,6 +49,9 @@ private Q_SLOTS:
     void filterAndPeriod_data();
     void filterAndPeriod();
     void followsTheLogWhileAndAfterReading();
+    void cutCellsHaveTheirTextAsTooltip();
+    void chassisNameOnOneLineWhereItFits_data();
+    void chassisNameOnOneLineWhereItFits();
 
 private:
     // Two days of alarms; the second run of the program is still running.
@@ -148,6 +154,54 @@ void TestAlarmHistoryView::followsTheLogWhileAndAfterReading()
 
     view.activeOnlyBox()->setChecked(true);
     QCOMPARE(view.table()->model()->rowCount(), 3);
+}
+
+// In a narrow window the event's and the return's texts are elided; hovering shows them whole.
+void TestAlarmHistoryView::cutCellsHaveTheirTextAsTooltip()
+{
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    view.resize(560, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QTRY_VERIFY(!view.model()->isLoading());
+    view.periodBox()->setCurrentIndex(view.periodBox()->findData(0));
+    QTableView *table = view.table();
+    const QModelIndex cell = table->model()->index(2, AlarmHistoryModel::StateColumn);
+    const QString text = cell.data().toString();
+    QCOMPARE(text, QStringLiteral("Низкий уровень сигнала"));
+    const QRect rect = table->visualRect(cell);
+    QVERIFY2(rect.width() < table->fontMetrics().horizontalAdvance(text),
+             qPrintable(QString::number(rect.width())));
+    QHelpEvent help(QEvent::ToolTip, rect.center(), table->viewport()->mapToGlobal(rect.center()));
+    QCoreApplication::sendEvent(table->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), text);
+}
+
+void TestAlarmHistoryView::chassisNameOnOneLineWhereItFits_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("1280 px") << 1280;
+    QTest::newRow("1920 px") << 1920;
+}
+
+void TestAlarmHistoryView::chassisNameOnOneLineWhereItFits()
+{
+    QFETCH(int, width);
+    writeTwoDays();
+    AlarmHistoryView view(writer->log.get(), writer->serialText());
+    const QString title = QStringLiteral("Аппаратная 2, стойка 4 (PSN000012345)");
+    view.setChassis(title);
+    view.resize(width, 500);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    auto *chassis = view.findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"));
+    QVERIFY(chassis);
+    QCOMPARE(chassis->text(), title);
+    QVERIFY2(chassis->height() < 2 * chassis->fontMetrics().lineSpacing(),
+             qPrintable(QString::number(chassis->height())));
+    QVERIFY(chassis->width() >= chassis->fontMetrics().horizontalAdvance(title));
 }
 
 QTEST_MAIN(TestAlarmHistoryView)

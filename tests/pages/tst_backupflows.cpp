@@ -10,11 +10,14 @@
 #include "TransactionInvoker.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTableWidget>
@@ -78,6 +81,8 @@ struct Rig
         if (!context.invoker)
             return false;
         page = std::make_unique<SettingsView>(context);
+        if (realFileDialogs)
+            return true;
         page->setFileQuestion([this](QWidget *parent, const QString &caption,
                                      const QString &directory, const QString &filter, bool saving) {
             questions.append({caption, directory, filter, saving});
@@ -121,6 +126,8 @@ struct Rig
     QString answer;
     std::function<void()> beforeAnswer;
     QList<Question> questions;
+    // The page asks through its own file dialogs, which the test answers (BoxAnswerer).
+    bool realFileDialogs = false;
 };
 
 // One message box as the operator saw it.
@@ -139,6 +146,7 @@ struct Preview
     QString text;
     QList<QStringList> rows; // slot, module, setting, now, after the restore
     bool applyIsDefault;
+    QStringList shortfalls; // what the restore leaves as it is, when shown
 };
 
 enum class PreviewAnswer { Enter, Cancel, Escape };
@@ -158,6 +166,14 @@ public:
         QObject::connect(&timer, &QTimer::timeout, [this, &rig] {
             if (auto *preview = qobject_cast<RestorePreview *>(QApplication::activeModalWidget())) {
                 answer(preview);
+                return;
+            }
+            if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+                fileDialogs << dialog->directory().absolutePath();
+                if (onFileDialog)
+                    onFileDialog(dialog);
+                else
+                    dialog->reject();
                 return;
             }
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
@@ -197,6 +213,9 @@ public:
     std::function<void()> onBox;
     QList<Preview> previews;
     PreviewAnswer previewAnswer = PreviewAnswer::Enter;
+    // The folder each file dialog started in; onFileDialog answers them (else they are cancelled).
+    QStringList fileDialogs;
+    std::function<void(QFileDialog *)> onFileDialog;
 
 private:
     void answer(RestorePreview *preview)
@@ -205,7 +224,13 @@ private:
         Preview seen {preview->windowTitle(),
                       preview->findChild<QLabel *>(QStringLiteral("previewText"))->text(),
                       {},
-                      preview->applyButton()->isDefault()};
+                      preview->applyButton()->isDefault(),
+                      {}};
+        auto *shortfalls = preview->findChild<QListWidget *>(QStringLiteral("shortfalls"));
+        if (shortfalls && !shortfalls->isHidden()) {
+            for (int row = 0; row < shortfalls->count(); ++row)
+                seen.shortfalls << shortfalls->item(row)->text();
+        }
         for (int row = 0; row < table->rowCount(); ++row) {
             QStringList cells;
             for (int column = 0; column < table->columnCount(); ++column)
@@ -297,6 +322,10 @@ private Q_SLOTS:
     void unchangedFileStoresNothing_data();
     void unchangedFileStoresNothing();
     void restoreAfterUnplug();
+    void previewNamesWhatIsNotRestored_data();
+    void previewNamesWhatIsNotRestored();
+    void fileDialogsAddSuffixAndStartInLastFolder_data();
+    void fileDialogsAddSuffixAndStartInLastFolder();
 };
 
 void TestBackupFlows::cancelDoesNothing_data()
@@ -364,7 +393,10 @@ void TestBackupFlows::backupOfTheSimulatedChassis()
     QCOMPARE(answerer.boxes.size(), 1);
     QCOMPARE(answerer.boxes[0].icon, QMessageBox::Information);
     QCOMPARE(answerer.boxes[0].title, QString());
-    QCOMPARE(answerer.boxes[0].text, QStringLiteral("Настройки успешно сохранены"));
+    // The file was written, and where: nothing was stored in the chassis.
+    QCOMPARE(answerer.boxes[0].text,
+             QStringLiteral("Резервная копия настроек записана в файл:\n%1")
+                 .arg(QDir::toNativeSeparators(QFileInfo(rig.answer).absoluteFilePath())));
     const QByteArray expected = ::golden(golden.toLatin1().constData());
     QVERIFY(!expected.isEmpty());
     QCOMPARE(fileBytes(rig.answer), expected);
@@ -438,11 +470,12 @@ void TestBackupFlows::backupTargetNotARegularFile()
     QString why;
     if (!makeSpecialFile(kind, path, &why))
         QSKIP(qPrintable(why));
-    // What the folder holds besides the page's own name store and logs.
+    // What the folder holds besides the page's own name store, settings and logs.
     const auto listing = [&workspace] {
         QStringList names = QDir(workspace.dir.path())
                                 .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
         names.removeAll(QStringLiteral("devices.xml"));
+        names.removeAll(QStringLiteral("settings.ini"));
         names.removeAll(QStringLiteral("logs"));
         return names;
     };
@@ -828,5 +861,110 @@ void TestBackupFlows::restoreAfterUnplug()
     QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
 }
 
+void TestBackupFlows::previewNamesWhatIsNotRestored_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<QStringList>("shortfalls");
+    QByteArray loud = golden("backup-tarselx.xml");
+    loud.replace("<volume>10</volume>", "<volume>20</volume>");
+    loud.replace("<frequency>175.25</frequency>", "<frequency>183.25</frequency>");
+    QTest::newRow("volume 20") << loud << 1
+                               << QStringList {"Модуль 3: неверное значение параметра "
+                                               "\"Громкость\"."};
+    // The first three modules of the backup, the frequency of slot 0 changed.
+    QByteArray three = golden("backup-tarselx.xml");
+    three = three.left(three.indexOf("    <module id=\"5\"")) + "</config>\n";
+    three.replace("<frequency>175.25</frequency>", "<frequency>183.25</frequency>");
+    QStringList absent;
+    const Sim::ChassisSetup demo = Sim::ChassisSetup::demo(Sim::Model::TarselX);
+    for (int slot = 4; slot < 16; ++slot)
+        if (demo.slots[slot].isPresent())
+            absent
+                << QStringLiteral("Модуль %1: нет в файле, настройки модуля не изменены").arg(slot);
+    QVERIFY(absent.size() >= 5);
+    QTest::newRow("four of the modules") << three << 1 << absent;
+}
+
+// What a restore will not do is shown before anything is sent, in the program's language: a value
+// the module cannot take, the modules the file does not hold.
+void TestBackupFlows::previewNamesWhatIsNotRestored()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, changes);
+    QFETCH(QStringList, shortfalls);
+    Workspace workspace;
+    Rig rig(workspace, Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    QVERIFY(rig.connectLive());
+    rig.answer = workspace.path(QStringLiteral("backup.xml"));
+    QVERIFY(writeFile(rig.answer, file));
+    const QByteArray before = rig.modelConfig();
+
+    BoxAnswerer answerer(rig);
+    answerer.previewAnswer = PreviewAnswer::Cancel;
+    rig.button("restoreBackupBtn")->click();
+
+    QCOMPARE(answerer.previews.size(), 1);
+    QCOMPARE(answerer.previews[0].rows.size(), changes);
+    QCOMPARE(answerer.previews[0].shortfalls, shortfalls);
+    QTest::qWait(100); // anything queued would reach the chassis within this time
+    QCOMPARE(answerer.boxes.size(), 0);
+    QCOMPARE(rig.modelConfig(), before);
+    QCOMPARE(rig.configurationCommands(), 0);
+}
+
+void TestBackupFlows::fileDialogsAddSuffixAndStartInLastFolder_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("Tarsel-X") << Sim::Model::TarselX << "xml";
+    QTest::newRow("Tarsel") << Sim::Model::Tarsel << "csv";
+}
+
+// A name typed without a suffix gets the format's; the next dialog, of this page or of another
+// chassis' page, starts in the folder used last, which settings.ini keeps.
+void TestBackupFlows::fileDialogsAddSuffixAndStartInLastFolder()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(QString, suffix);
+    Workspace workspace;
+    QVERIFY(QDir(workspace.dir.path()).mkdir(QStringLiteral("night")));
+    const QString folder = QFileInfo(workspace.path(QStringLiteral("night"))).absoluteFilePath();
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    rig.realFileDialogs = true;
+    QVERIFY(rig.connectLive());
+
+    {
+        BoxAnswerer answerer(rig);
+        answerer.onFileDialog = [&](QFileDialog *dialog) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(folder + QStringLiteral("/backup"));
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        rig.button("createBackupBtn")->click();
+        QCOMPARE(answerer.fileDialogs, QStringList {QDir::currentPath()});
+        const QString written = folder + QStringLiteral("/backup.") + suffix;
+        QVERIFY(QFileInfo(written).isFile());
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/backup")));
+        QCOMPARE(answerer.boxes.size(), 1);
+        QCOMPARE(answerer.boxes[0].text,
+                 QStringLiteral("Резервная копия настроек записана в файл:\n%1")
+                     .arg(QDir::toNativeSeparators(written)));
+        QCOMPARE(QSettings(QStringLiteral("settings.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("backups/folder"))
+                     .toString(),
+                 folder);
+    }
+
+    // Cancelled: the restore dialog of a page made afterwards starts there too.
+    Rig other(workspace, Sim::ChassisSetup::demo(model));
+    other.realFileDialogs = true;
+    QVERIFY(other.connectLive());
+    BoxAnswerer otherAnswerer(other);
+    other.button("restoreBackupBtn")->click();
+    QCOMPARE(otherAnswerer.fileDialogs, QStringList {folder});
+    QCOMPARE(otherAnswerer.boxes.size(), 0);
+}
 QTEST_MAIN(TestBackupFlows)
 #include "tst_backupflows.moc"

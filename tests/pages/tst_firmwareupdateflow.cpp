@@ -13,6 +13,7 @@
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QScreen>
 #include <QtTest/QtTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
@@ -66,12 +67,19 @@ public:
     Qt::WindowFlags dialogFlags;
     QString dialogTitle;
     bool dialogHasButton = true;
+    // Where the progress dialog first showed, and the middle of its window then.
+    QRect dialogFrame;
+    QPoint windowMiddle;
 
 private:
     void look()
     {
         QWidget *modal = QApplication::activeModalWidget();
         if (auto *dialog = qobject_cast<QProgressDialog *>(modal)) {
+            if (lastDialog != dialog && dialog->isVisible()) {
+                dialogFrame = dialog->frameGeometry();
+                windowMiddle = dialog->parentWidget()->window()->frameGeometry().center();
+            }
             lastDialog = dialog;
             dialogModal = dialog->isModal();
             dialogFlags = dialog->windowFlags();
@@ -153,6 +161,7 @@ struct Rig
     {
         DeviceContext context = DeviceContext::forEachModel(names).at(SearchDevice::TarselX);
         context.invoker = connectToChassis(chassis.slavePath());
+        context.port = chassis.slavePath();
         if (!context.invoker)
             return false;
         invoker = context.invoker;
@@ -231,6 +240,9 @@ private Q_SLOTS:
     void chassisGoneWhileAsking();
     void oneUpdateWhateverTheOperatorDoes_data();
     void oneUpdateWhateverTheOperatorDoes();
+    void progressDialogOpensOverItsWindow();
+    void startWhileBusyDoesNothing_data();
+    void startWhileBusyDoesNothing();
     void noPollFromClickToEnd_data();
     void noPollFromClickToEnd();
     void unsavedEditsAskedAboutFirst_data();
@@ -266,7 +278,10 @@ void TestFirmwareUpdateFlow::refusedFile()
     rig.update(path);
     QCOMPARE(op.boxes.size(), 1);
     QCOMPARE(op.boxes.at(0).title, QStringLiteral("Ошибка"));
-    QCOMPARE(op.boxes.at(0).text, text);
+    QCOMPARE(op.boxes.at(0).text,
+             QString(text)
+                 .replace(QLatin1String("PORT"), rig.chassis.slavePath())
+                 .replace(QLatin1String("FILE"), path));
     QCOMPARE(op.boxes.at(0).icon, QMessageBox::Warning);
     // Nothing was sent, and the page goes on polling.
     const int reads = rig.levelReads();
@@ -369,10 +384,14 @@ void TestFirmwareUpdateFlow::failureNamesItsStage_data()
 {
     QTest::addColumn<BootFault>("fault");
     QTest::addColumn<QString>("text");
+    // The chassis waits in its boot loader: the message says how to finish the transfer.
     QTest::newRow("transfer aborted")
         << BootFault::Abort
-        << QStringLiteral("Произошла ошибка во время передачи прошивки на устройство.\n\n")
-            + ManualAdvice;
+        << QStringLiteral("Произошла ошибка во время передачи прошивки на устройство.\n\n"
+                          "Устройство, возможно, ожидает в загрузчике остаток прошивки и не "
+                          "отвечает программе. Проверьте кабель и завершите передачу той же "
+                          "прошивкой:\n\ntarselctl update-firmware --recover PORT FILE\n\n"
+                          "После этого устройство запускается, и программа находит его снова.");
     QTest::newRow("second restart not answered")
         << BootFault::RestartRefused
         << QStringLiteral("Произошла ошибка во время попытки перезагрузить устройство.\n\n")
@@ -393,7 +412,10 @@ void TestFirmwareUpdateFlow::failureNamesItsStage()
     QVERIFY(op.boxes.isEmpty()); // a newer version asks nothing
     QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 20000);
     QCOMPARE(op.boxes.at(0).title, QStringLiteral("Ошибка обновления программного обеспечения"));
-    QCOMPARE(op.boxes.at(0).text, text);
+    QCOMPARE(op.boxes.at(0).text,
+             QString(text)
+                 .replace(QLatin1String("PORT"), rig.chassis.slavePath())
+                 .replace(QLatin1String("FILE"), path));
     QCOMPARE(op.boxes.at(0).icon, QMessageBox::Warning);
     // The chassis is read again and stays on its page.
     QTRY_VERIFY(rig.page->findChild<QProgressDialog *>() == nullptr);
@@ -487,6 +509,81 @@ void TestFirmwareUpdateFlow::oneUpdateWhateverTheOperatorDoes()
     QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 3, 30000);
     QCOMPARE(op.boxes.at(2).text, op.boxes.at(0).text);
     QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.flashCount(), 2, 5000);
+}
+
+void TestFirmwareUpdateFlow::progressDialogOpensOverItsWindow()
+{
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // Off the screen's middle, where a dialog placed for the screen would not be.
+    rig.page->setGeometry(QRect(screen.topLeft() + QPoint(screen.width() / 3, screen.height() / 3),
+                                QSize(screen.width() * 3 / 5, screen.height() / 2)));
+    rig.page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.page.get()));
+    Operator op({QMessageBox::Ok});
+    rig.update(path);
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 30000);
+    QVERIFY(!op.dialogFrame.isNull());
+    QVERIFY2((op.dialogFrame.center() - op.windowMiddle).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("dialog %1,%2 %3x%4, window middle %5,%6")
+                            .arg(op.dialogFrame.x())
+                            .arg(op.dialogFrame.y())
+                            .arg(op.dialogFrame.width())
+                            .arg(op.dialogFrame.height())
+                            .arg(op.windowMiddle.x())
+                            .arg(op.windowMiddle.y())));
+    QVERIFY(screen.contains(op.dialogFrame));
+}
+
+void TestFirmwareUpdateFlow::startWhileBusyDoesNothing_data()
+{
+    QTest::addColumn<bool>("throughTheSlot");
+    QTest::newRow("the flow asked again") << false;
+    QTest::newRow("the page's slot, past its disabled button") << true;
+}
+
+// The button is disabled from the click on, so only a call past it reaches the flow's own guard:
+// a second start while the first update waits behind a slow poll asks for no file, tells the page
+// nothing and flashes the chassis once.
+void TestFirmwareUpdateFlow::startWhileBusyDoesNothing()
+{
+    QFETCH(bool, throughTheSlot);
+    Rig rig;
+    QVERIFY(rig.connect());
+    const QString path = rig.firmware(QStringLiteral("newer.bsk"), 0x1400);
+    QVERIFY(!path.isEmpty());
+    Operator op({QMessageBox::Ok});
+    auto *flow = rig.page->findChild<FirmwareUpdateFlow *>(QStringLiteral("firmwareUpdateFlow"));
+    QVERIFY(flow);
+    int asked = 0;
+    flow->setFileChooser([&asked, path](QWidget *) {
+        ++asked;
+        return path;
+    });
+    // A poll on its way, answered late: the update waits behind it.
+    rig.chassis.setReplyDelay(1500);
+    const int received = rig.chassis.receivedCount();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.chassis.receivedCount() > received, 3000);
+    flow->chooseAndStart();
+    QCOMPARE(flow->state(), FirmwareUpdateFlow::State::Queued);
+    QSignalSpy began(flow, &FirmwareUpdateFlow::began);
+    QSignalSpy abandoned(flow, &FirmwareUpdateFlow::abandoned);
+    if (throughTheSlot)
+        QVERIFY(QMetaObject::invokeMethod(rig.page.get(), "on_updateFirmwareBtn_clicked"));
+    else
+        flow->chooseAndStart();
+    QCOMPARE(asked, 1);
+    QCOMPARE(began.count(), 0);
+    QCOMPARE(abandoned.count(), 0);
+    QCOMPARE(flow->state(), FirmwareUpdateFlow::State::Queued);
+    rig.chassis.setReplyDelay(0);
+    QTRY_COMPARE_WITH_TIMEOUT(op.boxes.size(), 1, 30000);
+    QCOMPARE(op.boxes.at(0).text,
+             QStringLiteral("Программное обеспечение устройства успешно обновлено."));
+    QCOMPARE(rig.chassis.flashCount(), 1);
 }
 
 void TestFirmwareUpdateFlow::noPollFromClickToEnd_data()

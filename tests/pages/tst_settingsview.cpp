@@ -18,12 +18,14 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QSpinBox>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTableView>
 #include <memory>
@@ -160,6 +162,9 @@ private Q_SLOTS:
     void rowClickOpensModulePageUntilBack_data();
     void rowClickOpensModulePageUntilBack();
     void moduleEditsSendTheRecordAsItWas();
+    void keysOpenModulePageAndGoBack_data();
+    void keysOpenModulePageAndGoBack();
+    void volumeSentOncePerChange();
     void untypedFrequencySendsNothing_data();
     void untypedFrequencySendsNothing();
     void replacedModuleClosesItsPage();
@@ -485,6 +490,69 @@ void TestSettingsView::moduleEditsSendTheRecordAsItWas()
     QCOMPARE(rig.chassis.slot(0).frequency, 183250u);
     QCOMPARE(rig.page->device.module(0)->frequency(), 183250u);
     // The page goes away with the module page still open.
+}
+
+void TestSettingsView::keysOpenModulePageAndGoBack_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+// Keyboard only: a key on the table's current row opens its module page (not an empty slot's),
+// Escape on the page, also from its frequency box, goes back to the row.
+void TestSettingsView::keysOpenModulePageAndGoBack()
+{
+    QFETCH(int, key);
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    QWidget *mainPage = rig.find<QWidget>("mainPage");
+    auto *table = rig.find<QTableView>("configTable");
+    table->setFocus();
+    table->setCurrentIndex(table->model()->index(4, 1)); // the demo's empty slot
+    QTest::keyClick(table, Qt::Key(key));
+    QCOMPARE(rig.currentPage(), mainPage);
+
+    table->setCurrentIndex(table->model()->index(3, 1)); // Vomar-R
+    QTest::keyClick(table, Qt::Key(key));
+    QPointer<ModuleView> page = rig.modulePage();
+    QVERIFY(page);
+    QCOMPARE(page->findChild<QLabel *>(QStringLiteral("header"))->text(),
+             QStringLiteral("Модуль 3, Vomar-R"));
+
+    auto *frequency = page->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    frequency->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rig.currentPage(), mainPage);
+    QTRY_VERIFY(page.isNull());
+    QCOMPARE(QApplication::focusWidget(), table);
+    QCOMPARE(table->currentIndex().row(), 3);
+    QCOMPARE(rig.received(CmdSetModuleConfig).size(), 0);
+}
+
+// A volume typed and finished once reaches the chassis once, however often the box is left again
+// (another window, "Назад").
+void TestSettingsView::volumeSentOncePerChange()
+{
+    Rig rig(Sim::Model::TarselX);
+    QVERIFY(rig.connectLive());
+    QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+    rig.clickRow(3); // Vomar-R at volume 10
+    QVERIFY(rig.modulePage());
+    auto *volume = rig.modulePage()->findChild<QSpinBox *>(QStringLiteral("volume"));
+    volume->setFocus();
+    volume->selectAll();
+    QTest::keyClicks(volume, QStringLiteral("14"));
+    QTest::keyClick(volume, Qt::Key_Return);
+    // The focus goes elsewhere and comes back, then "Назад".
+    rig.modulePage()->findChild<QComboBox *>(QStringLiteral("diagnostic"))->setFocus();
+    volume->setFocus();
+    QTest::mouseClick(rig.modulePage()->findChild<QPushButton *>(QStringLiteral("backBtn")),
+                      Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.slot(3).options & 0x0F, 14, 3000);
+    QTest::qWait(200); // a second frame would reach the chassis within this time
+    QCOMPARE(rig.received(CmdSetModuleConfig).size(), 1);
 }
 
 void TestSettingsView::untypedFrequencySendsNothing_data()

@@ -105,6 +105,9 @@ private Q_SLOTS:
     void levelAndStatusFollowModule();
     void clickOnBackgroundFinishesEdit();
     void backButtonSignalsBack();
+    void escapeSignalsBack();
+    void frequencyWithADecimalPointInEveryLanguage();
+    void volumeFinishedAgainChangesNothing();
 };
 
 void TestModuleViews::fabricCreatesPageOfModuleClass_data()
@@ -506,6 +509,60 @@ void TestModuleViews::backButtonSignalsBack()
     QSignalSpy back(p.view.get(), &ModuleView::back);
     QTest::mouseClick(p.find<QPushButton>("backBtn"), Qt::LeftButton);
     QCOMPARE(back.count(), 1);
+}
+
+void TestModuleViews::escapeSignalsBack()
+{
+    Page p(ModuleType::VomarX, 175250);
+    QVERIFY(QTest::qWaitForWindowActive(p.view.get()));
+    QSignalSpy back(p.view.get(), &ModuleView::back);
+    p.frequency()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(back.count(), 1);
+    p.channel()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(back.count(), 2);
+}
+
+// "175.25 МГц" as the configuration table shows it, also in Russian; a comma typed out of habit
+// is the decimal point.
+void TestModuleViews::frequencyWithADecimalPointInEveryLanguage()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    Page p(ModuleType::VomarX, 175250);
+    QLocale::setDefault(before);
+    QVERIFY(QTest::qWaitForWindowActive(p.view.get()));
+    QDoubleSpinBox *box = p.frequency();
+    QVERIFY(box->text().startsWith(QStringLiteral("175.25")));
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("183,25"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(p.module()->frequency(), 183250u);
+    QVERIFY(box->text().startsWith(QStringLiteral("183.25")));
+}
+
+// One change, one exchange: leaving the box again after the edit has been taken changes nothing.
+void TestModuleViews::volumeFinishedAgainChangesNothing()
+{
+    Page p(ModuleType::VomarR, 101700, SearchDevice::TarselX, 0x0A);
+    QVERIFY(QTest::qWaitForWindowActive(p.view.get()));
+    auto *volume = p.find<QSpinBox>("volume");
+    QSignalSpy changed(p.view.get(), &ModuleView::settingsChanged);
+    volume->setFocus();
+    QTest::keyClick(volume, Qt::Key_Return); // unchanged
+    QCOMPARE(changed.count(), 0);
+    volume->selectAll();
+    QTest::keyClicks(volume, QStringLiteral("14"));
+    QTest::keyClick(volume, Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
+    p.find<QComboBox>("diagnostic")->setFocus();
+    volume->setFocus();
+    QTest::keyClick(volume, Qt::Key_Return);
+    p.find<QComboBox>("diagnostic")->setFocus();
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(qobject_cast<VomarR *>(p.module())->volume(), 14);
 }
 
 QTEST_MAIN(TestModuleViews)
