@@ -1,4 +1,5 @@
 #include "BlockedCloseWatch.h"
+#include "ProgramTestMain.h"
 
 #include <QtGui/QCloseEvent>
 #include <QtTest/QtTest>
@@ -124,5 +125,5 @@ void TestBlockedClose::closeOfABlockedWindowIsNoticed()
     QVERIFY(window.isVisible());
 }
 
-QTEST_MAIN(TestBlockedClose)
+TARSEL_PROGRAM_TEST_MAIN(TestBlockedClose)
 #include "tst_blockedclose.moc"
