@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChassisMetrics.h"
+#include "ModuleStatus.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -43,6 +44,9 @@ public:
         Alarm alarm;
     };
 
+    // The slot's flag an alarm stands for; none for the chassis' own alarm.
+    static ModuleStatusFlag flagOf(Kind kind);
+    // As ::severityOf() rates the alarm's flag, in X.733's words.
     static Severity severityOf(Kind kind);
 
     // The changes since the last update, cleared alarms first; `now` is the time of the raised.
