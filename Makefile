@@ -21,6 +21,8 @@ PACKAGES += libtelnet-dev pkgconf ser2net
 PACKAGES += qttools5-dev qttools5-dev-tools qttranslations5-l10n
 # SNMP: the agent library, and the agent, trap receiver, tools and MIB checker the tests start.
 PACKAGES += libsnmp-dev snmpd snmptrapd snmp smitools
+# The manual pages rendered as man shows them.
+PACKAGES += groff-base
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 JOBS ?= $(shell nproc)
 # Most tests spend their time waiting out the protocol's deadlines, not computing: the suites run

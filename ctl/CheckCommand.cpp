@@ -30,6 +30,19 @@ QString statusLine(CheckCommand::Status status, const QString &text,
 
 } // namespace
 
+CheckCommand::Status CheckCommand::statusOf(StatusSeverity severity)
+{
+    switch (severity) {
+    case StatusSeverity::Normal:
+        return Ok;
+    case StatusSeverity::Warning:
+        return Warning;
+    case StatusSeverity::Critical:
+        break;
+    }
+    return Critical;
+}
+
 QString CheckCommand::unknownLine(const QString &reason)
 {
     return statusLine(Unknown, reason);
@@ -69,11 +82,7 @@ CheckCommand::Status CheckCommand::run(Console &console, const Invocation &invoc
                 ++looked;
                 if (module->hasSignalLevel())
                     performance << QStringLiteral("slot%1=%2").arg(slot).arg(module->signalLevel());
-                const ModuleStatus flags = module->status();
-                if (flags & (ModuleStatusFlag::NotResponding | ModuleStatusFlag::PllFailure))
-                    slotStatus = Critical;
-                else if (flags & ModuleStatusFlag::LowSignal)
-                    slotStatus = Warning;
+                slotStatus = statusOf(severityOf(module->status()));
                 slotText
                     = tr("слот %1 (%2): %3")
                           .arg(QString::number(slot), module->name(), statusName(module->status()));

@@ -67,6 +67,8 @@ struct Options
     const QCommandLineOption recover {QStringLiteral("recover")};
     const QCommandLineOption language {QStringLiteral("language"), QString(),
                                        QStringLiteral("language")};
+    const QCommandLineOption settings {QStringLiteral("settings"), QString(),
+                                       QStringLiteral("path")};
     const QCommandLineOption snmp {QStringLiteral("snmp")};
     const QCommandLineOption snmpAgentx {QStringLiteral("snmp-agentx"), QString(),
                                          QStringLiteral("socket")};
@@ -80,11 +82,28 @@ struct Options
                 metricsListen,  metricsTextfile, noMetricsListen,
                 logDir,         forget,          slots,
                 snmp,           snmpAgentx,      language,
-                metricsAllow};
+                metricsAllow,   settings};
     }
 };
 
 } // namespace
+
+QString CommandLine::settingsFileIn(const QStringList &arguments)
+{
+    QString file = QStringLiteral("settings.ini");
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            break;
+        for (const QLatin1String name : {QLatin1String("--settings"), QLatin1String("-settings")}) {
+            if (argument == name && i + 1 < arguments.size())
+                file = arguments.at(i + 1);
+            else if (argument.startsWith(name + QLatin1Char('=')))
+                file = argument.mid(name.size() + 1);
+        }
+    }
+    return file;
+}
 
 QStringList CommandLine::optionNames()
 {
@@ -123,6 +142,9 @@ CommandLine::Outcome CommandLine::parse(const QStringList &arguments)
     parser.addOptions(options.all());
     if (!parser.parse(arguments))
         return fail(parser.errorText());
+    parsed.settingsNamed = parser.isSet(options.settings);
+    if (parsed.settingsNamed)
+        parsed.settingsFile = parser.value(options.settings);
     parsed.language = parser.value(options.language);
     if (parser.isSet(options.language) && !Language::known().contains(parsed.language))
         return fail(tr("Неизвестный язык «%1»: ru или en").arg(parsed.language));
@@ -313,6 +335,9 @@ QString CommandLine::helpText()
               "  --language ЯЗЫК      язык текстов для людей: ru или en (как language= в\n"
               "                       settings.ini; без них язык системы); JSON, журналы\n"
               "                       и метрики одни и те же на любом языке\n"
+              "  --settings ФАЙЛ      читать настройки (exclude=, remote=, language=) из ФАЙЛ,\n"
+              "                       а не из settings.ini рабочей папки: check с настройками\n"
+              "                       монитора\n"
               "  -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:\n"
               "                       справка по команде\n"
               "  -v, --version        версия программы\n"
@@ -332,12 +357,12 @@ QString CommandLine::helpText()
               "\n"
               "Коды завершения check (модуль проверки Nagios):\n"
               "  0  OK: модули в норме\n"
-              "  1  WARNING: низкий уровень сигнала\n"
-              "  2  CRITICAL: модуль не отвечает, авария ФАПЧ, в слоте из --slots нет\n"
-              "     модуля, устройство не отвечает или его порт пропал\n"
+              "  1  WARNING: низкий уровень сигнала, модуль заменен\n"
+              "  2  CRITICAL: слот неисправен, модуль не отвечает, авария ФАПЧ, в слоте\n"
+              "     из --slots нет модуля, устройство не отвечает или его порт пропал\n"
               "  3  UNKNOWN: неверная командная строка; порт исключен, недоступен, занят\n"
-              "     или не является последовательным портом; серийный номер не найден,\n"
-              "     а какой-то порт недоступен или занят\n"
+              "     другой программой, консоль ядра или не является последовательным\n"
+              "     портом; серийный номер не найден, а какой-то порт недоступен или занят\n"
               "  Решает худший слот.\n");
 }
 

@@ -30,6 +30,10 @@ struct Invocation
     bool slotsNamed = false; // --slots given: each of those slots must hold a module
     bool recover = false; // update-firmware: the boot loader already waits for blocks
     QString language; // --language: "ru", "en", or empty when not given
+    // --settings: the settings file read for the exclusions, the remote ports and the language;
+    // "settings.ini" of the working directory without it.
+    QString settingsFile = QStringLiteral("settings.ini");
+    bool settingsNamed = false;
 };
 
 // Reads the command line: global options, a command and its arguments and options, in any order.
@@ -43,6 +47,10 @@ public:
     const Invocation &invocation() const { return parsed; }
     // Why the command line was refused.
     QString errorText() const { return error; }
+
+    // The settings file a command line names with --settings, read before it is parsed (the
+    // language of the messages comes from it); "settings.ini" without one.
+    static QString settingsFileIn(const QStringList &arguments);
 
     static QString helpText();
     // The long names of every option, without dashes.

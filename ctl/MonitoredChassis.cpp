@@ -69,14 +69,14 @@ void MonitoredChassis::start()
                 log->start(r.latchedLowSignal, r.latchedNotResponding, r.latchedPllFailure);
                 events(tr("Найдено устройство %1 %2 на порту %3")
                            .arg(model.modelName(), model.serialNumberText(), portName));
-                for (int slot = 0; slot < model.moduleCount(); ++slot) {
+                // The changes the chassis' log writes, no more: a change of flags under the same
+                // state is none.
+                connect(log.get(), &EventLog::moduleStateChanged, this, [this](int slot) {
                     const Module *module = model.module(slot);
-                    connect(module, &Module::errorsChanged, this, [this, module] {
-                        events(tr("%1: Состояние модуля в слоте %2 (%3) изменилось: %4")
-                                   .arg(model.serialNumberText(), QString::number(module->slot()),
-                                        module->name(), statusName(module->status())));
-                    });
-                }
+                    events(tr("%1: Состояние модуля в слоте %2 (%3) изменилось: %4")
+                               .arg(model.serialNumberText(), QString::number(slot), module->name(),
+                                    statusName(module->status())));
+                });
                 metrics.recordGoodPoll(readingOf(model, portName));
                 Q_EMIT readWhole();
                 pollTimer.start();

@@ -8,7 +8,9 @@
 #include "InfoCommand.h"
 #include "ListCommand.h"
 #include "MonitorCommand.h"
+#include "NamedPortGuard.h"
 #include "PortCatalog.h"
+#include "PortDiagnostics.h"
 #include "PortExclusion.h"
 #include "RemotePorts.h"
 #include "Session.h"
@@ -18,6 +20,7 @@
 #include "WatchCommand.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -26,11 +29,11 @@ QString tr(const char *text)
     return QCoreApplication::translate("TarselCtl", text);
 }
 
-// The window's list of ports never to open, from "settings.ini" in the working directory, and the
-// ports excluded on the command line.
+// The window's list of ports never to open, from the settings file (settings.ini in the working
+// directory, or --settings), and the ports excluded on the command line.
 PortExclusion excludedPorts(const Invocation &invocation)
 {
-    return PortExclusion::fromSettings(QStringLiteral("settings.ini"), invocation.excludedPorts);
+    return PortExclusion::fromSettings(invocation.settingsFile, invocation.excludedPorts);
 }
 
 ExitCode watch(Console &console, const Invocation &invocation, const QStringList &catalog)
@@ -93,8 +96,19 @@ int run(const QStringList &arguments)
     }
     const Invocation &invocation = commandLine.invocation();
 
+    // A settings file named but missing would silently drop its ports: check would page for a
+    // chassis the monitor holds behind one of them.
+    if (invocation.settingsNamed && !QFileInfo(invocation.settingsFile).isFile()) {
+        const QString text = tr("Файл настроек %1 не найден").arg(invocation.settingsFile);
+        if (invocation.command == QLatin1String("check")) {
+            console.print(CheckCommand::unknownLine(text));
+            return CheckCommand::Unknown;
+        }
+        console.error(text);
+        return exitStatus(ExitCode::BadUsage);
+    }
     QStringList extraPorts
-        = RemotePorts::fromSettings(QStringLiteral("settings.ini")) + invocation.extraPorts;
+        = RemotePorts::fromSettings(invocation.settingsFile) + invocation.extraPorts;
     std::unique_ptr<Simulation> simulation;
     if (!invocation.simulatedModels.isEmpty()) {
         QString error;
@@ -120,6 +134,11 @@ int run(const QStringList &arguments)
             console.print(CheckCommand::unknownLine(tr("Порт %1 исключен из поиска").arg(target)));
             return CheckCommand::Unknown;
         }
+        // Nothing is known of a chassis behind a port that may not be opened: no page.
+        if (const auto problem = NamedPortGuard::problem(target)) {
+            console.print(CheckCommand::unknownLine(PortDiagnostics::line(*problem)));
+            return CheckCommand::Unknown;
+        }
         return CheckCommand::run(console, invocation, ports);
     }
     if (invocation.command != QLatin1String("list")) {
@@ -127,6 +146,11 @@ int run(const QStringList &arguments)
         if (!Session::isSerialNumberText(target) && exclusion.excludes(target)) {
             console.error(tr("Порт %1 исключен из поиска").arg(target));
             return exitStatus(ExitCode::BadUsage);
+        }
+        // Every command that names a port, the recovery too, which opens it without a search.
+        if (const auto problem = NamedPortGuard::problem(target)) {
+            console.error(PortDiagnostics::line(*problem));
+            return exitStatus(ExitCode::NotFound);
         }
     }
     ExitCode code = runCommand(console, invocation, ports);

@@ -79,15 +79,20 @@ void WatchCommand::poll()
 
 void WatchCommand::printState(const Module &module)
 {
-    printJsonLine(QStringLiteral("state"),
-                  {
-                      {QStringLiteral("slot"), module.slot()},
-                      {QStringLiteral("type"), JsonIds::type(module)},
-                      {QStringLiteral("typeText"), module.name()},
-                      {QStringLiteral("state"), JsonIds::state(module)},
-                      {QStringLiteral("stateText"), statusName(module.status())},
-                      {QStringLiteral("errors"), module.hasErrors()},
-                  });
+    const QJsonObject fields {
+        {QStringLiteral("slot"), module.slot()},
+        {QStringLiteral("type"), JsonIds::type(module)},
+        {QStringLiteral("typeText"), module.name()},
+        {QStringLiteral("state"), JsonIds::state(module)},
+        {QStringLiteral("stateText"), statusName(module.status())},
+        {QStringLiteral("errors"), module.hasErrors()},
+    };
+    // A change of flags under the same state (a module that does not respond losing its signal
+    // too) is no change to tell, as in the event log.
+    if (printedStates.value(module.slot()) == fields)
+        return;
+    printedStates.insert(module.slot(), fields);
+    printJsonLine(QStringLiteral("state"), fields);
 }
 
 void WatchCommand::printJsonLine(const QString &event, const QJsonObject &fields)

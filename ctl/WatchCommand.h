@@ -3,6 +3,7 @@
 #include "ExitCode.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QHash>
 #include <QtCore/QJsonObject>
 #include <QtCore/QObject>
 #include <QtCore/QTimer>
@@ -33,6 +34,8 @@ private:
     Session &session;
     const bool json;
     EventLog *log = nullptr;
+    // The last state line of each slot, without its time.
+    QHash<int, QJsonObject> printedStates;
     QTimer pollTimer;
     QEventLoop loop;
 };

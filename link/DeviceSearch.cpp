@@ -2,6 +2,7 @@
 
 #include "IdentifyPort.h"
 #include "ListPorts.h"
+#include "NetworkTypes.h"
 #include "PortCatalog.h"
 #include "TransactionInvoker.h"
 
@@ -26,6 +27,7 @@ DeviceSearch::DeviceSearch(std::shared_ptr<const PortCatalog> catalog, PortExclu
     static const int registered = qRegisterMetaType<FoundPort>("FoundPort")
         + qRegisterMetaType<PortProblems>("PortProblems");
     Q_UNUSED(registered)
+    NetworkTypes::registerOnce();
     pause.setSingleShot(true);
     connect(&pause, &QTimer::timeout, this, &DeviceSearch::resume);
 }

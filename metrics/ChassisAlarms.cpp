@@ -55,19 +55,32 @@ const QChar Separator = QLatin1Char('\t');
 
 } // namespace
 
-ChassisAlarms::Severity ChassisAlarms::severityOf(Kind kind)
+ModuleStatusFlag ChassisAlarms::flagOf(Kind kind)
 {
     switch (kind) {
     case Kind::LowSignal:
+        return ModuleStatusFlag::LowSignal;
     case Kind::Replaced:
-        return Severity::Warning;
-    case Kind::ChassisNotAnswering:
+        return ModuleStatusFlag::Replaced;
     case Kind::PllFailure:
+        return ModuleStatusFlag::PllFailure;
     case Kind::NotResponding:
+        return ModuleStatusFlag::NotResponding;
     case Kind::SlotFailure:
+        return ModuleStatusFlag::SlotFailure;
+    case Kind::ChassisNotAnswering:
         break;
     }
-    return Severity::Critical;
+    return ModuleStatusFlag {};
+}
+
+ChassisAlarms::Severity ChassisAlarms::severityOf(Kind kind)
+{
+    // A chassis that does not answer is an outage of all its slots.
+    if (kind == Kind::ChassisNotAnswering)
+        return Severity::Critical;
+    return ::severityOf(flagOf(kind)) == StatusSeverity::Critical ? Severity::Critical
+                                                                  : Severity::Warning;
 }
 
 qint64 ChassisAlarms::defaultHoldMs(Kind kind)

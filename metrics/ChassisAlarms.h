@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ChassisMetrics.h"
+#include "ModuleStatus.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QString>
@@ -50,6 +51,9 @@ public:
         Alarm alarm;
     };
 
+    // The slot's flag an alarm stands for; none for the chassis' own alarm.
+    static ModuleStatusFlag flagOf(Kind kind);
+    // As ::severityOf() rates the alarm's flag, in X.733's words.
     static Severity severityOf(Kind kind);
     // How long a fault lasts before it is an alarm, in milliseconds: the alert rules' hold.
     static qint64 defaultHoldMs(Kind kind);

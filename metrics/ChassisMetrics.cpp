@@ -262,6 +262,12 @@ QByteArray ChassisMetrics::render(Target target) const
         "tarsel_slot_pll_failure", "1 while the module reports a PLL failure.",
         [](const SlotReading &s) { return s.pllFailure ? 1 : 0; }, false);
     slotFamily(
+        "tarsel_slot_slot_failure", "1 while the chassis reports its slot as failed.",
+        [](const SlotReading &s) { return s.slotFailure ? 1 : 0; }, false);
+    slotFamily(
+        "tarsel_slot_replaced", "1 while the chassis reports the module as replaced.",
+        [](const SlotReading &s) { return s.replaced ? 1 : 0; }, false);
+    slotFamily(
         "tarsel_slot_frequency_hertz", "The frequency the module is tuned to.",
         [](const SlotReading &s) { return double(s.frequencyHertz); }, false);
     if (target == Target::Textfile) {

@@ -186,11 +186,14 @@ void EventLog::start(quint16 latchedLowSignal, quint16 latchedNotResponding,
 void EventLog::writeModuleStates()
 {
     write(EventLogTexts::statesHeading());
+    writtenStates.clear();
     for (int slot = 0; slot < device->moduleCount(); ++slot) {
         const Module *module = device->module(slot);
         if (qobject_cast<const EmptyModule *>(module))
             continue;
-        write(EventLogTexts::moduleState(slot, logType(module), statusLogName(module->status())));
+        const QString state = statusLogName(module->status());
+        writtenStates.insert(slot, state);
+        write(EventLogTexts::moduleState(slot, logType(module), state));
     }
 }
 
@@ -220,8 +223,13 @@ void EventLog::onModuleErrorsChanged()
     const auto *module = qobject_cast<const Module *>(sender());
     if (!module)
         return;
-    write(EventLogTexts::moduleChanged(module->slot(), logType(module),
-                                       statusLogName(module->status())));
+    const QString state = statusLogName(module->status());
+    const auto written = writtenStates.constFind(module->slot());
+    if (written != writtenStates.constEnd() && written.value() == state)
+        return;
+    writtenStates.insert(module->slot(), state);
+    write(EventLogTexts::moduleChanged(module->slot(), logType(module), state));
+    Q_EMIT moduleStateChanged(module->slot());
 }
 
 bool EventLog::open()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtCore/QDateTime>
+#include <QtCore/QHash>
 #include <QtCore/QObject>
 #include <QtCore/QTextStream>
 #include <functional>
@@ -74,6 +75,10 @@ Q_SIGNALS:
     // Every entry once it is in the file, with the time stamped on it: the alarm history follows
     // the log without reading it again.
     void written(const QDateTime &when, const QString &message);
+    // A module's state, as its name tells it, changed and was written: the monitor's journal says
+    // what the log says, once per change. A change of flags under the same name (a module that
+    // does not respond losing its signal too) is none.
+    void moduleStateChanged(int slot);
 
 private Q_SLOTS:
     void onModuleErrorsChanged();
@@ -105,5 +110,7 @@ private:
     QDate fileDay; // the day whose file is open
     QTimer *midnight;
     bool lostWritten = false;
+    // The state last written for each slot, as the log names it.
+    QHash<int, QString> writtenStates;
     bool rollOverFailed = false; // the new day's file could not be made; warned once
 };

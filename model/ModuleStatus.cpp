@@ -1,6 +1,7 @@
 #include "ModuleStatus.h"
 
 #include <QtCore/QCoreApplication>
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +35,31 @@ ModuleStatusFlag mostSeriousFlag(ModuleStatus status)
         if (status.testFlag(flag))
             return flag;
     return ModuleStatusFlag {};
+}
+
+StatusSeverity severityOf(ModuleStatusFlag flag)
+{
+    switch (flag) {
+    case ModuleStatusFlag::SlotFailure:
+    case ModuleStatusFlag::NotResponding:
+    case ModuleStatusFlag::PllFailure:
+        return StatusSeverity::Critical;
+    case ModuleStatusFlag::Replaced:
+    case ModuleStatusFlag::LowSignal:
+        return StatusSeverity::Warning;
+    }
+    return StatusSeverity::Normal;
+}
+
+StatusSeverity severityOf(ModuleStatus status)
+{
+    StatusSeverity worst = StatusSeverity::Normal;
+    for (const ModuleStatusFlag flag :
+         {ModuleStatusFlag::SlotFailure, ModuleStatusFlag::NotResponding,
+          ModuleStatusFlag::PllFailure, ModuleStatusFlag::Replaced, ModuleStatusFlag::LowSignal})
+        if (status.testFlag(flag))
+            worst = std::max(worst, severityOf(flag));
+    return worst;
 }
 
 QString statusName(ModuleStatus status)

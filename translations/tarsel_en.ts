@@ -392,6 +392,9 @@ Exit codes:
   --language ЯЗЫК      язык текстов для людей: ru или en (как language= в
                        settings.ini; без них язык системы); JSON, журналы
                        и метрики одни и те же на любом языке
+  --settings ФАЙЛ      читать настройки (exclude=, remote=, language=) из ФАЙЛ,
+                       а не из settings.ini рабочей папки: check с настройками
+                       монитора
   -h, --help           эта справка; КОМАНДА --help или help КОМАНДА:
                        справка по команде
   -v, --version        версия программы
@@ -411,12 +414,12 @@ Exit codes:
 
 Коды завершения check (модуль проверки Nagios):
   0  OK: модули в норме
-  1  WARNING: низкий уровень сигнала
-  2  CRITICAL: модуль не отвечает, авария ФАПЧ, в слоте из --slots нет
-     модуля, устройство не отвечает или его порт пропал
+  1  WARNING: низкий уровень сигнала, модуль заменен
+  2  CRITICAL: слот неисправен, модуль не отвечает, авария ФАПЧ, в слоте
+     из --slots нет модуля, устройство не отвечает или его порт пропал
   3  UNKNOWN: неверная командная строка; порт исключен, недоступен, занят
-     или не является последовательным портом; серийный номер не найден,
-     а какой-то порт недоступен или занят
+     другой программой, консоль ядра или не является последовательным
+     портом; серийный номер не найден, а какой-то порт недоступен или занят
   Решает худший слот.
 </source>
         <translation>Usage: tarselctl [options] COMMAND [arguments]
@@ -492,6 +495,9 @@ Options:
                        language= in settings.ini; without them the system&apos;s
                        language); JSON, logs and metrics are the same in
                        every language
+  --settings FILE      read the settings (exclude=, remote=, language=) from
+                       FILE instead of settings.ini of the working folder: check
+                       with the monitor&apos;s settings
   -h, --help           this help; COMMAND --help or help COMMAND: the help of
                        a command
   -v, --version        the program&apos;s version
@@ -511,12 +517,14 @@ Exit codes:
 
 Exit codes of check (a Nagios plugin):
   0  OK: the modules are normal
-  1  WARNING: low signal level
-  2  CRITICAL: a module not responding, a PLL failure, no module in a slot
-     of --slots, the chassis does not answer or its port is gone
-  3  UNKNOWN: wrong command line; the port is excluded, unavailable, busy
-     or not a serial port; the serial number was not found while some
-     port was unavailable or busy
+  1  WARNING: low signal level, module replaced
+  2  CRITICAL: a failed slot, a module not responding, a PLL failure, no
+     module in a slot of --slots, the chassis does not answer or its port
+     is gone
+  3  UNKNOWN: wrong command line; the port is excluded, unavailable, busy,
+     held by another program, the kernel&apos;s console or not a serial
+     port; the serial number was not found while some port was unavailable
+     or busy
   The worst slot decides.
 </translation>
     </message>
@@ -1723,6 +1731,10 @@ The device then starts, and the program finds it again.</translation>
     <message>
         <source>Не удалось вывести результат</source>
         <translation>Could not write the result</translation>
+    </message>
+    <message>
+        <source>Файл настроек %1 не найден</source>
+        <translation>Settings file %1 not found</translation>
     </message>
 </context>
 <context>

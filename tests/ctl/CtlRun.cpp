@@ -10,9 +10,12 @@ QString ctlPath()
     return QStringLiteral(TARSELCTL_PATH);
 }
 
-CtlResult runCtl(const QStringList &arguments, const QString &workingDirectory, int timeoutMs)
+CtlResult runCtl(const QStringList &arguments, const QString &workingDirectory, int timeoutMs,
+                 const QProcessEnvironment &environment)
 {
     QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
     process.start(ctlPath(), arguments);

@@ -14,8 +14,10 @@ struct CtlResult
     QStringList outLines() const;
 };
 
+// `environment`, when not empty, replaces tarselctl's environment.
 CtlResult runCtl(const QStringList &arguments, const QString &workingDirectory = QString(),
-                 int timeoutMs = 20000);
+                 int timeoutMs = 20000,
+                 const QProcessEnvironment &environment = QProcessEnvironment());
 
 // Only these ports: the tests never let tarselctl near the machine's own serial ports.
 QStringList onlyPorts(const QStringList &paths);

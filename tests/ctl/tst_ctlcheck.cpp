@@ -138,6 +138,8 @@ private Q_SLOTS:
     void helpGivesOnlyThePluginCodes();
     void judgedByTheCurrentErrors_data();
     void judgedByTheCurrentErrors();
+    void monitorSettingsElsewhere_data();
+    void monitorSettingsElsewhere();
 };
 
 // Chassis states × --slots × port conditions: the exit code, the status word and what the line
@@ -213,6 +215,9 @@ void TestCtlCheck::outcomes_data()
     QTest::newRow("serial number behind a busy port: unknown, not an outage")
         << State::Held << Target::SerialNumber << none << 3
         << texts({"TARSEL UNKNOWN - ", "PSN000012345 не найдено", "не все порты"});
+    QTest::newRow("port held by another program: unknown, the program named")
+        << State::Held << Target::Path << none << 3
+        << texts({"TARSEL UNKNOWN - ", "занят другой программой (sleep, PID "});
     QTest::newRow("serial number of a silent chassis")
         << State::Silent << Target::SerialNumber << none << 2
         << texts({"TARSEL CRITICAL - ", "PSN000012345"});
@@ -397,6 +402,66 @@ void TestCtlCheck::judgedByTheCurrentErrors()
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(chassis->errors().latchedNotResponding, latched.latchedNotResponding);
     QCOMPARE(chassis->errors().latchedPllFailure, latched.latchedPllFailure);
+}
+
+void TestCtlCheck::monitorSettingsElsewhere_data()
+{
+    QTest::addColumn<bool>("named"); // --settings names the monitor's file
+    QTest::addColumn<bool>("fileExists");
+    QTest::addColumn<bool>("held"); // the port held by another program, as the monitor holds it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("lineContains");
+    QTest::newRow("without the monitor's settings the remote port is unknown")
+        << false << true << false << 2 << QString::fromUtf8("не отвечает ни на одном порту");
+    QTest::newRow("with them it is searched")
+        << true << true << false << 0 << QString::fromUtf8("модулей в норме: 2");
+    QTest::newRow("a chassis the monitor holds is unknown, the holder named")
+        << true << true << true << 3 << QString::fromUtf8("занят другой программой (sleep, PID ");
+    QTest::newRow("a settings file that is not there")
+        << true << false << false << 3 << QString::fromUtf8("не найден");
+}
+
+// The monitor reads its settings in its own folder, a plugin runs elsewhere (NRPE's folder): with
+// --settings the check searches the ports the monitor's file lists under remote=, and says
+// UNKNOWN where the monitor holds the chassis.
+void TestCtlCheck::monitorSettingsElsewhere()
+{
+    QFETCH(bool, named);
+    QFETCH(bool, fileExists);
+    QFETCH(bool, held);
+    QFETCH(int, exitCode);
+    QFETCH(QString, lineContains);
+    const auto chassis = chassisIn(State::Normal);
+    QTemporaryDir monitorFolder;
+    const QString settings = monitorFolder.filePath(QStringLiteral("settings.ini"));
+    if (fileExists) {
+        QFile file(settings);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[ports]\nremote=" + chassis->slavePath().toUtf8() + "\n");
+    }
+    QProcess holder;
+    const auto stopHolder = qScopeGuard([&holder] {
+        holder.kill();
+        holder.waitForFinished();
+    });
+    if (held) {
+        holder.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 3<\"$0\"; echo held; exec sleep 600"),
+                      chassis->slavePath()});
+        QVERIFY(holder.waitForReadyRead(10000));
+    }
+    QTemporaryDir pluginFolder;
+    QStringList arguments = onlyPorts({});
+    if (named)
+        arguments << QStringLiteral("--settings") << settings;
+    const CtlResult result
+        = runCtl(arguments << QStringLiteral("check") << QStringLiteral("PSN000012345"),
+                 pluginFolder.path());
+    QVERIFY(result.finished);
+    const QString line = result.outLines().value(0);
+    QVERIFY2(line.contains(lineContains), qPrintable(line));
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestCtlCheck)

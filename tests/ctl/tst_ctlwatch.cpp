@@ -105,6 +105,11 @@ void TestCtlWatch::printsJsonLines()
     QCOMPARE(change.value(QStringLiteral("errors")).toBool(), true);
     // Only the slot that changed speaks.
     QCOMPARE(output.jsonFor(4).size(), 1);
+    // Its signal lost too: its flags change, its state does not, and nothing is said.
+    x->setSignalLevel(0, 30);
+    const int asked = x->receivedCount();
+    QTRY_VERIFY_WITH_TIMEOUT(x->receivedCount() >= asked + 8, 10000);
+    QCOMPARE(output.jsonFor(0).size(), 2);
 
     x->unplug();
     QVERIFY(watch.waitForFinished(5000));

@@ -56,8 +56,11 @@ private:
 class Monitor : public Program
 {
 public:
-    Monitor(const QString &port, const QString &directory)
+    Monitor(const QString &port, const QString &directory,
+            const QString &serial = QStringLiteral("02107"), const QString &changeLine = ChangeLine)
         : directory(directory)
+        , serial(serial)
+        , changeLine(changeLine)
         , process(directory)
     {
         process.start({QStringLiteral("--port"), port, QStringLiteral("--no-metrics-listen")});
@@ -68,17 +71,20 @@ public:
         // Every daily file of the chassis, in case the test runs across midnight.
         QString text;
         const QDir logs(QDir(directory).filePath(QStringLiteral("logs")));
-        for (const QString &name : logs.entryList({QStringLiteral("02107_*.log")}, QDir::Files)) {
+        for (const QString &name :
+             logs.entryList({serial + QStringLiteral("_*.log")}, QDir::Files)) {
             QFile file(logs.filePath(name));
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
                 text += QString::fromLocal8Bit(file.readAll());
         }
         return text;
     }
-    int eventChanges() override { return process.countEvents(ChangeLine); }
+    int eventChanges() override { return process.countEvents(changeLine); }
 
 private:
     const QString directory;
+    const QString serial;
+    const QString changeLine;
     MonitorProcess process;
 };
 
@@ -90,6 +96,8 @@ class TestDarkSlot : public QObject
 private Q_SLOTS:
     void onlyRealChangesAreWritten_data();
     void onlyRealChangesAreWritten();
+    void sameStateIsNotWrittenAgain_data();
+    void sameStateIsNotWrittenAgain();
 };
 
 void TestDarkSlot::onlyRealChangesAreWritten_data()
@@ -135,6 +143,55 @@ void TestDarkSlot::onlyRealChangesAreWritten()
     QCOMPARE(changes(), 1);
     if (run->eventChanges() >= 0)
         QCOMPARE(run->eventChanges(), 1);
+}
+
+void TestDarkSlot::sameStateIsNotWrittenAgain_data()
+{
+    onlyRealChangesAreWritten_data();
+}
+
+// A module that does not respond and then also loses its signal still shows "Не отвечает": its
+// flags changed, its state did not, and nothing is written until the state the line names changes.
+void TestDarkSlot::sameStateIsNotWrittenAgain()
+{
+    QFETCH(QString, program);
+    ChassisSetup setup = ChassisSetup::blank(Sim::Model::TarselX);
+    setup.serialNumber = 51170;
+    setup.slots[1] = SlotSetup::vomarX(175250, 70, 60);
+    SimulatedChassis chassis(setup);
+    chassis.setLiving(false);
+    const QString changeLine = QStringLiteral("Состояние модуля в слоте 1 (Vomar-X) изменилось");
+    QTemporaryDir work;
+    std::unique_ptr<Program> run;
+    if (program == QLatin1String("watch"))
+        run = std::make_unique<Watch>(chassis.slavePath());
+    else
+        run = std::make_unique<Monitor>(chassis.slavePath(), work.path(),
+                                        QStringLiteral("PSN000051170"), changeLine);
+    const auto changes = [&] { return run->logText().count(changeLine); };
+    const auto polls = [&chassis] { return chassis.receivedCount(); };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run->logText().contains(QStringLiteral("Модуль в слоте 1 (Vomar-X): Норма")), 10000);
+
+    chassis.setNotResponding(1, true);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 1, 5000);
+    QVERIFY(run->logText().endsWith(changeLine + QStringLiteral(": Не отвечает\n")));
+    chassis.setSignalLevel(1, 30);
+    int asked = polls();
+    QTRY_VERIFY_WITH_TIMEOUT(polls() >= asked + 8, 10000);
+    QCOMPARE(changes(), 1);
+    if (run->eventChanges() >= 0)
+        QCOMPARE(run->eventChanges(), 1);
+
+    // Responding again with the low signal: that state is new.
+    chassis.setNotResponding(1, false);
+    QTRY_COMPARE_WITH_TIMEOUT(changes(), 2, 5000);
+    QVERIFY(run->logText().endsWith(changeLine + QStringLiteral(": Низкий уровень сигнала\n")));
+    asked = polls();
+    QTRY_VERIFY_WITH_TIMEOUT(polls() >= asked + 4, 10000);
+    QCOMPARE(changes(), 2);
+    if (run->eventChanges() >= 0)
+        QCOMPARE(run->eventChanges(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDarkSlot)
