@@ -23,6 +23,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QShortcut>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <algorithm>
@@ -74,6 +75,22 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     ui->tabs->installEventFilter(this);
     // A small mark, so that four overviews fit the window's smallest height with their marks.
     ui->tabs->tabBar()->setIconSize(QSize(12, 12));
+    // Ctrl+Tab goes to the next chassis wherever the keyboard is: the table and the module pages
+    // would otherwise take it for a move between their own cells and fields.
+    const auto switchTabs = [this](int step) {
+        const int count = ui->tabs->count();
+        if (count > 1)
+            ui->tabs->setCurrentIndex((ui->tabs->currentIndex() + step + count) % count);
+    };
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [switchTabs] { switchTabs(1); });
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [switchTabs] { switchTabs(-1); });
     restoreGeometryFromSettings();
 
     contexts = DeviceContext::forEachModel(
@@ -212,8 +229,18 @@ void MainWindow::followAlarms(SettingsView *page)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A value typed or stepped in a field counts once the field lets it go: taken now, it is an
+    // edit the question below asks about, instead of one the field hands over on its way out.
+    QPointer<QWidget> editing = QApplication::focusWidget();
+    if (editing && editing->window() == this)
+        editing->clearFocus();
+    else
+        editing = nullptr;
     if (storingBeforeClose || firmwareUpdateRuns() || !mayCloseWithUnsavedChanges()) {
         event->ignore();
+        // The window stays: the operator goes on where they were.
+        if (editing && editing->isVisible())
+            editing->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget::closeEvent(event);

@@ -18,6 +18,7 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -135,6 +136,10 @@ private Q_SLOTS:
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
+    void ctrlTabSwitchesChassisWherever_data();
+    void ctrlTabSwitchesChassisWherever();
+    void closingTakesTheEditInItsField_data();
+    void closingTakesTheEditInItsField();
     void terminationLogsUnsavedChanges_data();
     void terminationLogsUnsavedChanges();
     void everyOverviewInSight_data();
@@ -605,6 +610,148 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     if (answer == QMessageBox::Cancel) {
         for (int i = 0; i < 2; ++i)
             QVERIFY(qobject_cast<SettingsView *>(tabs()->widget(i))->hasUnsavedChanges());
+    }
+}
+
+void TestDeviceTabs::ctrlTabSwitchesChassisWherever_data()
+{
+    QTest::addColumn<QString>("focused"); // the object name of the widget with the keyboard
+    QTest::addColumn<bool>("modulePage");
+    QTest::addColumn<bool>("backwards");
+    for (const bool backwards : {false, true}) {
+        const QString way = backwards ? QStringLiteral(", back") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("table") + way))
+            << QStringLiteral("configTable") << false << backwards;
+        QTest::newRow(qPrintable(QStringLiteral("name") + way))
+            << QStringLiteral("name") << false << backwards;
+        QTest::newRow(qPrintable(QStringLiteral("module's frequency") + way))
+            << QStringLiteral("frequency") << true << backwards;
+    }
+}
+
+void TestDeviceTabs::ctrlTabSwitchesChassisWherever()
+{
+    QFETCH(QString, focused);
+    QFETCH(bool, modulePage);
+    QFETCH(bool, backwards);
+    std::vector<Chassis> chassis;
+    for (quint32 serial = 1; serial <= 3; ++serial)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, serial));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 3, 8000);
+    tabs()->setCurrentIndex(1);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(1));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    if (modulePage)
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 0)).center());
+    auto *target = page->findChild<QWidget *>(focused);
+    QVERIFY(target && target->isVisible());
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    if (auto *view = qobject_cast<QTableView *>(target))
+        view->setCurrentIndex(view->model()->index(2, 1));
+
+    const auto press = [&](QWidget *where) {
+        if (backwards)
+            QTest::keyClick(where, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(where, Qt::Key_Tab, Qt::ControlModifier);
+    };
+    press(target);
+    QCOMPARE(tabs()->currentIndex(), backwards ? 0 : 2);
+    if (auto *view = qobject_cast<QTableView *>(target))
+        QCOMPARE(view->currentIndex(), view->model()->index(2, 1));
+    // Around the end, wherever the keyboard went with the tab.
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : window.get());
+    QCOMPARE(tabs()->currentIndex(), backwards ? 2 : 0);
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : window.get());
+    QCOMPARE(tabs()->currentIndex(), 1);
+}
+
+void TestDeviceTabs::closingTakesTheEditInItsField_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("typed"); // typed without Enter, or stepped with the arrow key
+    QTest::addColumn<quint32>("chosenKHz");
+    for (const bool typed : {true, false}) {
+        const char *how = typed ? "typed" : "stepped";
+        const quint32 kHz = typed ? 195000 : 175300;
+        QTest::newRow(qPrintable(QStringLiteral("%1, store all").arg(QLatin1String(how))))
+            << QMessageBox::Save << typed << kHz;
+        QTest::newRow(qPrintable(QStringLiteral("%1, without storing").arg(QLatin1String(how))))
+            << QMessageBox::Discard << typed << kHz;
+        QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(QLatin1String(how))))
+            << QMessageBox::Cancel << typed << kHz;
+    }
+}
+
+// A frequency still in its box when the window's X is clicked is an unsaved edit like any other:
+// the question names it and the chassis ends up as answered.
+void TestDeviceTabs::closingTakesTheEditInItsField()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, typed);
+    QFETCH(quint32, chosenKHz);
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(0));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    const quint32 before = chassis.front()->storedSlot(0).frequency;
+    QCOMPARE(before, quint32(175250));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    auto *spin = page->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    QVERIFY(spin && spin->isVisible());
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    if (typed) {
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("195"));
+    } else {
+        QTest::keyClick(spin, Qt::Key_Up);
+    }
+    // Still in the box: nothing has been taken from it yet.
+    QVERIFY(!page->hasUnsavedChanges());
+
+    QStringList questions;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        box->button(answer)->click();
+    });
+    answerer.start(10);
+    const bool closed = window->close();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.front().contains(QStringLiteral("слот 0")), qPrintable(questions.front()));
+    QCOMPARE(closed, answer == QMessageBox::Discard);
+    if (answer == QMessageBox::Save)
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 8000);
+    else
+        QCOMPARE(window->isVisible(), answer == QMessageBox::Cancel);
+    QCOMPARE(questions.size(), 1);
+    // A Tarsel-X runs a module's setting as soon as it is chosen; only the store keeps it.
+    QTRY_COMPARE_WITH_TIMEOUT(chassis.front()->slot(0).frequency, chosenKHz, 3000);
+    QCOMPARE(chassis.front()->storedSlot(0).frequency,
+             answer == QMessageBox::Save ? chosenKHz : before);
+    const QStringList dropped
+        = logLines(workDir->path()).filter(QStringLiteral("Программа закрыта без сохранения"));
+    QCOMPARE(dropped.size(), answer == QMessageBox::Discard ? 1 : 0);
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(page->hasUnsavedChanges());
+        // The operator goes on in the box they were in.
+        // The operator goes on in the box they were in (the window gives it the keyboard once
+        // it is active again).
+        QCOMPARE(window->focusWidget(), spin);
     }
 }
 
