@@ -5,6 +5,7 @@
 #include "Scale.h"
 #include "ui_MiniView.h"
 
+#include <QtCore/QDateTime>
 #include <QtWidgets/QButtonGroup>
 
 namespace {
@@ -139,8 +140,21 @@ void MiniView::onControlModuleChanged(int slot)
         button->setChecked(true);
 }
 
+void MiniView::setLost(const QDateTime &since)
+{
+    lost = true;
+    for (QAbstractButton *button : group->buttons())
+        button->setEnabled(false);
+    ui->deviceStatus->setText(tr("Нет связи с %1").arg(since.toString(QStringLiteral("HH:mm"))));
+    ui->deviceStatus->setToolTip(tr("Нет связи с устройством с %1")
+                                     .arg(since.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+    ui->deviceStatus->setStyleSheet(QStringLiteral("QLabel { background-color: #707070; }"));
+}
+
 void MiniView::onErrorsChanged(bool isError)
 {
+    if (lost)
+        return;
     ui->deviceStatus->setText(isError ? tr("Авария") : tr("Норма"));
     ui->deviceStatus->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; }")

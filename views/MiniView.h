@@ -7,6 +7,7 @@
 class Device;
 class Module;
 class QButtonGroup;
+class QDateTime;
 
 namespace Ui {
 class MiniView;
@@ -27,6 +28,10 @@ public:
     // Marks put before the name by the main window (unsaved changes), with their explanation as
     // the name's tooltip.
     void setTitleMarker(const QString &marker, const QString &explanation);
+    // The chassis stopped answering at `since`: the overview keeps what it showed last, says so
+    // in its badge and takes no more choices of the control module.
+    void setLost(const QDateTime &since);
+    bool isLost() const { return lost; }
     // The forms of the overview, for a window that cannot show every overview whole. Compact:
     // short level bars, no dBuV row and no rules, a thin status badge; tight: compact without the
     // row of slot numbers (each column's tooltip names its slot). Name, status, levels and the
@@ -53,6 +58,7 @@ private:
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
     bool simulated = false;
+    bool lost = false;
     Form shownForm = Form::Full;
     bool showDb = true;
     std::array<int, 3> formHeights {};

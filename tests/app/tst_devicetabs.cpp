@@ -1,5 +1,6 @@
 #include "EventLog.h"
 #include "FakeSystemTree.h"
+#include "LostChassisPage.h"
 #include "MainWindow.h"
 #include "MiniView.h"
 #include "Module.h"
@@ -20,6 +21,7 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
@@ -122,7 +124,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void foundChassisBecomesTab();
-    void silentChassisLosesTabAndComesBack();
+    void silentChassisKeepsItsTabAndComesBack();
+    void lostTabClosedByOperator();
     void atMostFourTabs();
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
@@ -247,24 +250,102 @@ void TestDeviceTabs::foundChassisBecomesTab()
         {QStringLiteral("Демодулятор Tarsel"), QStringLiteral("Демодулятор Tarsel-X")}));
 }
 
-void TestDeviceTabs::silentChassisLosesTabAndComesBack()
+// A chassis that stops answering keeps its tab, with its alarm, until it answers again; the
+// keyboard stays where no field of another chassis takes it.
+void TestDeviceTabs::silentChassisKeepsItsTabAndComesBack()
 {
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 22));
+    chassis.front()->setPllFailure(12, true);
     window = openWindow(chassis);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+    const int index = shownSerials().indexOf(QStringLiteral("PSN000000011"));
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(index));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    tabs()->setCurrentIndex(index);
+    table->setFocus();
+    QVERIFY(table->hasFocus());
     QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
 
     chassis.front()->setSilent(true);
     // The failing poll takes its two transmissions (about 4 s).
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 0, 7000);
-    QVERIFY(searching());
-    QVERIFY(!tabs()->isVisible());
-    QCOMPARE(title(), QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(index)), 7000);
+    auto *lost = qobject_cast<LostChassisPage *>(tabs()->widget(index));
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(tabs()->currentWidget(), lost);
+    QVERIFY(!searching());
+    QCOMPARE(lost->serialNumber(), QStringLiteral("PSN000000011"));
+    QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
+    QVERIFY(lost->since().isValid());
+    const QString heading = lost->findChild<QLabel *>(QStringLiteral("lostHeading"))->text();
+    QVERIFY2(heading.startsWith(QStringLiteral("Нет связи с устройством «Новое устройство #1» "
+                                               "(PSN000000011) с ")),
+             qPrintable(heading));
+    const QString state = lost->findChild<QLabel *>(QStringLiteral("lostState"))->text();
+    QVERIFY2(state.contains(QStringLiteral("авария")) && state.contains(QStringLiteral("Слот 12")),
+             qPrintable(state));
+    QVERIFY(!state.contains(QStringLiteral("Слот 0 ")));
+    auto *overview
+        = qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(index, QTabBar::LeftSide));
+    QVERIFY(overview && overview->isVisible());
+    QVERIFY(overview->isLost());
+    QVERIFY(overview->findChild<QLabel *>(QStringLiteral("deviceStatus"))
+                ->text()
+                .startsWith(QStringLiteral("Нет связи с ")));
+    QVERIFY(!overview->findChild<QAbstractButton *>(QStringLiteral("control_0"))->isEnabled());
+    // No field took the keyboard by itself.
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QVERIFY(!qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget()));
+    // The search goes on: the other chassis stays as it was.
+    QCOMPARE(shownSerials().at(1 - index), QStringLiteral("PSN000000022"));
 
     chassis.front()->setSilent(false);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 6000);
-    QVERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().value(index) == QStringLiteral("PSN000000011"), 8000);
+    QCOMPARE(tabs()->count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<LostChassisPage *>().isEmpty(), 3000);
+    QCOMPARE(tabs()->currentIndex(), index);
+    QCOMPARE(shownSerials().at(1 - index), QStringLiteral("PSN000000022"));
+    auto *back = qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(index, QTabBar::LeftSide));
+    QVERIFY(back && !back->isLost());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        back->findChild<QAbstractButton *>(QStringLiteral("control_0"))->isEnabled(), 3000);
+}
+
+// The operator closes a lost chassis' tab: the next page shows, and nothing on it has the keyboard.
+void TestDeviceTabs::lostTabClosedByOperator()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+    const int index = shownSerials().indexOf(QStringLiteral("PSN000000011"));
+    tabs()->setCurrentIndex(index);
+    chassis.front()->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(index)), 7000);
+    auto *close
+        = tabs()->widget(index)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
+    QVERIFY(close && close->isVisible());
+    QTest::mouseClick(close, Qt::LeftButton);
+
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(shownSerials(), QStringList({QStringLiteral("00022")}));
+    auto *name = tabs()->widget(0)->findChild<QLineEdit *>(QStringLiteral("name"));
+    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
+    QVERIFY(!name->hasFocus());
+    QVERIFY(!name->hasSelectedText());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    // Closed, the tab stays closed while the chassis is silent; it comes back as a new tab when it
+    // answers again.
+    chassis.front()->setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
 }
 
 void TestDeviceTabs::atMostFourTabs()
@@ -280,12 +361,26 @@ void TestDeviceTabs::atMostFourTabs()
     QCOMPARE(tabs()->count(), 4);
     QCOMPARE(chassis.back()->receivedCount(), fifthRequests);
 
-    // One goes away; the fifth takes its place.
+    // One goes away; the fifth takes its place, the tab that chassis kept.
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000002")), 3000);
+    const int second = shownSerials().indexOf(QStringLiteral("PSN000000002"));
     chassis[1]->unplug();
     QTRY_VERIFY_WITH_TIMEOUT(!shownSerials().contains(QStringLiteral("PSN000000002")), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000005")), 8000);
     QCOMPARE(tabs()->count(), 4);
+    QCOMPARE(shownSerials().indexOf(QStringLiteral("PSN000000005")), second);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<LostChassisPage *>().isEmpty(), 3000);
+
+    // With four places taken, one of them by a lost chassis, that chassis gets its own tab back.
+    const int third = shownSerials().indexOf(QStringLiteral("PSN000000003"));
+    QVERIFY(third >= 0);
+    chassis[2]->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(third)), 7000);
+    QCOMPARE(tabs()->count(), 4);
+    chassis[2]->setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials().value(third), QStringLiteral("PSN000000003"), 8000);
+    QCOMPARE(tabs()->count(), 4);
+    QCOMPARE(shownSerials().indexOf(QStringLiteral("PSN000000005")), second);
 }
 
 void TestDeviceTabs::overviewRadioReachesModelAndChassis()
