@@ -326,18 +326,26 @@ void TestDeviceTabs::lostTabClosedByOperator()
     QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
     const int index = shownSerials().indexOf(QStringLiteral("PSN000000011"));
+    // The operator was last in the other chassis' name field.
+    tabs()->setCurrentIndex(1 - index);
+    auto *name = tabs()->widget(1 - index)->findChild<QLineEdit *>(QStringLiteral("name"));
+    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
+    name->setFocus();
+    QVERIFY(name->hasFocus());
     tabs()->setCurrentIndex(index);
+    QVERIFY(!name->hasFocus());
     chassis.front()->setSilent(true);
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(index)), 7000);
     auto *close
         = tabs()->widget(index)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
     QVERIFY(close && close->isVisible());
+    // As the click gives it (a mouse click through the test's events does not).
+    close->setFocus(Qt::MouseFocusReason);
+    QVERIFY(close->hasFocus());
     QTest::mouseClick(close, Qt::LeftButton);
 
     QCOMPARE(tabs()->count(), 1);
     QCOMPARE(shownSerials(), QStringList({QStringLiteral("00022")}));
-    auto *name = tabs()->widget(0)->findChild<QLineEdit *>(QStringLiteral("name"));
-    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
     QVERIFY(!name->hasFocus());
     QVERIFY(!name->hasSelectedText());
     QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
