@@ -54,6 +54,11 @@ public Q_SLOTS:
 
 private:
     void showName(const QString &name);
+    // The slot's number column and the badge follow its module's state: the badge names the
+    // slots in alarm, which the table may show only after scrolling.
+    void showSlotState(const Module *module);
+    void showBadge();
+    QString slotTip(int slot) const;
 
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
@@ -68,4 +73,8 @@ private:
     // The device re-reports every module on each configuration; one level connection per slot
     // keeps a kept module from being followed twice.
     std::array<QMetaObject::Connection, 16> levelConnections;
+    std::array<QMetaObject::Connection, 16> stateConnections;
+    // The state name of each slot in alarm; empty when normal.
+    std::array<QString, 16> alarms;
+    bool deviceInError = false;
 };

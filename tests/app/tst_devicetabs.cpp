@@ -945,7 +945,7 @@ void TestDeviceTabs::everyOverviewInSight()
             = qobject_cast<SettingsView *>(tabs()->widget(i))->device.serialNumberText() == alarmed;
         auto *badge = overview->findChild<QLabel *>(QStringLiteral("deviceStatus"));
         if (last)
-            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария"), 4000);
+            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария: 0"), 4000);
         // Name, badge and radio buttons inside the tab bar's part of the window.
         const QRect inSight = QRect(bar->mapTo(window.get(), QPoint(0, 0)), bar->size())
                                   .intersected(window->rect());
