@@ -27,7 +27,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
-#include <QtWidgets/QShortcut>
+// QtWidgets in Qt 5, QtGui in Qt 6.
+#include <QShortcut>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <algorithm>

@@ -266,6 +266,7 @@ void TestDeviceTabs::silentChassisKeepsItsTabAndComesBack()
     auto *page = qobject_cast<SettingsView *>(tabs()->widget(index));
     auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
     QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    const QString name = page->device.name();
     tabs()->setCurrentIndex(index);
     table->setFocus();
     QVERIFY(table->hasFocus());
@@ -282,8 +283,8 @@ void TestDeviceTabs::silentChassisKeepsItsTabAndComesBack()
     QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
     QVERIFY(lost->since().isValid());
     const QString heading = lost->findChild<QLabel *>(QStringLiteral("lostHeading"))->text();
-    QVERIFY2(heading.startsWith(QStringLiteral("Нет связи с устройством «Новое устройство #1» "
-                                               "(PSN000000011) с ")),
+    QVERIFY2(heading.startsWith(
+                 QStringLiteral("Нет связи с устройством «%1» (PSN000000011) с ").arg(name)),
              qPrintable(heading));
     const QString state = lost->findChild<QLabel *>(QStringLiteral("lostState"))->text();
     QVERIFY2(state.contains(QStringLiteral("авария")) && state.contains(QStringLiteral("Слот 12")),
