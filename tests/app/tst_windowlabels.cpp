@@ -286,6 +286,14 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
         QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), models.size(), 4000 * models.size());
+        // Every chassis read: each page knows its serial number.
+        const auto serials = [tabs] {
+            QStringList shown;
+            for (int i = 0; i < tabs->count(); ++i)
+                shown << qobject_cast<SettingsView *>(tabs->widget(i))->device.serialNumberText();
+            return shown;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serials().contains(QStringLiteral("PSN000000200")), 5000);
         MiniView *alarmed = nullptr;
         for (int i = 0; i < tabs->count(); ++i) {
             auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
