@@ -126,6 +126,7 @@ private Q_SLOTS:
     void foundChassisBecomesTab();
     void silentChassisKeepsItsTabAndComesBack();
     void lostTabClosedByOperator();
+    void closedLostTabLeavesTheKeyboardAlone();
     void atMostFourTabs();
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
@@ -355,6 +356,39 @@ void TestDeviceTabs::lostTabClosedByOperator()
     chassis.front()->setSilent(false);
     QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+}
+
+// The chassis found after another was lost comes after the lost page in the keyboard's order: the
+// lost page's button, going with its tab, would hand the keyboard to that chassis' name field with
+// all its text selected, where the next key would rename the chassis.
+void TestDeviceTabs::closedLostTabLeavesTheKeyboardAlone()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 22));
+    chassis.back()->setSilent(true);
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials(), QStringList({QStringLiteral("PSN000000011")}), 8000);
+    chassis.front()->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(0)), 7000);
+    chassis.back()->setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000022")), 8000);
+    auto *other = qobject_cast<SettingsView *>(tabs()->widget(1));
+    auto *name = other->findChild<QLineEdit *>(QStringLiteral("name"));
+    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
+    tabs()->setCurrentIndex(0);
+    auto *close = tabs()->widget(0)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
+    // As a click gives it (a mouse click through the test's events does not).
+    close->setFocus(Qt::MouseFocusReason);
+    QVERIFY(close->hasFocus());
+    QTest::mouseClick(close, Qt::LeftButton);
+
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->currentWidget(), other);
+    QVERIFY(!name->hasFocus());
+    QVERIFY(!name->hasSelectedText());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
 }
 
 void TestDeviceTabs::atMostFourTabs()
