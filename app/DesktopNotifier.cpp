@@ -34,7 +34,10 @@ DesktopNotifier::DesktopNotifier(QObject *parent)
     })
 { }
 
-DesktopNotifier::~DesktopNotifier() = default;
+DesktopNotifier::~DesktopNotifier()
+{
+    withdrawAll();
+}
 
 void DesktopNotifier::setEnabled(bool on)
 {
@@ -57,7 +60,52 @@ void DesktopNotifier::alarm(const QString &chassis, int slot, const QString &typ
 void DesktopNotifier::returned(const QString &chassis, int slot, const QString &type)
 {
     send(chassis + QLatin1Char('/') + QString::number(slot), tr("Норма: %1").arg(chassis),
-         tr("Слот %1 (%2): вернулся к норме").arg(QString::number(slot), type), false);
+         tr("Слот %1 (%2): вернулся к норме").arg(QString::number(slot), type), false, true);
+}
+
+void DesktopNotifier::chassisBack(const QString &chassis)
+{
+    // Slots that returned to normal while the chassis was not answering said nothing: their
+    // alarms go; those still in alarm are reported again by the chassis' new read.
+    const QString slotKeys = chassis + QLatin1Char('/');
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it.key().startsWith(slotKeys) && it->standing) {
+            it->standing = false;
+            withdraw(it->id);
+        }
+    }
+    if (recent.value(chassis).standing)
+        send(chassis, tr("Связь восстановлена: %1").arg(chassis), tr("Устройство снова отвечает"),
+             false, true);
+}
+
+void DesktopNotifier::withdrawAll()
+{
+    for (auto it = recent.begin(); it != recent.end(); ++it) {
+        if (it->standing) {
+            it->standing = false;
+            withdraw(it->id);
+        }
+    }
+}
+
+void DesktopNotifier::withdraw(quint32 id)
+{
+    // Not known yet (its answer is on its way): the answer finds it no longer standing.
+    if (id == 0)
+        return;
+#ifdef TARSEL_DBUS_NOTIFICATIONS
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return;
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+    call << id;
+    // Sent without waiting for the answer: also from the destructor, as the program ends.
+    bus.send(call);
+#endif
 }
 
 void DesktopNotifier::setClock(Clock clock)
@@ -71,15 +119,20 @@ void DesktopNotifier::chassisLost(const QString &chassis)
 }
 
 void DesktopNotifier::send(const QString &key, const QString &summary, const QString &body,
-                           bool urgent)
+                           bool urgent, bool replaceStanding)
 {
     if (!enabled)
         return;
     Sent &sent = recent[key];
     // A notice of the same slot shortly after the last one takes its place on the desktop.
     const qint64 time = now();
-    const quint32 replaces = sent.at >= 0 && time - sent.at < FoldMs ? sent.id : 0;
+    const bool replacing
+        = (sent.at >= 0 && time - sent.at < FoldMs) || (replaceStanding && sent.standing);
+    const quint32 replaces = replacing ? sent.id : 0;
     sent.at = time;
+    sent.standing = urgent;
+    sent.sequence = ++sequence;
+    const int thisNotice = sent.sequence;
 #ifdef TARSEL_DBUS_NOTIFICATIONS
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -101,16 +154,26 @@ void DesktopNotifier::send(const QString &key, const QString &summary, const QSt
          << (urgent ? -1 : QuietTimeoutMs);
     // Asynchronous: the GUI thread never waits for the desktop.
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, key] {
-        watcher->deleteLater();
-        const QDBusPendingReply<quint32> reply = *watcher;
-        if (reply.isError()) {
-            sayUnavailable(reply.error().message());
-            return;
-        }
-        if (recent.contains(key))
-            recent[key].id = reply.value();
-    });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, watcher, key, thisNotice, urgent] {
+                watcher->deleteLater();
+                const QDBusPendingReply<quint32> reply = *watcher;
+                if (reply.isError()) {
+                    sayUnavailable(reply.error().message());
+                    return;
+                }
+                Sent &answered = recent[key];
+                if (answered.sequence == thisNotice) {
+                    answered.id = reply.value();
+                    // Cleared before its id was known: withdrawn now.
+                    if (urgent && !answered.standing)
+                        withdraw(answered.id);
+                } else if (urgent) {
+                    // A later notice of the key went out before this id was known, so beside it
+                    // instead of in its place: the later one is what stands.
+                    withdraw(reply.value());
+                }
+            });
 #else
     Q_UNUSED(replaces)
     if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {

@@ -8,9 +8,11 @@ class QSystemTrayIcon;
 
 // Desktop notifications of alarms: a module's state getting worse and a chassis lost raise an
 // urgent one, a return to normal a quiet one. Notices of one slot within FoldMs replace each other
-// instead of piling up. On Linux they go to the desktop's notification service over the D-Bus
-// session bus, elsewhere to the system tray; with neither the program says so once in its log and
-// carries on.
+// instead of piling up. An alarm stays on the desktop only while it stands: the slot's return to
+// normal takes its place, a chassis that answers again withdraws its alarms and its loss, and so
+// does the program's end (the desktop would otherwise keep them long after). On Linux they go to
+// the desktop's notification service over the D-Bus session bus, elsewhere to the system tray; with
+// neither the program says so once in its log and carries on.
 class DesktopNotifier : public QObject
 {
     Q_OBJECT
@@ -35,15 +37,24 @@ public:
     void alarm(const QString &chassis, int slot, const QString &type, const QString &state);
     void returned(const QString &chassis, int slot, const QString &type);
     void chassisLost(const QString &chassis);
+    // The chassis answers again: its loss and the alarms it had give way to what it reports now.
+    void chassisBack(const QString &chassis);
+    // Takes every standing alarm and loss off the desktop.
+    void withdrawAll();
 
 private:
     struct Sent
     {
         quint32 id = 0;
         qint64 at = -1; // the clock when it was sent; -1: never
+        int sequence = 0; // of the notice last sent, whose answer brings its id
+        bool standing = false; // an alarm or a loss still meant to be on the desktop
     };
 
-    void send(const QString &key, const QString &summary, const QString &body, bool urgent);
+    // `replaceStanding`: a standing notice of the key gives way to this one, however old.
+    void send(const QString &key, const QString &summary, const QString &body, bool urgent,
+              bool replaceStanding = false);
+    void withdraw(quint32 id);
     void sayUnavailable(const QString &why);
 
     bool enabled = true;
@@ -51,4 +62,5 @@ private:
     QHash<QString, Sent> recent;
     QSystemTrayIcon *tray = nullptr;
     Clock now;
+    int sequence = 0;
 };

@@ -5,7 +5,10 @@
 #include "BlockedCloseWatch.h"
 #include "ChassisTitle.h"
 #include "DesktopNotifier.h"
+#include "LostChassisPage.h"
 #include "MiniView.h"
+#include "Module.h"
+#include "ModuleStatus.h"
 #include "NameRepository.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
@@ -15,6 +18,7 @@
 #include "ui_MainWindow.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
 #include <QtCore/QFile>
 #include <QtCore/QPointer>
 #include <QtCore/QSettings>
@@ -24,6 +28,8 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+// QtWidgets in Qt 5, QtGui in Qt 6.
+#include <QShortcut>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTabBar>
 #include <algorithm>
@@ -77,6 +83,22 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
     ui->tabs->installEventFilter(this);
     // A small mark, so that four overviews fit the window's smallest height with their marks.
     ui->tabs->tabBar()->setIconSize(QSize(12, 12));
+    // Ctrl+Tab goes to the next chassis wherever the keyboard is: the table and the module pages
+    // would otherwise take it for a move between their own cells and fields.
+    const auto switchTabs = [this](int step) {
+        const int count = ui->tabs->count();
+        if (count > 1)
+            ui->tabs->setCurrentIndex((ui->tabs->currentIndex() + step + count) % count);
+    };
+    for (const QKeySequence &keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [switchTabs] { switchTabs(1); });
+    for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+                                     QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(keys, this), &QShortcut::activated, this,
+                [switchTabs] { switchTabs(-1); });
     restoreGeometryFromSettings();
 
     contexts = DeviceContext::forEachModel(
@@ -106,6 +128,12 @@ MainWindow::~MainWindow()
         overview->deleteLater();
         page->deleteLater();
     }
+    for (auto it = waiting.cbegin(); it != waiting.cend(); ++it) {
+        it.key()->dropUnsavedChanges();
+        delete it.value();
+        delete it.key();
+    }
+    waiting.clear();
     tabPorts.clear();
     readPages.clear();
     showSearching(true);
@@ -115,11 +143,22 @@ MainWindow::~MainWindow()
     contexts.clear();
 }
 
-// The search hands over no more chassis than there are free tabs; with all four tabs taken it
-// rests until one goes.
+// The search hands over no more chassis than there are free tabs; with all four tabs taken by
+// connected chassis it rests until one goes. A lost chassis' tab leaves its place to the search:
+// the chassis must be found when it answers again.
 void MainWindow::searchForFreeTabs()
 {
-    search->setCapacity(std::max(0, MaxTabs - ui->tabs->count()));
+    search->setCapacity(std::max(0, MaxTabs - connectedChassisCount()));
+}
+
+int MainWindow::connectedChassisCount() const
+{
+    int count = waiting.size();
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        if (qobject_cast<SettingsView *>(ui->tabs->widget(i)))
+            ++count;
+    }
+    return count;
 }
 
 void MainWindow::onDeviceFound(const FoundPort &chassis)
@@ -134,9 +173,6 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     tabPorts.insert(page, chassis.port);
     overview->setSimulated(isSimulated(page));
 
-    const int index = ui->tabs->addTab(page, QString());
-    ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
-    showSearching(false);
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
     followAlarms(page);
     // A device that answers the identification but never its full read would come and go for
@@ -145,31 +181,150 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
         if (!readPages.contains(page)) {
             readPages.insert(page);
             search->fullReadSucceeded(port);
+            placeReadChassis(page);
         }
     });
     connect(page, &SettingsView::unsavedChangesChanged, this, [this, page] { decorateTab(page); });
+    if (ui->tabs->count() < MaxTabs)
+        addChassisTab(page, overview);
+    else
+        waiting.insert(page, overview);
+    searchForFreeTabs();
+}
+
+void MainWindow::addChassisTab(SettingsView *page, MiniView *overview)
+{
+    const int index = ui->tabs->addTab(page, QString());
+    ui->tabs->tabBar()->setTabButton(index, QTabBar::LeftSide, overview);
+    showSearching(false);
+    fitOverviews();
+}
+
+void MainWindow::placeReadChassis(SettingsView *page)
+{
+    LostChassisPage *own = nullptr;
+    LostChassisPage *silentLongest = nullptr;
+    for (int i = 0; i < ui->tabs->count(); ++i) {
+        auto *lost = qobject_cast<LostChassisPage *>(ui->tabs->widget(i));
+        if (!lost)
+            continue;
+        if (lost->model() == page->type()
+            && lost->serialNumber() == page->device.serialNumberText())
+            own = lost;
+        if (!silentLongest || lost->since() < silentLongest->since())
+            silentLongest = lost;
+    }
+    if (MiniView *overview = waiting.take(page)) {
+        // Every place was taken when it was found: it takes its own tab back, or the place of
+        // the chassis silent longest (which the event log and the desktop have reported).
+        if (LostChassisPage *lost = own ? own : silentLongest)
+            takeOverLostTab(page, lost, overview);
+        else
+            addChassisTab(page, overview);
+        searchForFreeTabs();
+        return;
+    }
+    if (own)
+        takeOverLostTab(page, own, nullptr);
+}
+
+void MainWindow::takeOverLostTab(SettingsView *page, LostChassisPage *lost, MiniView *overview)
+{
+    QTabBar *bar = ui->tabs->tabBar();
+    const bool current = ui->tabs->currentWidget() == lost;
+    keepKeyboardFrom(lost);
+    if (overview) {
+        const int index = ui->tabs->insertTab(ui->tabs->indexOf(lost), page, QString());
+        bar->setTabButton(index, QTabBar::LeftSide, overview);
+    } else {
+        bar->moveTab(ui->tabs->indexOf(page), ui->tabs->indexOf(lost));
+    }
+    if (current)
+        ui->tabs->setCurrentWidget(page);
+    if (lost->model() == page->type() && lost->serialNumber() == page->device.serialNumberText())
+        notifications->chassisBack(lost->title());
+    closeLostTab(lost);
+}
+
+void MainWindow::closeLostTab(LostChassisPage *lost)
+{
+    const int index = ui->tabs->indexOf(lost);
+    if (index == -1)
+        return;
+    keepKeyboardFrom(lost);
+    QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
+    ui->tabs->removeTab(index);
+    if (overview)
+        overview->deleteLater();
+    lost->deleteLater();
+    showSearching(ui->tabs->count() == 0);
     fitOverviews();
     searchForFreeTabs();
 }
 
+void MainWindow::keepKeyboardFrom(QWidget *page)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (focused && (focused == page || page->isAncestorOf(focused)))
+        ui->tabs->tabBar()->setFocus(Qt::OtherFocusReason);
+}
+
 void MainWindow::onDeviceDisconnected(SettingsView *page)
 {
+    if (MiniView *unseen = waiting.take(page)) {
+        delete unseen;
+        if (!readPages.remove(page))
+            search->fullReadFailed(tabPorts.value(page));
+        tabPorts.remove(page);
+        deleteOnceNoDialogIsOpen(page);
+        searchForFreeTabs();
+        return;
+    }
     const int index = ui->tabs->indexOf(page);
     if (index == -1)
         return;
-    QWidget *overview = ui->tabs->tabBar()->tabButton(index, QTabBar::LeftSide);
-    // Only a chassis that was read is known to the operator by name and number.
+    QTabBar *bar = ui->tabs->tabBar();
+    auto *overview = qobject_cast<MiniView *>(bar->tabButton(index, QTabBar::LeftSide));
+    keepKeyboardFrom(page);
+    // Only a chassis that was read is known to the operator by name and number: its tab stays,
+    // with what it showed last, in place of the page that can no longer reach it.
     const auto *watch = page->findChild<AlarmWatch *>();
-    if (watch && watch->isChassisKnown()) {
-        attention->alarm(nullptr);
-        notifications->chassisLost(
-            ChassisTitle::text(page->device.name(), page->device.serialNumberText()));
+    if (watch && watch->isChassisKnown() && overview) {
+        const QString title
+            = ChassisTitle::text(page->device.name(), page->device.serialNumberText());
+        notifications->chassisLost(title);
+        QStringList alarms;
+        for (int slot = 0; slot < page->device.moduleCount(); ++slot) {
+            const Module *module = page->device.module(slot);
+            if (module->status())
+                alarms << tr("Слот %1 (%2): %3")
+                              .arg(QString::number(slot), module->name(),
+                                   statusName(module->status()));
+        }
+        const QDateTime since = QDateTime::currentDateTime();
+        auto *lost = new LostChassisPage(page->type(), page->device.serialNumberText(), title,
+                                         since, alarms);
+        connect(lost, &LostChassisPage::closeRequested, this, [this, lost] { closeLostTab(lost); });
+        const bool current = ui->tabs->currentIndex() == index;
+        // The page goes after the lost one has taken its place, so no other chassis' page is
+        // shown meanwhile (it would count as seen, and its field could take the keyboard).
+        bar->setTabButton(index, QTabBar::LeftSide, nullptr);
+        ui->tabs->insertTab(index, lost, QString());
+        bar->setTabButton(index, QTabBar::LeftSide, overview);
+        overview->setTitleMarker(QString(), QString());
+        overview->setLost(since);
+        if (current)
+            ui->tabs->setCurrentIndex(index);
+        ui->tabs->removeTab(index + 1);
+        attention->alarm(lost);
+    } else {
+        ui->tabs->removeTab(index);
+        if (overview)
+            overview->deleteLater();
     }
-    ui->tabs->removeTab(index);
     if (!readPages.remove(page))
         search->fullReadFailed(tabPorts.value(page));
     tabPorts.remove(page);
-    overview->deleteLater();
     page->hide();
     deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
@@ -215,8 +370,18 @@ void MainWindow::followAlarms(SettingsView *page)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A value typed or stepped in a field counts once the field lets it go: taken now, it is an
+    // edit the question below asks about, instead of one the field hands over on its way out.
+    QPointer<QWidget> editing = QApplication::focusWidget();
+    if (editing && editing->window() == this)
+        editing->clearFocus();
+    else
+        editing = nullptr;
     if (storingBeforeClose || firmwareUpdateRuns() || !mayCloseWithUnsavedChanges()) {
         event->ignore();
+        // The window stays: the operator goes on where they were.
+        if (editing && editing->isVisible())
+            editing->setFocus(Qt::OtherFocusReason);
         return;
     }
     QWidget::closeEvent(event);

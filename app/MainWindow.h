@@ -12,6 +12,8 @@
 
 class AttentionMarks;
 class DesktopNotifier;
+class LostChassisPage;
+class MiniView;
 class PortCatalog;
 class SettingsView;
 
@@ -20,7 +22,10 @@ class MainWindow;
 }
 
 // The program's one window: a header, and one tab per connected chassis (at most four), found by a
-// search that runs in the background whenever a tab is free.
+// search that runs in the background whenever a tab is free. A chassis that stops answering keeps
+// its tab (LostChassisPage) until it answers again, found by its serial number, or the operator
+// closes the tab; such a tab leaves the search free to find chassis, and gives way to a new one
+// only when all four places are taken, the one silent longest first.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -46,6 +51,17 @@ private:
     void searchForFreeTabs();
     void onDeviceFound(const FoundPort &chassis);
     void onDeviceDisconnected(SettingsView *page);
+    void addChassisTab(SettingsView *page, MiniView *overview);
+    // The chassis of `page` has been read: it takes back its own lost tab, or, found while all
+    // four places were taken, the place of the chassis silent longest.
+    void placeReadChassis(SettingsView *page);
+    // `overview`: that of a chassis not shown yet.
+    void takeOverLostTab(SettingsView *page, LostChassisPage *lost, MiniView *overview);
+    void closeLostTab(LostChassisPage *lost);
+    // Before a tab goes: the keyboard stays with the tab bar, so that no field of the next page
+    // takes it (a name field with all its text selected would take the next key).
+    void keepKeyboardFrom(QWidget *page);
+    int connectedChassisCount() const;
     void onCurrentTabChanged(int index);
     void followAlarms(SettingsView *page);
     void showSearching(bool searching);
@@ -70,6 +86,9 @@ private:
     QHash<const QWidget *, QString> tabPorts;
     DesktopNotifier *notifications;
     AttentionMarks *attention;
+    // Chassis found while every place was taken (some by lost chassis), with their overviews:
+    // shown once read, when it is known whose place they take.
+    QHash<SettingsView *, MiniView *> waiting;
     // Pages whose chassis delivered its full read.
     QSet<const QWidget *> readPages;
     // Set while the window waits for the stores the operator asked for when closing it.

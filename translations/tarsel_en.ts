@@ -657,6 +657,14 @@ dBµV</translation>
         <source>Уведомления рабочего стола недоступны (%1); программа работает без них</source>
         <translation>Desktop notifications are unavailable (%1); the program works without them</translation>
     </message>
+    <message>
+        <source>Связь восстановлена: %1</source>
+        <translation>Connection restored: %1</translation>
+    </message>
+    <message>
+        <source>Устройство снова отвечает</source>
+        <translation>The device answers again</translation>
+    </message>
 </context>
 <context>
     <name>Device</name>
@@ -879,6 +887,31 @@ dBµV</translation>
     </message>
 </context>
 <context>
+    <name>LostChassisPage</name>
+    <message>
+        <source>Нет связи с устройством %1 с %2</source>
+        <translation>No connection with the device %1 since %2</translation>
+    </message>
+    <message>
+        <source>Последнее известное состояние: норма</source>
+        <translation>Last known state: normal</translation>
+    </message>
+    <message>
+        <source>Последнее известное состояние: авария
+%1</source>
+        <translation>Last known state: alarm
+%1</translation>
+    </message>
+    <message>
+        <source>Программа продолжает искать устройство: когда оно ответит, вкладка вернется к нему.</source>
+        <translation>The program keeps looking for the device: when it answers, this tab returns to it.</translation>
+    </message>
+    <message>
+        <source>Закрыть вкладку</source>
+        <translation>Close the tab</translation>
+    </message>
+</context>
+<context>
     <name>MainWindow</name>
     <message>
         <source>Демодуляторы Tarsel и Tarsel-X</source>
@@ -935,6 +968,10 @@ Store them before the program closes?</translation>
     <message>
         <source>Идет обновление прошивки устройства %1. Программу можно закрыть после его окончания.</source>
         <translation>The firmware of the chassis %1 is being updated. The program can be closed once the update has ended.</translation>
+    </message>
+    <message>
+        <source>Слот %1 (%2): %3</source>
+        <translation>Slot %1 (%2): %3</translation>
     </message>
 </context>
 <context>
@@ -993,6 +1030,26 @@ Store them before the program closes?</translation>
     <message>
         <source>Норма</source>
         <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Слот %1: %2</source>
+        <translation>Slot %1: %2</translation>
+    </message>
+    <message>
+        <source>Нет связи с %1</source>
+        <translation>No connection since %1</translation>
+    </message>
+    <message>
+        <source>Нет связи с устройством с %1</source>
+        <translation>No connection with the device since %1</translation>
+    </message>
+    <message>
+        <source>Авария: %1</source>
+        <translation>Alarm: %1</translation>
+    </message>
+    <message>
+        <source>Авария: %1…</source>
+        <translation>Alarm: %1…</translation>
     </message>
 </context>
 <context>

@@ -2,9 +2,11 @@
 
 #include "Device.h"
 #include "Module.h"
+#include "ModuleStatus.h"
 #include "Scale.h"
 #include "ui_MiniView.h"
 
+#include <QtCore/QDateTime>
 #include <QtWidgets/QButtonGroup>
 
 namespace {
@@ -60,7 +62,7 @@ void MiniView::setForm(Form form)
         scale->setMinimumSize(on ? 22 : 30, on ? 22 : 127);
         findChild<QLabel *>(slotWidget("dbmv", slot))->setVisible(showDb && !on);
         findChild<QLabel *>(slotWidget("number", slot))->setVisible(numbers);
-        const QString tip = numbers ? QString() : tr("Слот %1").arg(slot);
+        const QString tip = slotTip(slot);
         scale->setToolTip(tip);
         findChild<QWidget *>(slotWidget("control", slot))->setToolTip(tip);
     }
@@ -131,6 +133,36 @@ void MiniView::onModuleReplaced(Module *module)
                                                  if (hasDb)
                                                      dbmv->setText(QString::number(signalLevel));
                                              });
+    disconnect(stateConnections[size_t(slot)]);
+    stateConnections[size_t(slot)]
+        = connect(module, &Module::errorsChanged, this, [this, module] { showSlotState(module); });
+    showSlotState(module);
+}
+
+void MiniView::showSlotState(const Module *module)
+{
+    const int slot = module->slot();
+    if (slot < 0 || slot >= int(alarms.size()) || lost)
+        return;
+    const ModuleStatus status = module->status();
+    alarms[size_t(slot)] = status ? statusName(status) : QString();
+    auto *number = findChild<QLabel *>(slotWidget("number", slot));
+    const bool alarmed = !alarms[size_t(slot)].isEmpty();
+    number->setStyleSheet(alarmed ? QStringLiteral("QLabel { background-color: #CC0000; color: "
+                                                   "white; font-weight: bold; }")
+                                  : QString());
+    number->setProperty("alarm", alarmed);
+    number->setToolTip(alarmed ? slotTip(slot) : QString());
+    findChild<Scale *>(slotWidget("scale", slot))->setToolTip(slotTip(slot));
+    showBadge();
+}
+
+QString MiniView::slotTip(int slot) const
+{
+    if (!alarms[size_t(slot)].isEmpty())
+        return tr("Слот %1: %2").arg(slot).arg(alarms[size_t(slot)]);
+    // Without the row of numbers the column's tooltip names its slot.
+    return shownForm == Form::Tight ? tr("Слот %1").arg(slot) : QString();
 }
 
 void MiniView::onControlModuleChanged(int slot)
@@ -139,9 +171,47 @@ void MiniView::onControlModuleChanged(int slot)
         button->setChecked(true);
 }
 
+void MiniView::setLost(const QDateTime &since)
+{
+    lost = true;
+    for (QAbstractButton *button : group->buttons())
+        button->setEnabled(false);
+    ui->deviceStatus->setText(tr("Нет связи с %1").arg(since.toString(QStringLiteral("HH:mm"))));
+    ui->deviceStatus->setToolTip(tr("Нет связи с устройством с %1")
+                                     .arg(since.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"))));
+    ui->deviceStatus->setStyleSheet(QStringLiteral("QLabel { background-color: #707070; }"));
+}
+
 void MiniView::onErrorsChanged(bool isError)
 {
-    ui->deviceStatus->setText(isError ? tr("Авария") : tr("Норма"));
+    deviceInError = isError;
+    showBadge();
+}
+
+void MiniView::showBadge()
+{
+    if (lost)
+        return;
+    QStringList slotNumbers;
+    QStringList lines;
+    for (int slot = 0; slot < int(alarms.size()); ++slot) {
+        if (alarms[size_t(slot)].isEmpty())
+            continue;
+        slotNumbers << QString::number(slot);
+        lines << tr("Слот %1: %2").arg(slot).arg(alarms[size_t(slot)]);
+    }
+    const bool isError = deviceInError || !slotNumbers.isEmpty();
+    // A few slots by number; more than that by count, so the badge stays short.
+    constexpr int NamedSlots = 3;
+    QString text = tr("Норма");
+    if (isError && slotNumbers.isEmpty())
+        text = tr("Авария");
+    else if (isError && slotNumbers.size() <= NamedSlots)
+        text = tr("Авария: %1").arg(slotNumbers.join(QStringLiteral(", ")));
+    else if (isError)
+        text = tr("Авария: %1…").arg(slotNumbers.mid(0, NamedSlots).join(QStringLiteral(", ")));
+    ui->deviceStatus->setText(text);
+    ui->deviceStatus->setToolTip(lines.join(QLatin1Char('\n')));
     ui->deviceStatus->setStyleSheet(
         QStringLiteral("QLabel { background-color: %1; }")
             .arg(isError ? QStringLiteral("#CC0000") : QStringLiteral("#09A504")));

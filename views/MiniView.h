@@ -7,6 +7,7 @@
 class Device;
 class Module;
 class QButtonGroup;
+class QDateTime;
 
 namespace Ui {
 class MiniView;
@@ -27,6 +28,10 @@ public:
     // Marks put before the name by the main window (unsaved changes), with their explanation as
     // the name's tooltip.
     void setTitleMarker(const QString &marker, const QString &explanation);
+    // The chassis stopped answering at `since`: the overview keeps what it showed last, says so
+    // in its badge and takes no more choices of the control module.
+    void setLost(const QDateTime &since);
+    bool isLost() const { return lost; }
     // The forms of the overview, for a window that cannot show every overview whole. Compact:
     // short level bars, no dBuV row and no rules, a thin status badge; tight: compact without the
     // row of slot numbers (each column's tooltip names its slot). Name, status, levels and the
@@ -49,10 +54,16 @@ public Q_SLOTS:
 
 private:
     void showName(const QString &name);
+    // The slot's number column and the badge follow its module's state: the badge names the
+    // slots in alarm, which the table may show only after scrolling.
+    void showSlotState(const Module *module);
+    void showBadge();
+    QString slotTip(int slot) const;
 
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
     bool simulated = false;
+    bool lost = false;
     Form shownForm = Form::Full;
     bool showDb = true;
     std::array<int, 3> formHeights {};
@@ -62,4 +73,8 @@ private:
     // The device re-reports every module on each configuration; one level connection per slot
     // keeps a kept module from being followed twice.
     std::array<QMetaObject::Connection, 16> levelConnections;
+    std::array<QMetaObject::Connection, 16> stateConnections;
+    // The state name of each slot in alarm; empty when normal.
+    std::array<QString, 16> alarms;
+    bool deviceInError = false;
 };

@@ -8,6 +8,7 @@
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtTest/QtTest>
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +20,7 @@ struct Call
     QString body;
     int urgency;
     int timeout;
+    uint id; // the one the service answered with
 };
 
 // What a desktop's notification service offers, recording every call.
@@ -28,6 +30,7 @@ class NotificationService : public QObject
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
     std::vector<Call> calls;
+    std::vector<uint> closed;
 
 public Q_SLOTS:
     uint Notify(const QString &app, uint replaces, const QString &icon, const QString &summary,
@@ -36,10 +39,15 @@ public Q_SLOTS:
     {
         Q_UNUSED(icon)
         Q_UNUSED(actions)
+        const uint id = replaces ? replaces : nextId++;
         calls.push_back(
-            {app, replaces, summary, body, hints.value("urgency", -1).toInt(), timeout});
-        return replaces ? replaces : uint(100 + calls.size());
+            {app, replaces, summary, body, hints.value("urgency", -1).toInt(), timeout, id});
+        return id;
     }
+    void CloseNotification(uint id) { closed.push_back(id); }
+
+private:
+    uint nextId = 101;
 };
 
 QStringList messages;
@@ -67,6 +75,11 @@ private Q_SLOTS:
     void repeatsOfOneSlotAreFolded();
     void foldingEndsAfterTenSeconds_data();
     void foldingEndsAfterTenSeconds();
+    void returnTakesTheAlarmsPlace_data();
+    void returnTakesTheAlarmsPlace();
+    void clearedBeforeItsIdIsKnown();
+    void chassisBackWithdrawsItsAlarms();
+    void endWithdrawsWhatStands();
     void nothingWhenTurnedOff();
     void noServiceIsSaidOnce();
     void settingTurnsThemOff();
@@ -116,6 +129,17 @@ void TestDesktopNotifier::registerService()
 
 void TestDesktopNotifier::cleanup()
 {
+    // What the test's notifier sent on its way out reaches this test's service, not the next
+    // one's: a withdrawal of id 0 sent after it arrives after it.
+    QDBusMessage last = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.Notifications"),
+        QStringLiteral("/org/freedesktop/Notifications"),
+        QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("CloseNotification"));
+    last << 0u;
+    if (QDBusConnection::sessionBus().send(last) && service
+        && QDBusConnection(QStringLiteral("service")).isConnected())
+        QTRY_VERIFY(std::find(service->closed.cbegin(), service->closed.cend(), 0u)
+                    != service->closed.cend());
     QDBusConnection connection(QStringLiteral("service"));
     connection.unregisterService(QStringLiteral("org.freedesktop.Notifications"));
     connection.unregisterObject(QStringLiteral("/org/freedesktop/Notifications"));
@@ -189,7 +213,7 @@ void TestDesktopNotifier::foldingEndsAfterTenSeconds_data()
     QTest::newRow("a minute: shown beside it") << qint64(60000) << false;
 }
 
-// Two notices of one slot more than 10 s apart are both shown; within 10 s the second replaces
+// Two alarms of one slot more than 10 s apart are both shown; within 10 s the second replaces
 // the first. The notifier's clock is the test's.
 void TestDesktopNotifier::foldingEndsAfterTenSeconds()
 {
@@ -202,9 +226,113 @@ void TestDesktopNotifier::foldingEndsAfterTenSeconds()
     QTRY_COMPARE(service->calls.size(), size_t(1));
     settle(notifier); // the id of the first notice is known
     now += gapMs;
-    notifier.returned(Chassis, 4, QStringLiteral("Vomar-X"));
+    notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Авария ФАПЧ"));
     QTRY_COMPARE(service->calls.size(), size_t(2));
     QCOMPARE(service->calls[1].replaces, replaces ? 101u : 0u);
+}
+
+void TestDesktopNotifier::returnTakesTheAlarmsPlace_data()
+{
+    QTest::addColumn<qint64>("gapMs");
+    QTest::newRow("at once") << qint64(0);
+    QTest::newRow("10 s") << qint64(10000);
+    QTest::newRow("a night") << qint64(8 * 3600 * 1000);
+}
+
+// However long the alarm stood, its slot's return takes its place: the desktop shows no alarm
+// that is over.
+void TestDesktopNotifier::returnTakesTheAlarmsPlace()
+{
+    QFETCH(qint64, gapMs);
+    DesktopNotifier notifier;
+    qint64 now = 5000;
+    notifier.setClock([&now] { return now; });
+    notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    notifier.alarm(Chassis, 5, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    QTRY_COMPARE(service->calls.size(), size_t(2));
+    settle(notifier);
+    now += gapMs;
+    notifier.returned(Chassis, 4, QStringLiteral("Vomar-X"));
+    // A second return of the slot has no alarm left to replace.
+    now += 2 * DesktopNotifier::FoldMs;
+    notifier.returned(Chassis, 4, QStringLiteral("Vomar-X"));
+    QTRY_COMPARE(service->calls.size(), size_t(4));
+    QCOMPARE(service->calls[2].replaces, service->calls[0].id);
+    QCOMPARE(service->calls[2].urgency, 0);
+    QVERIFY(service->calls[2].timeout > 0);
+    QCOMPARE(service->calls[3].replaces, 0u);
+    settle(notifier);
+    QVERIFY(service->closed.empty());
+}
+
+// The return comes before the desktop has answered the alarm with its id: the alarm is withdrawn
+// once the id is known.
+void TestDesktopNotifier::clearedBeforeItsIdIsKnown()
+{
+    DesktopNotifier notifier;
+    notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    notifier.returned(Chassis, 4, QStringLiteral("Vomar-X"));
+    notifier.alarm(Chassis, 6, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    notifier.chassisBack(Chassis);
+    QTRY_COMPARE(service->calls.size(), size_t(3));
+    settle(notifier);
+    QTRY_COMPARE(service->closed.size(), size_t(2));
+    QCOMPARE(service->closed[0], service->calls[0].id);
+    QCOMPARE(service->closed[1], service->calls[2].id);
+}
+
+void TestDesktopNotifier::chassisBackWithdrawsItsAlarms()
+{
+    const QString other
+        = ChassisTitle::text(QStringLiteral("Стойка 4"), QStringLiteral("PSN000051171"));
+    DesktopNotifier notifier;
+    notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    notifier.alarm(Chassis, 12, QStringLiteral("Vomar-X"), QStringLiteral("Авария ФАПЧ"));
+    notifier.alarm(Chassis, 13, QStringLiteral("Vomar"), QStringLiteral("Не отвечает"));
+    QTRY_COMPARE(service->calls.size(), size_t(3));
+    settle(notifier);
+    notifier.returned(Chassis, 13, QStringLiteral("Vomar"));
+    notifier.alarm(other, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+    notifier.chassisLost(Chassis);
+    notifier.chassisLost(other);
+    QTRY_COMPARE(service->calls.size(), size_t(7));
+    QCOMPARE(service->calls[3].replaces, service->calls[2].id);
+    settle(notifier);
+    notifier.chassisBack(Chassis);
+    QTRY_COMPARE(service->calls.size(), size_t(8));
+    settle(notifier);
+    std::sort(service->closed.begin(), service->closed.end());
+    QCOMPARE(service->closed, std::vector<uint>({service->calls[0].id, service->calls[1].id}));
+    const Call &back = service->calls[7];
+    QCOMPARE(back.replaces, service->calls[5].id);
+    QCOMPARE(back.summary, QStringLiteral("Связь восстановлена: «Стойка 3» (PSN000051170)"));
+    QCOMPARE(back.urgency, 0);
+    // Back once more: nothing is left to withdraw or replace.
+    notifier.chassisBack(Chassis);
+    settle(notifier);
+    QCOMPARE(service->calls.size(), size_t(8));
+    QCOMPARE(service->closed.size(), size_t(2));
+}
+
+// The program's end takes its standing alarms and losses off the desktop, not what has gone.
+void TestDesktopNotifier::endWithdrawsWhatStands()
+{
+    std::vector<uint> standing;
+    {
+        DesktopNotifier notifier;
+        notifier.alarm(Chassis, 4, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+        notifier.alarm(Chassis, 5, QStringLiteral("Vomar-X"), QStringLiteral("Не отвечает"));
+        QTRY_COMPARE(service->calls.size(), size_t(2));
+        settle(notifier); // its loss notice stands too
+        notifier.returned(Chassis, 5, QStringLiteral("Vomar-X"));
+        notifier.returned(Chassis, 7, QStringLiteral("Vomar-R"));
+        QTRY_COMPARE(service->calls.size(), size_t(4));
+        QCOMPARE(service->calls[2].replaces, service->calls[1].id);
+        standing = {service->calls[0].id, service->calls[1].id + 1};
+    }
+    QTRY_COMPARE(service->closed.size(), size_t(2));
+    std::sort(service->closed.begin(), service->closed.end());
+    QCOMPARE(service->closed, standing);
 }
 
 void TestDesktopNotifier::nothingWhenTurnedOff()

@@ -1,5 +1,6 @@
 #include "EventLog.h"
 #include "FakeSystemTree.h"
+#include "LostChassisPage.h"
 #include "MainWindow.h"
 #include "MiniView.h"
 #include "Module.h"
@@ -18,7 +19,9 @@
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
@@ -121,7 +124,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void foundChassisBecomesTab();
-    void silentChassisLosesTabAndComesBack();
+    void silentChassisKeepsItsTabAndComesBack();
+    void lostTabClosedByOperator();
+    void closedLostTabLeavesTheKeyboardAlone();
     void atMostFourTabs();
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
@@ -135,6 +140,10 @@ private Q_SLOTS:
     void unsavedChangesAreMarked();
     void closingAsksOnceForUnsavedChassis_data();
     void closingAsksOnceForUnsavedChassis();
+    void ctrlTabSwitchesChassisWherever_data();
+    void ctrlTabSwitchesChassisWherever();
+    void closingTakesTheEditInItsField_data();
+    void closingTakesTheEditInItsField();
     void terminationLogsUnsavedChanges_data();
     void terminationLogsUnsavedChanges();
     void everyOverviewInSight_data();
@@ -242,24 +251,144 @@ void TestDeviceTabs::foundChassisBecomesTab()
         {QStringLiteral("Демодулятор Tarsel"), QStringLiteral("Демодулятор Tarsel-X")}));
 }
 
-void TestDeviceTabs::silentChassisLosesTabAndComesBack()
+// A chassis that stops answering keeps its tab, with its alarm, until it answers again; the
+// keyboard stays where no field of another chassis takes it.
+void TestDeviceTabs::silentChassisKeepsItsTabAndComesBack()
 {
     std::vector<Chassis> chassis;
     chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 22));
+    chassis.front()->setPllFailure(12, true);
     window = openWindow(chassis);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+    const int index = shownSerials().indexOf(QStringLiteral("PSN000000011"));
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(index));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    const QString name = page->device.name();
+    tabs()->setCurrentIndex(index);
+    table->setFocus();
+    QVERIFY(table->hasFocus());
     QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
 
     chassis.front()->setSilent(true);
     // The failing poll takes its two transmissions (about 4 s).
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 0, 7000);
-    QVERIFY(searching());
-    QVERIFY(!tabs()->isVisible());
-    QCOMPARE(title(), QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(index)), 7000);
+    auto *lost = qobject_cast<LostChassisPage *>(tabs()->widget(index));
+    QCOMPARE(tabs()->count(), 2);
+    QCOMPARE(tabs()->currentWidget(), lost);
+    QVERIFY(!searching());
+    QCOMPARE(lost->serialNumber(), QStringLiteral("PSN000000011"));
+    QCOMPARE(title(), QStringLiteral("Демодулятор Tarsel-X"));
+    QVERIFY(lost->since().isValid());
+    const QString heading = lost->findChild<QLabel *>(QStringLiteral("lostHeading"))->text();
+    QVERIFY2(heading.startsWith(
+                 QStringLiteral("Нет связи с устройством «%1» (PSN000000011) с ").arg(name)),
+             qPrintable(heading));
+    const QString state = lost->findChild<QLabel *>(QStringLiteral("lostState"))->text();
+    QVERIFY2(state.contains(QStringLiteral("авария")) && state.contains(QStringLiteral("Слот 12")),
+             qPrintable(state));
+    QVERIFY(!state.contains(QStringLiteral("Слот 0 ")));
+    auto *overview
+        = qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(index, QTabBar::LeftSide));
+    QVERIFY(overview && overview->isVisible());
+    QVERIFY(overview->isLost());
+    QVERIFY(overview->findChild<QLabel *>(QStringLiteral("deviceStatus"))
+                ->text()
+                .startsWith(QStringLiteral("Нет связи с ")));
+    QVERIFY(!overview->findChild<QAbstractButton *>(QStringLiteral("control_0"))->isEnabled());
+    // No field took the keyboard by itself.
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    QVERIFY(!qobject_cast<QAbstractSpinBox *>(QApplication::focusWidget()));
+    // The search goes on: the other chassis stays as it was.
+    QCOMPARE(shownSerials().at(1 - index), QStringLiteral("PSN000000022"));
 
     chassis.front()->setSilent(false);
-    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 6000);
-    QVERIFY(!searching());
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().value(index) == QStringLiteral("PSN000000011"), 8000);
+    QCOMPARE(tabs()->count(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<LostChassisPage *>().isEmpty(), 3000);
+    QCOMPARE(tabs()->currentIndex(), index);
+    QCOMPARE(shownSerials().at(1 - index), QStringLiteral("PSN000000022"));
+    auto *back = qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(index, QTabBar::LeftSide));
+    QVERIFY(back && !back->isLost());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        back->findChild<QAbstractButton *>(QStringLiteral("control_0"))->isEnabled(), 3000);
+}
+
+// The operator closes a lost chassis' tab: the next page shows, and nothing on it has the keyboard.
+void TestDeviceTabs::lostTabClosedByOperator()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::Tarsel, 22));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+    const int index = shownSerials().indexOf(QStringLiteral("PSN000000011"));
+    // The operator was last in the other chassis' name field.
+    tabs()->setCurrentIndex(1 - index);
+    auto *name = tabs()->widget(1 - index)->findChild<QLineEdit *>(QStringLiteral("name"));
+    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
+    name->setFocus();
+    QVERIFY(name->hasFocus());
+    tabs()->setCurrentIndex(index);
+    QVERIFY(!name->hasFocus());
+    chassis.front()->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(index)), 7000);
+    auto *close
+        = tabs()->widget(index)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
+    QVERIFY(close && close->isVisible());
+    // As the click gives it (a mouse click through the test's events does not).
+    close->setFocus(Qt::MouseFocusReason);
+    QVERIFY(close->hasFocus());
+    QTest::mouseClick(close, Qt::LeftButton);
+
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(shownSerials(), QStringList({QStringLiteral("00022")}));
+    QVERIFY(!name->hasFocus());
+    QVERIFY(!name->hasSelectedText());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    // Closed, the tab stays closed while the chassis is silent; it comes back as a new tab when it
+    // answers again.
+    chassis.front()->setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 2, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000011")), 3000);
+}
+
+// The chassis found after another was lost comes after the lost page in the keyboard's order: the
+// lost page's button, going with its tab, would hand the keyboard to that chassis' name field with
+// all its text selected, where the next key would rename the chassis.
+void TestDeviceTabs::closedLostTabLeavesTheKeyboardAlone()
+{
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 22));
+    chassis.back()->setSilent(true);
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials(), QStringList({QStringLiteral("PSN000000011")}), 8000);
+    chassis.front()->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(0)), 7000);
+    chassis.back()->setSilent(false);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000022")), 8000);
+    auto *other = qobject_cast<SettingsView *>(tabs()->widget(1));
+    auto *name = other->findChild<QLineEdit *>(QStringLiteral("name"));
+    QTRY_VERIFY_WITH_TIMEOUT(name->isEnabled(), 3000);
+    tabs()->setCurrentIndex(0);
+    auto *close = tabs()->widget(0)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
+    // As a click gives it (a mouse click through the test's events does not).
+    close->setFocus(Qt::MouseFocusReason);
+    QVERIFY(close->hasFocus());
+    QTest::mouseClick(close, Qt::LeftButton);
+
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(tabs()->currentWidget(), other);
+    QVERIFY(!name->hasFocus());
+    QVERIFY(!name->hasSelectedText());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
 }
 
 void TestDeviceTabs::atMostFourTabs()
@@ -275,12 +404,26 @@ void TestDeviceTabs::atMostFourTabs()
     QCOMPARE(tabs()->count(), 4);
     QCOMPARE(chassis.back()->receivedCount(), fifthRequests);
 
-    // One goes away; the fifth takes its place.
+    // One goes away; the fifth takes its place, the tab that chassis kept.
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000002")), 3000);
+    const int second = shownSerials().indexOf(QStringLiteral("PSN000000002"));
     chassis[1]->unplug();
     QTRY_VERIFY_WITH_TIMEOUT(!shownSerials().contains(QStringLiteral("PSN000000002")), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000005")), 8000);
     QCOMPARE(tabs()->count(), 4);
+    QCOMPARE(shownSerials().indexOf(QStringLiteral("PSN000000005")), second);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<LostChassisPage *>().isEmpty(), 3000);
+
+    // With four places taken, one of them by a lost chassis, that chassis gets its own tab back.
+    const int third = shownSerials().indexOf(QStringLiteral("PSN000000003"));
+    QVERIFY(third >= 0);
+    chassis[2]->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(third)), 7000);
+    QCOMPARE(tabs()->count(), 4);
+    chassis[2]->setSilent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(shownSerials().value(third), QStringLiteral("PSN000000003"), 8000);
+    QCOMPARE(tabs()->count(), 4);
+    QCOMPARE(shownSerials().indexOf(QStringLiteral("PSN000000005")), second);
 }
 
 void TestDeviceTabs::overviewRadioReachesModelAndChassis()
@@ -608,6 +751,148 @@ void TestDeviceTabs::closingAsksOnceForUnsavedChassis()
     }
 }
 
+void TestDeviceTabs::ctrlTabSwitchesChassisWherever_data()
+{
+    QTest::addColumn<QString>("focused"); // the object name of the widget with the keyboard
+    QTest::addColumn<bool>("modulePage");
+    QTest::addColumn<bool>("backwards");
+    for (const bool backwards : {false, true}) {
+        const QString way = backwards ? QStringLiteral(", back") : QString();
+        QTest::newRow(qPrintable(QStringLiteral("table") + way))
+            << QStringLiteral("configTable") << false << backwards;
+        QTest::newRow(qPrintable(QStringLiteral("name") + way))
+            << QStringLiteral("name") << false << backwards;
+        QTest::newRow(qPrintable(QStringLiteral("module's frequency") + way))
+            << QStringLiteral("frequency") << true << backwards;
+    }
+}
+
+void TestDeviceTabs::ctrlTabSwitchesChassisWherever()
+{
+    QFETCH(QString, focused);
+    QFETCH(bool, modulePage);
+    QFETCH(bool, backwards);
+    std::vector<Chassis> chassis;
+    for (quint32 serial = 1; serial <= 3; ++serial)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, serial));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 3, 8000);
+    tabs()->setCurrentIndex(1);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(1));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    if (modulePage)
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                          table->visualRect(table->model()->index(0, 0)).center());
+    auto *target = page->findChild<QWidget *>(focused);
+    QVERIFY(target && target->isVisible());
+    target->setFocus();
+    QVERIFY(target->hasFocus());
+    if (auto *view = qobject_cast<QTableView *>(target))
+        view->setCurrentIndex(view->model()->index(2, 1));
+
+    const auto press = [&](QWidget *where) {
+        if (backwards)
+            QTest::keyClick(where, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(where, Qt::Key_Tab, Qt::ControlModifier);
+    };
+    press(target);
+    QCOMPARE(tabs()->currentIndex(), backwards ? 0 : 2);
+    if (auto *view = qobject_cast<QTableView *>(target))
+        QCOMPARE(view->currentIndex(), view->model()->index(2, 1));
+    // Around the end, wherever the keyboard went with the tab.
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : window.get());
+    QCOMPARE(tabs()->currentIndex(), backwards ? 2 : 0);
+    press(QApplication::focusWidget() ? QApplication::focusWidget() : window.get());
+    QCOMPARE(tabs()->currentIndex(), 1);
+}
+
+void TestDeviceTabs::closingTakesTheEditInItsField_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::addColumn<bool>("typed"); // typed without Enter, or stepped with the arrow key
+    QTest::addColumn<quint32>("chosenKHz");
+    for (const bool typed : {true, false}) {
+        const char *how = typed ? "typed" : "stepped";
+        const quint32 kHz = typed ? 195000 : 175300;
+        QTest::newRow(qPrintable(QStringLiteral("%1, store all").arg(QLatin1String(how))))
+            << QMessageBox::Save << typed << kHz;
+        QTest::newRow(qPrintable(QStringLiteral("%1, without storing").arg(QLatin1String(how))))
+            << QMessageBox::Discard << typed << kHz;
+        QTest::newRow(qPrintable(QStringLiteral("%1, cancel").arg(QLatin1String(how))))
+            << QMessageBox::Cancel << typed << kHz;
+    }
+}
+
+// A frequency still in its box when the window's X is clicked is an unsaved edit like any other:
+// the question names it and the chassis ends up as answered.
+void TestDeviceTabs::closingTakesTheEditInItsField()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    QFETCH(bool, typed);
+    QFETCH(quint32, chosenKHz);
+    std::vector<Chassis> chassis;
+    chassis.push_back(makeChassis(Sim::Model::TarselX, 11));
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 1, 5000);
+    auto *page = qobject_cast<SettingsView *>(tabs()->widget(0));
+    auto *table = page->findChild<QTableView *>(QStringLiteral("configTable"));
+    QTRY_VERIFY_WITH_TIMEOUT(table->isEnabled(), 3000);
+    const quint32 before = chassis.front()->storedSlot(0).frequency;
+    QCOMPARE(before, quint32(175250));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
+                      table->visualRect(table->model()->index(0, 0)).center());
+    auto *spin = page->findChild<QDoubleSpinBox *>(QStringLiteral("frequency"));
+    QVERIFY(spin && spin->isVisible());
+    spin->setFocus();
+    QVERIFY(spin->hasFocus());
+    if (typed) {
+        spin->selectAll();
+        QTest::keyClicks(spin, QStringLiteral("195"));
+    } else {
+        QTest::keyClick(spin, Qt::Key_Up);
+    }
+    // Still in the box: nothing has been taken from it yet.
+    QVERIFY(!page->hasUnsavedChanges());
+
+    QStringList questions;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        questions << box->text();
+        box->button(answer)->click();
+    });
+    answerer.start(10);
+    const bool closed = window->close();
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.front().contains(QStringLiteral("слот 0")), qPrintable(questions.front()));
+    QCOMPARE(closed, answer == QMessageBox::Discard);
+    if (answer == QMessageBox::Save)
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 8000);
+    else
+        QCOMPARE(window->isVisible(), answer == QMessageBox::Cancel);
+    QCOMPARE(questions.size(), 1);
+    // A Tarsel-X runs a module's setting as soon as it is chosen; only the store keeps it.
+    QTRY_COMPARE_WITH_TIMEOUT(chassis.front()->slot(0).frequency, chosenKHz, 3000);
+    QCOMPARE(chassis.front()->storedSlot(0).frequency,
+             answer == QMessageBox::Save ? chosenKHz : before);
+    const QStringList dropped
+        = logLines(workDir->path()).filter(QStringLiteral("Программа закрыта без сохранения"));
+    QCOMPARE(dropped.size(), answer == QMessageBox::Discard ? 1 : 0);
+    if (answer == QMessageBox::Cancel) {
+        QVERIFY(page->hasUnsavedChanges());
+        // The operator goes on in the box they were in.
+        // The operator goes on in the box they were in (the window gives it the keyboard once
+        // it is active again).
+        QCOMPARE(window->focusWidget(), spin);
+    }
+}
+
 // A logout or shutdown sends SIGTERM: the program ends through its event loop, and the chassis'
 // event log says what was not stored, as a close without storing does.
 void TestDeviceTabs::terminationLogsUnsavedChanges_data()
@@ -695,7 +980,7 @@ void TestDeviceTabs::everyOverviewInSight()
             = qobject_cast<SettingsView *>(tabs()->widget(i))->device.serialNumberText() == alarmed;
         auto *badge = overview->findChild<QLabel *>(QStringLiteral("deviceStatus"));
         if (last)
-            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария"), 4000);
+            QTRY_COMPARE_WITH_TIMEOUT(badge->text(), QStringLiteral("Авария: 0"), 4000);
         // Name, badge and radio buttons inside the tab bar's part of the window.
         const QRect inSight = QRect(bar->mapTo(window.get(), QPoint(0, 0)), bar->size())
                                   .intersected(window->rect());

@@ -91,6 +91,8 @@ private Q_SLOTS:
     void noOpenGlDriverOnX();
     void nothingClipped_data();
     void nothingClipped();
+    void alarmOutOfTheTablesSightIsNamed_data();
+    void alarmOutOfTheTablesSightIsNamed();
 };
 
 void TestWindowLabels::initTestCase()
@@ -258,6 +260,86 @@ void TestWindowLabels::nothingClipped()
                 = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
                 back->click();
         }
+    }
+    EventLog::setDefaultBaseDirectory(QString());
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
+
+void TestWindowLabels::alarmOutOfTheTablesSightIsNamed_data()
+{
+    QTest::addColumn<QString>("models");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("badge");
+    QTest::newRow("one Tarsel-X") << "x"
+                                  << "ru" << QStringLiteral("Авария: 12");
+    QTest::newRow("four chassis") << "xtxt"
+                                  << "ru" << QStringLiteral("Авария: 12");
+    QTest::newRow("four chassis in English") << "xtxt"
+                                             << "en" << QStringLiteral("Alarm: 12");
+}
+
+// Slot 12 in PLL failure, every other slot normal, at 1280 x 600: the table shows the first rows
+// only, the overview names the slot in its badge, whole and in sight.
+void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
+{
+    QFETCH(QString, models);
+    QFETCH(QString, language);
+    QFETCH(QString, badge);
+    QVERIFY(Language::install(language, qApp));
+    const auto russianAgain = qScopeGuard([] { Language::install(QStringLiteral("ru"), qApp); });
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    EventLog::setDefaultBaseDirectory(dir.path());
+    std::vector<Chassis> chassis;
+    QStringList ports;
+    for (int i = 0; i < models.size(); ++i) {
+        const bool tarselX = models.at(i) == QLatin1Char('x');
+        auto one = std::make_unique<Sim::SimulatedChassis>(
+            Sim::ChassisSetup::demo(tarselX ? Sim::Model::TarselX : Sim::Model::Tarsel));
+        one->setLiving(false);
+        one->setSerialNumber(quint32(200 + i));
+        ports << one->slavePath();
+        chassis.push_back(std::move(one));
+    }
+    // The first chassis is a Tarsel-X, whose demo has a module in slot 12.
+    chassis.front()->setPllFailure(12, true);
+    {
+        MainWindow window(PortCatalog::fixed(ports));
+        window.resize(1280, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), models.size(), 4000 * models.size());
+        // Every chassis read: each page knows its serial number.
+        const auto serials = [tabs] {
+            QStringList shown;
+            for (int i = 0; i < tabs->count(); ++i)
+                shown << qobject_cast<SettingsView *>(tabs->widget(i))->device.serialNumberText();
+            return shown;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(serials().contains(QStringLiteral("PSN000000200")), 5000);
+        MiniView *alarmed = nullptr;
+        for (int i = 0; i < tabs->count(); ++i) {
+            auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
+            if (page->device.serialNumberText() == QStringLiteral("PSN000000200")) {
+                tabs->setCurrentIndex(i);
+                alarmed = qobject_cast<MiniView *>(tabs->tabBar()->tabButton(i, QTabBar::LeftSide));
+            }
+        }
+        QVERIFY(alarmed);
+        auto *status = alarmed->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), badge, 5000);
+        QTest::qWait(50); // the layout settles in the next turns of the event loop
+        // The table does not show row 12 without scrolling: the badge is what leads to it.
+        auto *table = tabs->currentWidget()->findChild<QTableView *>(QStringLiteral("configTable"));
+        QVERIFY(
+            !table->viewport()->rect().contains(table->visualRect(table->model()->index(12, 0))));
+        const QStringList clipped = clippedTexts(alarmed);
+        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        QVERIFY(status->isVisible());
+        const QRect badgeRect(status->mapTo(&window, QPoint()), status->size());
+        QVERIFY(window.rect().contains(badgeRect));
+        QCOMPARE(window.size(), QSize(1280, 600));
     }
     EventLog::setDefaultBaseDirectory(QString());
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -4,7 +4,9 @@
 #include "FirmwareImage.h"
 #include "FirmwareUpdateFlow.h"
 #include "FrequencyText.h"
+#include "LostChassisPage.h"
 #include "MainWindow.h"
+#include "MiniView.h"
 #include "Module.h"
 #include "ModuleView.h"
 #include "PseudoTerminal.h"
@@ -225,6 +227,7 @@ private Q_SLOTS:
     void restoreAfterUnplug();
     void vanishingDevice_data();
     void vanishingDevice();
+    void lostMidUpdateKeepsItsAlarm();
     void portWithoutChassis_data();
     void portWithoutChassis();
     void identificationOnlyPortRests();
@@ -248,6 +251,11 @@ private:
     }
     // The page of the chassis with that serial number text once its full read is applied.
     SettingsView *chassisPage(const QString &serial) const;
+    // Tabs of chassis that answer; the lost chassis' tab of that serial number text, if shown.
+    int connectedTabs() const;
+    LostChassisPage *lostTab(const QString &serial) const;
+    // The chassis' tab after it stopped answering: the one tab, with its last known state.
+    void checkKeptAsLost(Sim::Model model);
     // Finds the chassis, names it, and notes the event log so far.
     SettingsView *connectNamed(Sim::Model model, QStringList *logSoFar);
     // After the window has closed: the log kept every earlier line and holds `starts` start
@@ -331,6 +339,38 @@ SettingsView *TestFaultMatrix::chassisPage(const QString &serial) const
             return page;
     }
     return nullptr;
+}
+
+int TestFaultMatrix::connectedTabs() const
+{
+    int count = 0;
+    for (int i = 0; i < tabs()->count(); ++i)
+        count += qobject_cast<SettingsView *>(tabs()->widget(i)) ? 1 : 0;
+    return count;
+}
+
+LostChassisPage *TestFaultMatrix::lostTab(const QString &serial) const
+{
+    for (int i = 0; i < tabs()->count(); ++i) {
+        auto *lost = qobject_cast<LostChassisPage *>(tabs()->widget(i));
+        if (lost && lost->serialNumber() == serial)
+            return lost;
+    }
+    return nullptr;
+}
+
+void TestFaultMatrix::checkKeptAsLost(Sim::Model model)
+{
+    QCOMPARE(connectedTabs(), 0);
+    QCOMPARE(tabs()->count(), 1);
+    LostChassisPage *lost = lostTab(serialText(model));
+    QVERIFY(lost);
+    QCOMPARE(tabs()->currentWidget(), lost);
+    QCOMPARE(lost->title(), QStringLiteral("«%1» (%2)").arg(GivenName, serialText(model)));
+    auto *overview = qobject_cast<MiniView *>(tabs()->tabBar()->tabButton(0, QTabBar::LeftSide));
+    QVERIFY(overview && overview->isLost() && overview->isVisible());
+    QVERIFY(!searching());
+    QVERIFY(!qobject_cast<QLineEdit *>(QApplication::focusWidget()));
 }
 
 SettingsView *TestFaultMatrix::connectNamed(Sim::Model model, QStringList *logSoFar)
@@ -508,22 +548,24 @@ void TestFaultMatrix::checkLastingFault()
     const CpuWindow cpu;
     fault(faulty);
     QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
-    QCOMPARE(tabs()->count(), 0);
-    QVERIFY(searching());
+    checkKeptAsLost(model);
     // The search goes on asking the faulty chassis and does not take it for a good one. A port
     // that has had a chassis rests at most the first quiet rest between its probes.
     const int asked = faulty.receivedCount();
     QTest::qWait(DeadWindowMs);
-    QCOMPARE(tabs()->count(), 0);
+    QCOMPARE(connectedTabs(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(faulty.receivedCount() > asked,
                              DeviceSearch::DefaultQuietRestMs + DeadWindowMs);
-    QCOMPARE(tabs()->count(), 0);
+    checkKeptAsLost(model);
     qInfo("%s", qPrintable(cpu.describe()));
     QVERIFY2(cpu.share() < SpinBound, qPrintable(cpu.describe()));
 
+    // Answering again, it takes its tab back.
     faulty.clearFaults();
     QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(model)), FindTimeoutMs);
     QCOMPARE(chassisPage(serialText(model))->device.name(), GivenName);
+    QTRY_VERIFY_WITH_TIMEOUT(!lostTab(serialText(model)), 3000);
+    QCOMPARE(tabs()->count(), 1);
 
     closeWindow();
     checkRecords(model, logSoFar, 2);
@@ -651,7 +693,7 @@ void TestFaultMatrix::goneWhileDialogOpen()
     QElapsedTimer sinceTabGone;
     bool pageKeptWhileOpen = false;
     boxes.keepOpen = [this, &sinceTabGone, &pageKeptWhileOpen, &dropped] {
-        if (tabs()->count() > 0)
+        if (connectedTabs() > 0)
             return true;
         if (!sinceTabGone.isValid())
             sinceTabGone.start();
@@ -666,13 +708,14 @@ void TestFaultMatrix::goneWhileDialogOpen()
     QVERIFY(pageKeptWhileOpen);
     QCOMPARE(boxes.texts.size(), 1);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(tabs()->count(), 0);
-    QVERIFY(searching());
+    checkKeptAsLost(Sim::Model::TarselX);
 
     Sim::SimulatedChassis *again = plugChassis(Sim::Model::TarselX);
     QVERIFY(again);
     catalog->add(again->slavePath());
     QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(Sim::Model::TarselX)), FindTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!lostTab(serialText(Sim::Model::TarselX)), 3000);
+    QCOMPARE(tabs()->count(), 1);
 
     closeWindow();
     checkRecords(Sim::Model::TarselX, logSoFar, 2);
@@ -716,7 +759,7 @@ void TestFaultMatrix::restoreAfterUnplug()
     // The file dialog stays open until the chassis' tab is gone.
     dialogs.keepOpen = [this] {
         return qobject_cast<QFileDialog *>(QApplication::activeModalWidget())
-            && tabs()->count() > 0;
+            && connectedTabs() > 0;
     };
     dialogs.answer = [&path](QDialog *dialog) {
         auto *files = qobject_cast<QFileDialog *>(dialog);
@@ -742,8 +785,7 @@ void TestFaultMatrix::restoreAfterUnplug()
                  .arg(serialText(Sim::Model::TarselX)));
     QCOMPARE(retunes, 0);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(tabs()->count(), 0);
-    QVERIFY(searching());
+    checkKeptAsLost(Sim::Model::TarselX);
 
     closeWindow();
     checkRecords(Sim::Model::TarselX, logSoFar, 1);
@@ -782,23 +824,55 @@ void TestFaultMatrix::vanishingDevice()
     unplugKeepingPath(going);
     QTRY_VERIFY_WITH_TIMEOUT(!dropped, DropTimeoutMs);
     QTest::qWait(DeadWindowMs);
-    QCOMPARE(tabs()->count(), 0);
-    QVERIFY(searching());
+    checkKeptAsLost(model);
     qInfo("%s", qPrintable(cpu.describe()));
     QVERIFY2(cpu.share() < SpinBound, qPrintable(cpu.describe()));
 
-    // Plugged in again, it comes back on another device path.
+    // Plugged in again, it comes back on another device path, into its own tab.
     Sim::SimulatedChassis *again = plugChassis(model);
     QVERIFY(again);
     catalog->add(again->slavePath());
     QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(model)), FindTimeoutMs);
     QCOMPARE(chassisPage(serialText(model))->device.name(), GivenName);
+    QTRY_VERIFY_WITH_TIMEOUT(!lostTab(serialText(model)), 3000);
+    QCOMPARE(tabs()->count(), 1);
 
     closeWindow();
     checkRecords(model, logSoFar, 2);
 }
 
 // ---- Ports without a chassis in the catalog, before a real one ---------------------------------
+
+// The cable is pulled while the firmware goes to the chassis, whose slot 12 is in alarm: the tab
+// stays with that alarm, and the chassis plugged in again takes it back.
+void TestFaultMatrix::lostMidUpdateKeepsItsAlarm()
+{
+    QStringList logSoFar;
+    SettingsView *page = connectNamed(Sim::Model::TarselX, &logSoFar);
+    QVERIFY2(page, "the chassis was not found and named");
+    const QPointer<SettingsView> dropped(page);
+    Sim::SimulatedChassis &going = *chassis.front();
+    going.setPllFailure(12, true);
+    QTRY_VERIFY_WITH_TIMEOUT(page->device.hasErrors(), 5000);
+    const ModalDialogs boxes;
+    updateFirmware(page);
+    QTRY_VERIFY_WITH_TIMEOUT(going.blocksAccepted() > 0, 20000);
+    unplugKeepingPath(going);
+    QTRY_VERIFY_WITH_TIMEOUT(!dropped, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!QApplication::activeModalWidget(), 5000);
+    checkKeptAsLost(Sim::Model::TarselX);
+    LostChassisPage *lost = lostTab(serialText(Sim::Model::TarselX));
+    const QString state = lost->findChild<QLabel *>(QStringLiteral("lostState"))->text();
+    QVERIFY2(state.contains(QStringLiteral("Слот 12")), qPrintable(state));
+
+    Sim::SimulatedChassis *again = plugChassis(Sim::Model::TarselX);
+    QVERIFY(again);
+    catalog->add(again->slavePath());
+    QTRY_VERIFY_WITH_TIMEOUT(chassisPage(serialText(Sim::Model::TarselX)), FindTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!lostTab(serialText(Sim::Model::TarselX)), 3000);
+    QCOMPARE(tabs()->count(), 1);
+    QCOMPARE(chassisPage(serialText(Sim::Model::TarselX))->device.name(), GivenName);
+}
 
 void TestFaultMatrix::portWithoutChassis_data()
 {

@@ -289,7 +289,7 @@ void TestSettingsView::moduleErrorShowsEverywhereAndIsLogged()
     rig.chassis.setNotResponding(slot, true);
     QTRY_COMPARE_WITH_TIMEOUT(status.data(Qt::BackgroundRole).value<QBrush>().color(),
                               QColor("#CC0000"), 3000);
-    QCOMPARE(badge->text(), QStringLiteral("Авария"));
+    QCOMPARE(badge->text(), QStringLiteral("Авария: %1").arg(slot));
     const QString errorLine = QStringLiteral("Состояние модуля в слоте %1 (%2) изменилось: %3")
                                   .arg(slot)
                                   .arg(rig.page->device.module(slot)->name(),

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void controlSelectorAsksOnEveryClick();
     void controlModuleFromModelChecksStub();
     void statusBadgeAndName();
+    void slotsInAlarmAreNamed_data();
+    void slotsInAlarmAreNamed();
     void simulatedChassisIsMarked();
 };
 
@@ -176,7 +178,7 @@ void TestMiniView::statusBadgeAndName()
     QCOMPARE(status->text(), QStringLiteral("Норма"));
     QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #09A504; }"));
     chassis.device.setErrors(0, 0x0002, 0);
-    QCOMPARE(status->text(), QStringLiteral("Авария"));
+    QCOMPARE(status->text(), QStringLiteral("Авария: 1"));
     QCOMPARE(status->styleSheet(), QStringLiteral("QLabel { background-color: #CC0000; }"));
     chassis.device.setErrors(0, 0, 0);
     QCOMPARE(status->text(), QStringLiteral("Норма"));
@@ -184,6 +186,62 @@ void TestMiniView::statusBadgeAndName()
     chassis.device.setName(QStringLiteral("<b>Studio</b> & co"));
     QCOMPARE(name->text(), QStringLiteral("<b>Studio</b> & co"));
     QCOMPARE(name->textFormat(), Qt::PlainText);
+}
+
+void TestMiniView::slotsInAlarmAreNamed_data()
+{
+    QTest::addColumn<quint16>("notResponding"); // one bit per slot
+    QTest::addColumn<QString>("badge");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::newRow("none") << quint16(0) << QStringLiteral("Норма") << QList<int>();
+    QTest::newRow("slot 12") << quint16(1 << 12) << QStringLiteral("Авария: 12")
+                             << QList<int>({12});
+    QTest::newRow("slots 0, 11, 15")
+        << quint16(1 | 1 << 11 | 1 << 15) << QStringLiteral("Авария: 0, 11, 15")
+        << QList<int>({0, 11, 15});
+    QTest::newRow("four slots") << quint16(1 << 1 | 1 << 2 | 1 << 13 | 1 << 14)
+                                << QStringLiteral("Авария: 1, 2, 13…")
+                                << QList<int>({1, 2, 13, 14});
+}
+
+// The overview names the slots in alarm in its badge and marks their numbers, in every form: the
+// table of a small window shows only some of its rows.
+void TestMiniView::slotsInAlarmAreNamed()
+{
+    QFETCH(quint16, notResponding);
+    QFETCH(QString, badge);
+    QFETCH(QList<int>, marked);
+    DeviceConfig config;
+    for (int slot = 0; slot < 16; ++slot) {
+        config.slots[slot].setModuleType(VomarX);
+        config.slots[slot].setFrequency(175250);
+        config.slots[slot].setModulePresent(true);
+    }
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::TarselX);
+    device.setConfig(config);
+    MiniView view(&device);
+    auto *status = view.findChild<QLabel *>(QStringLiteral("deviceStatus"));
+    device.setErrors(0, notResponding, 0);
+    for (MiniView::Form form :
+         {MiniView::Form::Full, MiniView::Form::Compact, MiniView::Form::Tight}) {
+        view.setForm(form);
+        QCOMPARE(status->text(), badge);
+        for (int slot = 0; slot < 16; ++slot) {
+            const bool alarmed = marked.contains(slot);
+            auto *number = slotWidget<QLabel>(view, "number", slot);
+            QCOMPARE(number->property("alarm").toBool(), alarmed);
+            QCOMPARE(number->styleSheet().contains(QStringLiteral("#CC0000")), alarmed);
+            const QString tip = slotWidget<Scale>(view, "scale", slot)->toolTip();
+            QCOMPARE(tip.startsWith(QStringLiteral("Слот %1: ").arg(slot)), alarmed);
+            QCOMPARE(status->toolTip().contains(QStringLiteral("Слот %1: ").arg(slot)), alarmed);
+        }
+    }
+    // Back to normal: every mark goes.
+    device.setErrors(0, 0, 0);
+    QCOMPARE(status->text(), QStringLiteral("Норма"));
+    QVERIFY(status->toolTip().isEmpty());
+    for (int slot = 0; slot < 16; ++slot)
+        QVERIFY(!slotWidget<QLabel>(view, "number", slot)->property("alarm").toBool());
 }
 
 void TestMiniView::simulatedChassisIsMarked()
