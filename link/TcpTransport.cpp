@@ -1,6 +1,7 @@
 #include "TcpTransport.h"
 
 #include "Commands.h"
+#include "HostLookup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -36,10 +37,23 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
     greeting.clear();
     failure.clear();
     dropped.clear();
-    // Frames are written whole and waited for: nothing gains from holding small segments back.
-    socket->connectToHost(address.host, address.tcpPort);
-    // A host that does not answer costs at most one identification window; a refusal nothing.
-    if (!socket->waitForConnected(LinkTiming::IdentificationWindowMs)) {
+    // The name's lookup and the connection together cost at most one identification window: a
+    // slow name server no more than a host that does not answer, a refusal nothing. The socket's
+    // own lookup would wait as long as the name server takes.
+    const QDeadlineTimer deadline(LinkTiming::IdentificationWindowMs);
+    QHostAddress host(address.host);
+    if (host.isNull()) {
+        const HostLookup::Result found = HostLookup::resolve(address.host, LinkTiming::HostLookupMs);
+        if (found.addresses.isEmpty()) {
+            problem.kind = PortProblem::Unresolved;
+            problem.errorText = found.errorText;
+            socket.reset();
+            return false;
+        }
+        host = found.addresses.constFirst();
+    }
+    socket->connectToHost(host, address.tcpPort);
+    if (!socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
         const auto error = socket->error();
         problem.kind = error == QAbstractSocket::HostNotFoundError ? PortProblem::Unresolved
                                                                    : PortProblem::Unreachable;
