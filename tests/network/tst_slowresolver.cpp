@@ -169,8 +169,7 @@ void TestSlowResolver::lateAnswerServesALaterPass()
     QCOMPARE(names.questions(), asked);
 }
 
-// A name server that never answers costs a pass its deadline, named as the reason, and the
-// chassis on the pass' other port is found all the same.
+// A name server that never answers costs a pass its deadline, named as the reason.
 void TestSlowResolver::nameServerThatNeverAnswers()
 {
     SlowNameServer names(qEnvironmentVariable("TARSEL_PRIVATE_RESOLVER"), -1);
