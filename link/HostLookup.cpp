@@ -59,8 +59,7 @@ HostLookup::Result HostLookup::resolve(const QString &name, int msecs)
             lookup->result = std::move(result);
             lookup->done = true;
             // A failure is asked again at the next pass; addresses are kept a while.
-            lookup->keptUntil
-                = QDeadlineTimer(lookup->result.addresses.isEmpty() ? 0 : KeptMs);
+            lookup->keptUntil = QDeadlineTimer(lookup->result.addresses.isEmpty() ? 0 : KeptMs);
             all.changed.notify_all();
         }).detach();
     }

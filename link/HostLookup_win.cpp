@@ -17,8 +17,8 @@ HostLookup::Result HostLookup::lookUpBlocking(const QString &name)
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_ADDRCONFIG;
     ADDRINFOW *found = nullptr;
-    const int error = ::GetAddrInfoW(reinterpret_cast<const wchar_t *>(name.utf16()), nullptr,
-                                     &hints, &found);
+    const int error
+        = ::GetAddrInfoW(reinterpret_cast<const wchar_t *>(name.utf16()), nullptr, &hints, &found);
     if (error != 0) {
         result.errorText = QString::fromWCharArray(::gai_strerrorW(error));
     } else {

@@ -11,6 +11,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("Rfc2217Session", text);
 }
 
+// Both said from more than one place.
+const char *const CompressionStarted
+    = QT_TRANSLATE_NOOP("Rfc2217Session", "сервер включил сжатие, которое не было согласовано");
+const char *const ProtocolBroken
+    = QT_TRANSLATE_NOOP("Rfc2217Session", "сервер нарушил протокол telnet");
+
 constexpr unsigned char Iac = 255;
 constexpr unsigned char Sb = 250;
 constexpr unsigned char Se = 240;
@@ -89,10 +95,10 @@ void Rfc2217Session::handle(const telnet_event_t &event)
         break;
     case TELNET_EV_COMPRESS:
         // Never reached: the subnegotiation that starts it is refused before the library sees it.
-        fail(tr("сервер включил сжатие, которое не было согласовано"));
+        fail(tr(CompressionStarted));
         break;
     case TELNET_EV_ERROR:
-        fail(tr("сервер нарушил протокол telnet"));
+        fail(tr(ProtocolBroken));
         break;
     default:
         break;
@@ -146,7 +152,7 @@ int Rfc2217Session::acceptable(const char *bytes, int size)
             break;
         case Scan::SubOption:
             if (byte == Compress1 || byte == Compress2) {
-                fail(tr("сервер включил сжатие, которое не было согласовано"));
+                fail(tr(CompressionStarted));
                 return i;
             }
             subnegotiationSize = 0;
@@ -158,8 +164,7 @@ int Rfc2217Session::acceptable(const char *bytes, int size)
                 break;
             }
             if (++subnegotiationSize > SubnegotiationLimit) {
-                fail(tr("сервер прислал подсогласование длиннее %1 байт")
-                         .arg(SubnegotiationLimit));
+                fail(tr("сервер прислал подсогласование длиннее %1 байт").arg(SubnegotiationLimit));
                 return i;
             }
             break;

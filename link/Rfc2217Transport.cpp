@@ -99,7 +99,7 @@ bool Rfc2217Transport::lostProblem(PortProblem &problem) const
         return true;
     if (failure.isEmpty())
         return false;
-    problem = {address.name, lineNotSet ? PortProblem::LineNotSet : PortProblem::OtherError,
-               failure};
+    problem
+        = {address.name, lineNotSet ? PortProblem::LineNotSet : PortProblem::OtherError, failure};
     return true;
 }

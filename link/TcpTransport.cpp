@@ -43,7 +43,8 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
     const QDeadlineTimer deadline(LinkTiming::IdentificationWindowMs);
     QHostAddress host(address.host);
     if (host.isNull()) {
-        const HostLookup::Result found = HostLookup::resolve(address.host, LinkTiming::HostLookupMs);
+        const HostLookup::Result found
+            = HostLookup::resolve(address.host, LinkTiming::HostLookupMs);
         if (found.addresses.isEmpty()) {
             problem.kind = PortProblem::Unresolved;
             problem.errorText = found.errorText;

@@ -134,7 +134,7 @@ private:
             return QByteArray(16 * 1024, 'U');
         case Behaviour::HugeSubnegotiations:
             return bytes({Iac, Sb, char(Rfc2217Session::ComPortOption)})
-            + QByteArray(64 * 1024, 'x') + bytes({Iac, Se});
+                + QByteArray(64 * 1024, 'x') + bytes({Iac, Se});
         case Behaviour::EndlessNegotiation: {
             QByteArray out;
             for (int option = 0; option < 256; ++option)
@@ -292,7 +292,8 @@ void TestHostileServer::hostileServerIsDropped_data()
         << Behaviour::RawFlood << "rfc2217"
         << "сервер отключён: сервер прислал больше 64 КБ, не дожидаясь ответа";
     // Read as fast as it comes and answering nothing: a silent port, at no cost.
-    QTest::newRow("line bytes without end, raw TCP") << Behaviour::RawFlood << "socket" << "";
+    QTest::newRow("line bytes without end, raw TCP") << Behaviour::RawFlood << "socket"
+                                                     << "";
     QTest::newRow("64 KB subnegotiations")
         << Behaviour::HugeSubnegotiations << "rfc2217"
         << "сервер отключён: сервер прислал подсогласование длиннее 1024 байт";

@@ -66,14 +66,18 @@ void TestPortAddress::canonicalName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("canonical");
 
-    QTest::newRow("IPv6 in capitals keeps its brackets")
-        << "rfc2217://[FD00::7]:4001" << "rfc2217://[fd00::7]:4001";
-    QTest::newRow("IPv6 loopback, raw") << "SOCKET://[::1]:7000" << "socket://[::1]:7000";
+    QTest::newRow("IPv6 in capitals keeps its brackets") << "rfc2217://[FD00::7]:4001"
+                                                         << "rfc2217://[fd00::7]:4001";
+    QTest::newRow("IPv6 loopback, raw") << "SOCKET://[::1]:7000"
+                                        << "socket://[::1]:7000";
     QTest::newRow("host name in lower case") << "Socket://Rack1.Example:4001"
                                              << "socket://rack1.example:4001";
-    QTest::newRow("IPv4") << "rfc2217://10.0.0.7:4001" << "rfc2217://10.0.0.7:4001";
-    QTest::newRow("malformed: as given") << "socket://fd00::7:4001" << "socket://fd00::7:4001";
-    QTest::newRow("local: as given") << "/dev/ttyUSB0" << "/dev/ttyUSB0";
+    QTest::newRow("IPv4") << "rfc2217://10.0.0.7:4001"
+                          << "rfc2217://10.0.0.7:4001";
+    QTest::newRow("malformed: as given") << "socket://fd00::7:4001"
+                                         << "socket://fd00::7:4001";
+    QTest::newRow("local: as given") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
 }
 
 // The canonical name is a name of the same port: it parses back to the same address.

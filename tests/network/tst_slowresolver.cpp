@@ -90,8 +90,8 @@ private:
                 if (got >= 12) {
                     ++asked;
                     if (delayMs >= 0)
-                        pending.push_back(
-                            {answerTo(QByteArray(buffer, int(got))), from, QDeadlineTimer(delayMs)});
+                        pending.push_back({answerTo(QByteArray(buffer, int(got))), from,
+                                           QDeadlineTimer(delayMs)});
                 }
             }
             for (auto it = pending.begin(); it != pending.end();) {
@@ -176,8 +176,8 @@ void TestSlowResolver::nameServerThatNeverAnswers()
     QVERIFY(names.isBound());
     const QString port = QStringLiteral("rfc2217://silent-names.test:4001");
     PortProblems problems;
-    QVERIFY(DeviceSearch::searchOnce(PortCatalog::fixed({port}), PortExclusion(), &problems)
-                .empty());
+    QVERIFY(
+        DeviceSearch::searchOnce(PortCatalog::fixed({port}), PortExclusion(), &problems).empty());
     QCOMPARE(problems.size(), 1);
     QCOMPARE(problems.at(0).kind, PortProblem::Unresolved);
     QCOMPARE(problems.at(0).errorText,
