@@ -272,6 +272,9 @@ private:
 void TestHostileServer::initTestCase()
 {
     QVERIFY(work.isValid());
+    // Under AddressSanitizer freed memory waits in a quarantine of up to 256 MB: the children
+    // keep next to none, so that their peak is what they hold, not what they have read through.
+    qputenv("ASAN_OPTIONS", qgetenv("ASAN_OPTIONS") + ":quarantine_size_mb=1");
     // What a child that loads everything and does nothing holds: the rows' figures are measured
     // against it, in this build (sanitizers and all).
     const ProbeResult idle = runProbe(QStringLiteral("-"), work.filePath(QStringLiteral("idle")));
