@@ -62,6 +62,7 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
         socket.reset();
         return false;
     }
+    // Frames are written whole and waited for: nothing gains from holding small segments back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     // What the socket holds counts against the bound too: past it, the kernel holds the server
     // back.
