@@ -158,3 +158,18 @@ write("csvrestore", "no_line_17", csv_lines(lines=16))
 write("csvrestore", "diagnostic_yes", csv_lines({5: b"183.25;yes;"}))
 write("csvrestore", "frequency_100_10", csv_lines({1: b"100.10;1;extra;"}))
 write("csvrestore", "control_16", csv_lines({17: b"16;;"}))
+
+
+IAC, SB, SE, WILL, DO = 255, 250, 240, 251, 253
+
+
+def sub(option, payload):
+    return bytes([IAC, SB, option]) + payload.replace(b"\xff", b"\xff\xff") + bytes([IAC, SE])
+
+
+# The telnet session: control byte (piece size), then what the server sends.
+write("telnet", "ser2net_greeting", b"\x03" + bytes([IAC, DO, 44, IAC, WILL, 0, IAC, DO, 0])
+      + sub(44, b"\x65" + struct.pack(">I", 19200)) + b"\xa5\x02\x04\x06")
+write("telnet", "compression_unasked", b"\x0f" + bytes([IAC, SB, 86, IAC, SE]) + b"x\x9c\x03\x00")
+write("telnet", "long_subnegotiation", b"\x07" + sub(44, b"\x01" + b"y" * 1100))
+write("telnet", "doubled_iac_data", b"\x00" + b"\xa5\xff\xff\x02" + bytes([IAC, 241]))

@@ -36,6 +36,9 @@ constexpr qint32 BootLoaderBaud = 38400;
 // The search's identification window: how long a port has to answer the identification request.
 // A serial device server has as long to accept the connection.
 constexpr int IdentificationWindowMs = 1000;
+// How long a serial device server's host name may take to look up, within that window: a name
+// server that answers later serves the next pass (HostLookup).
+constexpr int HostLookupMs = 500;
 // How long a serial device server has to confirm the line settings it was asked for.
 constexpr int LineConfirmationMs = 1000;
 // The cadence of every poll (the window, watch, the monitor): the next poll this long after each

@@ -227,12 +227,15 @@ void DeviceSearch::onAttempted(quint64 pass, size_t index, bool answered,
     probe.state = answered ? Probe::Answered : Probe::Silent;
     probe.type = type;
     probe.problems += problems;
-    // A server that cannot be reached rests like a silent port; its reason is told while it is
-    // still asked.
+    // A server that cannot be reached, does not set the line or was dropped rests like a silent
+    // port (each connection costs it a telnet negotiation it may pass onto its line); its reason
+    // is told while it is still asked.
     const bool unreachable = !answered && !problems.isEmpty()
         && std::all_of(problems.cbegin(), problems.cend(), [](const PortProblem &problem) {
                return problem.kind == PortProblem::Unreachable
-                   || problem.kind == PortProblem::Unresolved;
+                   || problem.kind == PortProblem::Unresolved
+                   || problem.kind == PortProblem::LineNotSet
+                   || problem.kind == PortProblem::Hostile;
            });
     if (unreachable) {
         noteSilence(probe.device, probe.port);

@@ -44,6 +44,8 @@ QString PortDiagnostics::networkReason(const PortProblem &problem)
         return tr("имя узла не найдено (%1)").arg(problem.errorText);
     case PortProblem::Unreachable:
         return tr("нет соединения с сервером (%1)").arg(problem.errorText);
+    case PortProblem::Hostile:
+        return tr("сервер отключён: %1").arg(problem.errorText);
     default:
         return QString();
     }
@@ -90,6 +92,8 @@ QString PortDiagnostics::reason(const PortProblem &problem)
         return tr("нет ответа — опрашивается реже");
     case PortProblem::Unresolved:
     case PortProblem::Unreachable:
+    case PortProblem::LineNotSet:
+    case PortProblem::Hostile:
     case PortProblem::OtherError:
         break;
     }

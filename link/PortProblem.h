@@ -23,6 +23,12 @@ struct PortProblem
         Quiet, // opened and silent pass after pass; probed less and less often, up to a ceiling
         Unresolved, // a serial device server's host name that does not resolve
         Unreachable, // a serial device server that refuses or does not answer the connection
+        // A serial device server that took the connection but did not set the line as asked (no
+        // COM-PORT-OPTION, another speed, no confirmation): it rests as a silent port does.
+        LineNotSet,
+        // A serial device server dropped for breaking the telnet protocol or sending more than
+        // the program holds (a flood, an endless negotiation).
+        Hostile,
     };
 
     PortProblem(QString port = QString(), Kind kind = OtherError, QString errorText = QString(),

@@ -1,9 +1,30 @@
 #include "Rfc2217Session.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QtEndian>
 #include <libtelnet.h>
 
 namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Rfc2217Session", text);
+}
+
+// Both said from more than one place.
+const char *const CompressionStarted
+    = QT_TRANSLATE_NOOP("Rfc2217Session", "сервер включил сжатие, которое не было согласовано");
+const char *const ProtocolBroken
+    = QT_TRANSLATE_NOOP("Rfc2217Session", "сервер нарушил протокол telnet");
+
+constexpr unsigned char Iac = 255;
+constexpr unsigned char Sb = 250;
+constexpr unsigned char Se = 240;
+constexpr unsigned char Will = 251;
+constexpr unsigned char Dont = 254;
+// Both versions of the compression option: the library inflates after either's subnegotiation.
+constexpr unsigned char Compress1 = 85;
+constexpr unsigned char Compress2 = 86;
 
 // COM-PORT-OPTION commands from the client; the server answers each with the command + 100.
 enum ComPortCommand : unsigned char {
@@ -72,8 +93,12 @@ void Rfc2217Session::handle(const telnet_event_t &event)
             comPortCommand(quint8(event.sub.buffer[0]),
                            QByteArray(event.sub.buffer + 1, int(event.sub.size) - 1));
         break;
+    case TELNET_EV_COMPRESS:
+        // Never reached: the subnegotiation that starts it is refused before the library sees it.
+        fail(tr(CompressionStarted));
+        break;
     case TELNET_EV_ERROR:
-        failed = true;
+        fail(tr(ProtocolBroken));
         break;
     default:
         break;
@@ -93,9 +118,78 @@ void Rfc2217Session::start()
     telnet_negotiate(telnet, TELNET_DO, TELNET_TELOPT_BINARY);
 }
 
+void Rfc2217Session::fail(const QString &why)
+{
+    if (!failed)
+        reason = why;
+    failed = true;
+}
+
+int Rfc2217Session::acceptable(const char *bytes, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const auto byte = quint8(bytes[i]);
+        switch (scan) {
+        case Scan::Data:
+            if (byte == Iac)
+                scan = Scan::Command;
+            break;
+        case Scan::Command:
+            if (byte == Sb)
+                scan = Scan::SubOption;
+            else if (byte >= Will && byte <= Dont)
+                scan = Scan::Option;
+            else
+                scan = Scan::Data;
+            break;
+        case Scan::Option:
+            scan = Scan::Data;
+            if (++negotiations > NegotiationLimit) {
+                fail(tr("сервер ведёт согласование параметров без конца (больше %1 команд)")
+                         .arg(NegotiationLimit));
+                return i;
+            }
+            break;
+        case Scan::SubOption:
+            if (byte == Compress1 || byte == Compress2) {
+                fail(tr(CompressionStarted));
+                return i;
+            }
+            subnegotiationSize = 0;
+            scan = Scan::SubData;
+            break;
+        case Scan::SubData:
+            if (byte == Iac) {
+                scan = Scan::SubCommand;
+                break;
+            }
+            if (++subnegotiationSize > SubnegotiationLimit) {
+                fail(tr("сервер прислал подсогласование длиннее %1 байт").arg(SubnegotiationLimit));
+                return i;
+            }
+            break;
+        case Scan::SubCommand:
+            // A doubled IAC is data of the subnegotiation; anything else ends it.
+            if (byte == Iac)
+                scan = Scan::SubData;
+            else if (byte == Se)
+                scan = Scan::Data;
+            else
+                scan = byte == Sb ? Scan::SubOption
+                                  : (byte >= Will && byte <= Dont ? Scan::Option : Scan::Data);
+            break;
+        }
+    }
+    return size;
+}
+
 void Rfc2217Session::received(const char *bytes, int size)
 {
-    telnet_recv(telnet, bytes, size_t(size));
+    if (failed)
+        return;
+    const int taken = acceptable(bytes, size);
+    if (taken > 0)
+        telnet_recv(telnet, bytes, size_t(taken));
 }
 
 void Rfc2217Session::sendData(const char *bytes, int size)

@@ -32,6 +32,10 @@ void Rfc2217Transport::decode(const QByteArray &received)
     session.received(received.constData(), received.size());
     const QByteArray line = session.takeData();
     appendInput(line.constData(), line.size());
+    if (session.hasFailed()) {
+        dropServer(session.failureReason());
+        return;
+    }
     // Negotiation answers go out at once.
     flush();
 }
@@ -48,6 +52,7 @@ bool Rfc2217Transport::configure(LineMode mode)
         = mode == LineMode::BootLoader ? LinkTiming::BootLoaderBaud : LinkTiming::ApplicationBaud;
     const QDeadlineTimer deadline(LinkTiming::LineConfirmationMs, Qt::CoarseTimer);
     failure.clear();
+    lineNotSet = false;
     // Asked for at once, right behind the offer of the option, without waiting for the server's
     // agreement: one round trip to the confirmation instead of two, so a far server is not
     // confirmed a window too late.
@@ -55,13 +60,12 @@ bool Rfc2217Transport::configure(LineMode mode)
     flush();
     for (;;) {
         pump();
-        if (session.hasFailed()) {
-            failure = tr("сервер нарушил протокол telnet");
+        if (session.hasFailed() || isGone())
             return false;
-        }
         if (session.confirmedBaud() != Rfc2217Session::NoConfirmation) {
             if (session.confirmedBaud() == baud)
                 return true;
+            lineNotSet = true;
             failure
                 = tr("сервер установил %1 бод вместо %2").arg(session.confirmedBaud()).arg(baud);
             return false;
@@ -70,6 +74,7 @@ bool Rfc2217Transport::configure(LineMode mode)
             if (isGone())
                 return false;
             if (deadline.hasExpired()) {
+                lineNotSet = true;
                 failure = session.comPortAccepted()
                     ? tr("сервер не подтвердил скорость %1 бод").arg(baud)
                     : tr("сервер не поддерживает RFC 2217 (COM-PORT-OPTION)");
@@ -94,6 +99,7 @@ bool Rfc2217Transport::lostProblem(PortProblem &problem) const
         return true;
     if (failure.isEmpty())
         return false;
-    problem = {address.name, PortProblem::OtherError, failure};
+    problem
+        = {address.name, lineNotSet ? PortProblem::LineNotSet : PortProblem::OtherError, failure};
     return true;
 }

@@ -24,4 +24,7 @@ private:
     void flush();
 
     Rfc2217Session session;
+    // The server took the connection but did not set the line as asked: it rests as a silent
+    // port does.
+    bool lineNotSet = false;
 };

@@ -1,6 +1,7 @@
 #include "TcpTransport.h"
 
 #include "Commands.h"
+#include "HostLookup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -35,10 +36,25 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
     input.clear();
     greeting.clear();
     failure.clear();
-    // Frames are written whole and waited for: nothing gains from holding small segments back.
-    socket->connectToHost(address.host, address.tcpPort);
-    // A host that does not answer costs at most one identification window; a refusal nothing.
-    if (!socket->waitForConnected(LinkTiming::IdentificationWindowMs)) {
+    dropped.clear();
+    // The name's lookup and the connection together cost at most one identification window: a
+    // slow name server no more than a host that does not answer, a refusal nothing. The socket's
+    // own lookup would wait as long as the name server takes.
+    const QDeadlineTimer deadline(LinkTiming::IdentificationWindowMs);
+    QHostAddress host(address.host);
+    if (host.isNull()) {
+        const HostLookup::Result found
+            = HostLookup::resolve(address.host, LinkTiming::HostLookupMs);
+        if (found.addresses.isEmpty()) {
+            problem.kind = PortProblem::Unresolved;
+            problem.errorText = found.errorText;
+            socket.reset();
+            return false;
+        }
+        host = found.addresses.constFirst();
+    }
+    socket->connectToHost(host, address.tcpPort);
+    if (!socket->waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) {
         const auto error = socket->error();
         problem.kind = error == QAbstractSocket::HostNotFoundError ? PortProblem::Unresolved
                                                                    : PortProblem::Unreachable;
@@ -46,7 +62,11 @@ bool TcpTransport::open(const QString &name, PortProblem &problem)
         socket.reset();
         return false;
     }
+    // Frames are written whole and waited for: nothing gains from holding small segments back.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // What the socket holds counts against the bound too: past it, the kernel holds the server
+    // back.
+    socket->setReadBufferSize(InputLimit);
     if (!start(problem)) {
         close();
         return false;
@@ -95,6 +115,12 @@ QByteArray TcpTransport::encode(const char *data, qint64 size)
 
 void TcpTransport::appendInput(const char *data, qint64 size)
 {
+    if (!dropped.isEmpty())
+        return;
+    if (input.size() + size > InputLimit) {
+        dropServer(tr("сервер прислал больше %1 КБ, не дожидаясь ответа").arg(InputLimit / 1024));
+        return;
+    }
     input.append(data, int(size));
     if (greeting.size() < GreetingBytes)
         greeting.append(data, int(qMin<qint64>(size, GreetingBytes - greeting.size())));
@@ -111,8 +137,23 @@ bool TcpTransport::pump()
 
 void TcpTransport::sendToServer(const QByteArray &bytes)
 {
-    if (socket && !bytes.isEmpty())
-        socket->write(bytes);
+    if (!socket || bytes.isEmpty() || !dropped.isEmpty())
+        return;
+    if (socket->bytesToWrite() + bytes.size() > PendingLimit) {
+        dropServer(tr("сервер не принимает отправленное (больше %1 КБ ждут отправки)")
+                       .arg(PendingLimit / 1024));
+        return;
+    }
+    socket->write(bytes);
+}
+
+void TcpTransport::dropServer(const QString &reason)
+{
+    if (dropped.isEmpty())
+        dropped = reason;
+    input.clear();
+    if (socket)
+        socket->abort();
 }
 
 bool TcpTransport::waitForServer(int msecs)
@@ -195,6 +236,8 @@ void TcpTransport::discard(bool)
 
 QString TcpTransport::errorString() const
 {
+    if (!dropped.isEmpty())
+        return dropped;
     if (!failure.isEmpty())
         return failure;
     return socket ? socket->errorString() : QString();
@@ -205,6 +248,11 @@ bool TcpTransport::lostProblem(PortProblem &problem) const
     if (!isGone())
         return false;
     problem.port = address.name;
+    if (!dropped.isEmpty()) {
+        problem.kind = PortProblem::Hostile;
+        problem.errorText = dropped;
+        return true;
+    }
     const QString said = QString::fromLatin1(greeting).simplified();
     // A server that serves another client already says so and closes the connection (one
     // connection per port); the program never takes the port from that client.

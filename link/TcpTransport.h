@@ -13,9 +13,19 @@ class QTcpSocket;
 // is the server's business and the boot loader's speed is out of reach. Uses the socket's blocking
 // calls on the worker thread: the host name is looked up and the connection made there, never on
 // the GUI thread.
+//
+// Nothing a server sends or fails to take grows without a bound: at most InputLimit bytes wait to
+// be read (the socket reads no further ahead), and a server that sends more than that unread or
+// leaves more than PendingLimit bytes unsent is dropped, with a PortProblem::Hostile naming why.
 class TcpTransport : public PortTransport
 {
 public:
+    // Many times what a chassis sends between two reads: its frames are short, and the link reads
+    // what came before asking for more.
+    static constexpr int InputLimit = 64 * 1024;
+    // Many times a firmware block, the longest thing the program writes in one go.
+    static constexpr int PendingLimit = 256 * 1024;
+
     TcpTransport();
     ~TcpTransport() override;
 
@@ -48,6 +58,8 @@ protected:
     // Waits up to msecs for anything from the server; false when the time is up or it is gone.
     bool waitForServer(int msecs);
     void appendInput(const char *data, qint64 size);
+    // Ends the connection for good, for `reason`: the port's problem is PortProblem::Hostile.
+    void dropServer(const QString &reason);
 
     std::unique_ptr<QTcpSocket> socket;
     PortAddress address;
@@ -55,4 +67,6 @@ protected:
     QByteArray greeting; // the first line bytes of the connection, for the reason it ends
     // Why the line could not be set as asked; errorString() tells it before the socket's words.
     QString failure;
+    // Why the server was dropped; empty while it is not.
+    QString dropped;
 };

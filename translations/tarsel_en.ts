@@ -829,6 +829,13 @@ dBµV</translation>
     </message>
 </context>
 <context>
+    <name>HostLookup</name>
+    <message>
+        <source>сервер имён не ответил за %1 мс</source>
+        <translation>the name server did not answer within %1 ms</translation>
+    </message>
+</context>
+<context>
     <name>InfoCommand</name>
     <message>
         <source>Порт: %1</source>
@@ -1300,6 +1307,10 @@ Store them before the program closes?</translation>
         <source>не последовательный порт (%1)</source>
         <translation>not a serial port (%1)</translation>
     </message>
+    <message>
+        <source>сервер отключён: %1</source>
+        <translation>server dropped: %1</translation>
+    </message>
 </context>
 <context>
     <name>PortReport</name>
@@ -1376,11 +1387,26 @@ Store them before the program closes?</translation>
     </message>
 </context>
 <context>
-    <name>Rfc2217Transport</name>
+    <name>Rfc2217Session</name>
+    <message>
+        <source>сервер ведёт согласование параметров без конца (больше %1 команд)</source>
+        <translation>the server negotiates options without end (more than %1 commands)</translation>
+    </message>
+    <message>
+        <source>сервер включил сжатие, которое не было согласовано</source>
+        <translation>the server turned on compression that was never agreed</translation>
+    </message>
+    <message>
+        <source>сервер прислал подсогласование длиннее %1 байт</source>
+        <translation>the server sent a subnegotiation longer than %1 bytes</translation>
+    </message>
     <message>
         <source>сервер нарушил протокол telnet</source>
         <translation>the server broke the telnet protocol</translation>
     </message>
+</context>
+<context>
+    <name>Rfc2217Transport</name>
     <message>
         <source>сервер установил %1 бод вместо %2</source>
         <translation>the server set %1 baud instead of %2</translation>
@@ -1811,6 +1837,14 @@ The device then starts, and the program finds it again.</translation>
     <message>
         <source>сервер закрыл соединение: %1</source>
         <translation>the server closed the connection: %1</translation>
+    </message>
+    <message>
+        <source>сервер прислал больше %1 КБ, не дожидаясь ответа</source>
+        <translation>the server sent more than %1 KB without waiting for an answer</translation>
+    </message>
+    <message>
+        <source>сервер не принимает отправленное (больше %1 КБ ждут отправки)</source>
+        <translation>the server does not take what is sent (more than %1 KB waiting to be sent)</translation>
     </message>
 </context>
 <context>

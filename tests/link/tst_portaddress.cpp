@@ -9,6 +9,8 @@ class TestPortAddress : public QObject
 private Q_SLOTS:
     void parse_data();
     void parse();
+    void canonicalName_data();
+    void canonicalName();
 };
 
 void TestPortAddress::parse_data()
@@ -57,6 +59,41 @@ void TestPortAddress::parse()
         QCOMPARE(address.host, host);
         QCOMPARE(int(address.tcpPort), tcpPort);
     }
+}
+
+void TestPortAddress::canonicalName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("canonical");
+
+    QTest::newRow("IPv6 in capitals keeps its brackets") << "rfc2217://[FD00::7]:4001"
+                                                         << "rfc2217://[fd00::7]:4001";
+    QTest::newRow("IPv6 loopback, raw") << "SOCKET://[::1]:7000"
+                                        << "socket://[::1]:7000";
+    QTest::newRow("host name in lower case") << "Socket://Rack1.Example:4001"
+                                             << "socket://rack1.example:4001";
+    QTest::newRow("IPv4") << "rfc2217://10.0.0.7:4001"
+                          << "rfc2217://10.0.0.7:4001";
+    QTest::newRow("malformed: as given") << "socket://fd00::7:4001"
+                                         << "socket://fd00::7:4001";
+    QTest::newRow("local: as given") << "/dev/ttyUSB0"
+                                     << "/dev/ttyUSB0";
+}
+
+// The canonical name is a name of the same port: it parses back to the same address.
+void TestPortAddress::canonicalName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, canonical);
+
+    const PortAddress address = PortAddress::parse(name);
+    QCOMPARE(address.canonicalName(), canonical);
+    const PortAddress again = PortAddress::parse(canonical);
+    QCOMPARE(again.valid, address.valid);
+    QCOMPARE(again.kind, address.kind);
+    QCOMPARE(again.host, address.host);
+    QCOMPARE(again.tcpPort, address.tcpPort);
+    QCOMPARE(again.canonicalName(), canonical);
 }
 
 QTEST_GUILESS_MAIN(TestPortAddress)
