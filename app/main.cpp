@@ -50,6 +50,9 @@ int main(int argc, char *argv[])
     QString language;
     {
         QCoreApplication commandLineOnly(argc, argv);
+        // settings.ini, read for the language, is looked for where the program works.
+        StartUp::setIdentity();
+        StartUp::useWritableWorkingDirectory();
         // Help and mistakes are told in the program's language already.
         language = Language::choose(Language::optionIn(QCoreApplication::arguments()),
                                     MainWindow::SettingsFile);

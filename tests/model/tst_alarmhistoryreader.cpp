@@ -209,7 +209,7 @@ void TestAlarmHistoryReader::chassisOutageIsAnAlarmOfTheChassis()
 
     QFile file(w.logs() + QStringLiteral("/PSN000051170_05.05.2025.log"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString text = QString::fromLocal8Bit(file.readAll());
+    const QString text = QString::fromUtf8(file.readAll());
     QCOMPARE(text.count(QStringLiteral("]: Связь с устройством потеряна\n")), 2);
     QCOMPARE(text.count(QStringLiteral("[05.05.2025 08:20:00]: Связь с устройством восстановлена\n"
                                        "[05.05.2025 08:20:00]: Начало работы с устройством")),

@@ -71,7 +71,7 @@ public:
         for (const QString &name : logs.entryList({QStringLiteral("02107_*.log")}, QDir::Files)) {
             QFile file(logs.filePath(name));
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-                text += QString::fromLocal8Bit(file.readAll());
+                text += QString::fromUtf8(file.readAll());
         }
         return text;
     }

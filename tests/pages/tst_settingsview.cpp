@@ -81,7 +81,7 @@ struct Rig
                              .arg(page->device.serialNumberText(),
                                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
         return log.open(QIODevice::ReadOnly | QIODevice::Text)
-            ? QString::fromLocal8Bit(log.readAll())
+            ? QString::fromUtf8(log.readAll())
             : QString();
     }
 
