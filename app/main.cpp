@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DesktopNotifier.h"
+#include "HelpOutput.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -35,8 +36,7 @@ void useParentConsole()
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    HelpOutput::print(stream, text);
 }
 
 } // namespace
