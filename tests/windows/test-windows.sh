@@ -71,7 +71,7 @@ for file in tarsel-control.exe tarselctl.exe uninstall.exe Qt5Core.dll platforms
 done
 entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'Демодуляторы*.lnk' | head -n 1; }
 [ -n "$(entry)" ] && ok "Start-menu entry: $(entry | sed "s|$WINEPREFIX/drive_c|C:|")" ||
-    fail "no Start-menu entry"
+    fail "no Start-menu entry: $(find "$WINEPREFIX/drive_c" -name '*.lnk' | head -n 5)"
 ctl="C:\\Program Files\\Tarsel Control\\tarselctl.exe"
 gui="C:\\Program Files\\Tarsel Control\\tarsel-control.exe"
 
@@ -102,6 +102,19 @@ win "$ctl" --no-system-ports backup "$address" 'Z:'"${work//\//\\}"'\win.xml' > 
     fail "tarselctl.exe backup"
 if cmp -s <(tr -d '\r' < "$work/win.xml") "$work/linux.xml"; then ok "tarselctl.exe backup"
 else fail "backups differ"; fi
+
+# What the Windows build leaves out says so when asked for.
+absent() { # what, expected text, arguments...
+    local what=$1 text=$2
+    shift 2
+    if win "$ctl" --no-system-ports "$@" > "$work/absent.txt" 2>&1; then
+        fail "$what: accepted"
+    elif grep -q "$text" "$work/absent.txt"; then ok "$what refused with the reason"
+    else fail "$what: $(head -n 3 "$work/absent.txt")"; fi
+}
+absent "rfc2217://" "libtelnet" info rfc2217://127.0.0.1:$port
+absent "the metrics' HTTP server" "metrics-textfile" monitor --metrics-listen 127.0.0.1:9
+absent "SNMP" "net-snmp" monitor --snmp
 
 # The exchange's time: each run of info is one identification and one configuration exchange
 # after start-up; the start-up alone is --version's.
@@ -160,13 +173,14 @@ drop_com_links
 # --- The portable test units as Windows executables.
 # Qt's test library and offscreen platform come from the Qt they were built with.
 qt=$(sed -n 's/^TARSEL_WINDOWS_QT:PATH=//p' "$windows/CMakeCache.txt")
-export WINEPATH="$folder;Z:${qt//\//\\}\\bin"
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
 export QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins"
 units=0
 for test in $(find "$windows/tests" -name 'tst_*.exe' | sort); do
     name=$(basename "$test" .exe)
     units=$((units + 1))
-    (cd "$(dirname "$test")" && QT_QPA_PLATFORM=offscreen LANGUAGE=ru timeout 300 env LANG=ru_RU.UTF-8 wine "$test" \
+    (cd "$(dirname "$test")" && QT_QPA_PLATFORM=offscreen LANGUAGE=ru timeout 120 env LANG=ru_RU.UTF-8 wine "$test" \
         -o "Z:${work//\//\\}\\$name.txt,txt" > /dev/null 2>&1) ||
         { fail "$name"; grep -A3 'FAIL!' "$work/$name.txt" >&2 || tail -n 5 "$work/$name.txt" >&2 ||
             true; }
