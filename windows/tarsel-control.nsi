@@ -39,6 +39,7 @@ Section "Install"
     WriteUninstaller "$INSTDIR\uninstall.exe"
     ; Started in the program's folder, which it cannot write, the program works in the user's
     ; data folder (%APPDATA%), where its logs, devices.xml and settings.ini go.
+    CreateDirectory "$SMPROGRAMS"
     CreateShortcut "$SMPROGRAMS\${NAME}.lnk" "$INSTDIR\tarsel-control.exe" "" \
         "$INSTDIR\tarsel-control.exe" 0
     WriteRegStr HKLM "${KEY}" "DisplayName" "${NAME}"
