@@ -6,6 +6,9 @@
 #   make install [PREFIX=/usr/local]   the program with its menu entry, icon and manual page
 #   make deb    the Debian package (debhelper), checked with lintian, in build-deb/
 #   make test-qt6   the suite built with Qt 6 from Debian (build-qt6/)
+#   make windows    both programs for Windows and their installer (build-windows/), cross-built
+#                   with mingw-w64 against Qt built once from Debian's sources ($(TARSEL_CI_CACHE))
+#   make test-windows   the installer, the programs and the portable tests under Wine
 # Re-running them only rebuilds what changed.
 
 BUILD_DIR ?= build
@@ -78,7 +81,7 @@ install: build
 	fi
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT6_DIR) $(DEB_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(QT6_DIR) $(DEB_DIR) $(WINDOWS_DIR)
 
 # Fuzzing: libFuzzer targets built with clang, ASan and UBSan (Qt from Debian, built with gcc,
 # links as it is). `make fuzz` runs every target for FUZZ_RUNS executions, at most FUZZ_SECONDS;
@@ -191,3 +194,38 @@ unit-root: unit-deps
 
 test-unit: unit-root
 	tests/monitoring/unit-in-container.sh $(DEB_FILE) $(BUILD_DIR)/sim/tarsel-sim
+
+# Windows: both programs cross-built with mingw-w64 against Qt 5.15 built from Debian's own source
+# packages into $(TARSEL_CI_CACHE) (tools/windows/build-qt.sh: once per source version, compiler
+# and configure flags), the portable tests as Windows executables, and the NSIS installer, all in
+# $(WINDOWS_DIR). `make test-windows` runs them under Wine in a mount namespace of its own.
+WINDOWS_DIR ?= build-windows
+WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
+	mingw-w64-tools nsis dpkg-dev
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth util-linux ser2net
+WINDOWS_VERSION = $(shell grep -m 1 -o 'TarselControl VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
+WINDOWS_INSTALLER = $(WINDOWS_DIR)/tarsel-control-$(WINDOWS_VERSION)-setup.exe
+
+.PHONY: windows-deps windows-qt windows windows-test-deps test-windows
+
+windows-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_PACKAGES)"
+
+windows-qt: windows-deps
+	JOBS=$(JOBS) tools/windows/build-qt.sh
+
+windows: windows-qt
+	@qt=$$(JOBS=$(JOBS) tools/windows/build-qt.sh | tail -n 1) && \
+	cmake -S . -B $(WINDOWS_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARSEL_BUILD_BENCH=OFF \
+		-DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake -DTARSEL_WINDOWS_QT=$$qt && \
+	cmake --build $(WINDOWS_DIR) -j $(JOBS) && \
+	tools/windows/stage.sh $(WINDOWS_DIR) $$qt $(WINDOWS_DIR)/stage && \
+	makensis -V2 -DSTAGE=$(CURDIR)/$(WINDOWS_DIR)/stage -DVERSION=$(WINDOWS_VERSION) \
+		-DOUTFILE=$(CURDIR)/$(WINDOWS_INSTALLER) windows/tarsel-control.nsi
+
+windows-test-deps: deps
+	@$(MAKE) --no-print-directory deps PACKAGES="$(WINDOWS_TEST_PACKAGES)"
+
+# Needs root (a mount namespace) and the simulator of `make build`.
+test-windows: windows windows-test-deps build
+	tests/windows/test-windows.sh $(WINDOWS_DIR) $(WINDOWS_INSTALLER) $(BUILD_DIR)

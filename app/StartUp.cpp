@@ -1,5 +1,10 @@
 #include "StartUp.h"
 
+#include "EventLog.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QObject>
 #include <QtGui/QGuiApplication>
 
@@ -43,6 +48,18 @@ void setIdentity()
     // The name places the program's data folder (the event logs where the program's own folder
     // is read-only): the same in every language.
     QCoreApplication::setApplicationName(QStringLiteral("Демодуляторы Tarsel и Tarsel-X"));
+}
+
+QString useWritableWorkingDirectory()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString base = EventLog::programBaseDirectory();
+    if (QFileInfo(base) == QFileInfo(programFolder)
+        || QFileInfo(QDir::currentPath()) != QFileInfo(programFolder))
+        return QString();
+    if (!QDir().mkpath(base) || !QDir::setCurrent(base))
+        return QString();
+    return base;
 }
 
 } // namespace StartUp

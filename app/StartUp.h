@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtCore/QString>
+
 // The steps of start-up that surround the creation of the application object.
 namespace StartUp {
 
@@ -11,5 +13,10 @@ void beforeApplication();
 void avoidUnusedOpenGl(int argc, char *argv[]);
 // The application's version, name and display name.
 void setIdentity();
+// Started in its own folder where it cannot write (Program Files, as the Start menu's shortcut
+// starts it), the program works in the user's data folder instead, where its logs go: there it
+// keeps "settings.ini" and "devices.xml". Started anywhere else it stays there, as a portable copy
+// or a command prompt expects. Returns the folder it moved to, or an empty string.
+QString useWritableWorkingDirectory();
 
 } // namespace StartUp

@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 #include "DesktopNotifier.h"
+#include "HelpOutput.h"
 #include "Language.h"
 #include "MainWindow.h"
 #include "PortCatalog.h"
@@ -35,8 +36,7 @@ void useParentConsole()
 
 void print(std::FILE *stream, const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stream);
-    std::fflush(stream);
+    HelpOutput::print(stream, text);
 }
 
 } // namespace
@@ -50,6 +50,9 @@ int main(int argc, char *argv[])
     QString language;
     {
         QCoreApplication commandLineOnly(argc, argv);
+        // settings.ini, read for the language, is looked for where the program works.
+        StartUp::setIdentity();
+        StartUp::useWritableWorkingDirectory();
         // Help and mistakes are told in the program's language already.
         language = Language::choose(Language::optionIn(QCoreApplication::arguments()),
                                     MainWindow::SettingsFile);

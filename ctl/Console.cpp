@@ -1,27 +1,10 @@
 #include "Console.h"
 
-#include <cstdio>
-#ifdef Q_OS_WIN
-#include <io.h>
-#define isatty _isatty
-#define fileno _fileno
-#else
-#include <poll.h>
-#include <signal.h>
-#include <unistd.h>
-#endif
-
 Console::Console()
 {
     outFile.open(stdout, QIODevice::WriteOnly);
     errFile.open(stderr, QIODevice::WriteOnly);
-    out.setDevice(&outFile);
-    err.setDevice(&errFile);
-#ifdef Q_OS_UNIX
-    // A reader that went away must show as a failed write, which the command answers with its
-    // exit code, not as a signal that ends the process halfway through a chassis exchange.
-    ::signal(SIGPIPE, SIG_IGN);
-#endif
+    setUpStreams();
 }
 
 void Console::flushOutput()
@@ -33,12 +16,8 @@ void Console::flushOutput()
 
 bool Console::outputFailed()
 {
-#ifdef Q_OS_UNIX
-    // A pipe whose reader has gone reports an error before anything is written to it.
-    pollfd output {fileno(stdout), 0, 0};
-    if (!failed && ::poll(&output, 1, 0) > 0 && (output.revents & (POLLERR | POLLHUP)))
+    if (!failed && readerGone())
         failed = true;
-#endif
     return failed;
 }
 
@@ -67,15 +46,11 @@ void Console::endLine()
     lineOpen = false;
 }
 
-bool Console::isTerminal() const
-{
-    return isatty(fileno(stdout));
-}
-
 void Console::printJson(const QByteArray &compactJson)
 {
     flushOutput();
-    if (outFile.write(compactJson) != compactJson.size() || outFile.write("\n", 1) != 1)
+    // UTF-8 either way: a Windows console is given it as text.
+    if (outText->write(compactJson) != compactJson.size() || outText->write("\n", 1) != 1)
         failed = true;
     flushOutput();
 }

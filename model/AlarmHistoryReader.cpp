@@ -2,11 +2,11 @@
 
 #include "EventLogTexts.h"
 #include "ModuleStatus.h"
+#include "TextEncoding.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtCore/QTextStream>
 #include <algorithm>
 
 namespace {
@@ -127,11 +127,16 @@ void AlarmHistoryReader::readEnd(const QString &path, qint64 size, qint64 take)
         const int newline = bytes.indexOf('\n');
         bytes = newline < 0 ? QByteArray() : bytes.mid(newline + 1);
     }
-    // The event log writes with the stream's default encoding; read it back the same way.
-    QTextStream stream(&bytes, QIODevice::ReadOnly);
-    QString line;
-    while (stream.readLineInto(&line))
-        addLine(line);
+    // Each line on its own: a log an earlier version began in the system's code page may go on
+    // in UTF-8 the same day.
+    QList<QByteArray> lines = bytes.split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast(); // the end of the last line
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        addLine(TextEncoding::decodeLine(line));
+    }
 }
 
 void AlarmHistoryReader::finish()

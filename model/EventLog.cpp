@@ -6,6 +6,7 @@
 #include "EventLogTexts.h"
 #include "Module.h"
 #include "ModuleStatus.h"
+#include "TextEncoding.h"
 #include "UnknownModule.h"
 
 #include <QtCore/QCoreApplication>
@@ -236,6 +237,7 @@ bool EventLog::open()
 {
     if (output) {
         stream.setDevice(output);
+        TextEncoding::useUtf8(stream);
         return true;
     }
     if (file->isOpen())
@@ -324,6 +326,7 @@ bool EventLog::openFileOf(const QDate &day, QString *error)
     delete file;
     file = next;
     stream.setDevice(file);
+    TextEncoding::useUtf8(stream);
     fileDay = day;
     armMidnight();
     return true;

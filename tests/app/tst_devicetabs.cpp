@@ -48,7 +48,7 @@ QStringList logLines(const QString &directory)
     for (const QString &name : logs.entryList({QStringLiteral("*.log")}, QDir::Files)) {
         QFile file(logs.filePath(name));
         if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-            lines << QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'));
+            lines << QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     }
     return lines;
 }

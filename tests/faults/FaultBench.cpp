@@ -1,5 +1,7 @@
 #include "FaultBench.h"
 
+#include "TextEncoding.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QEvent>
 #include <QtCore/QFile>
@@ -81,6 +83,7 @@ QStringList logLines(const QString &directory)
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
             continue;
         QTextStream stream(&file);
+        TextEncoding::useUtf8(stream);
         while (!stream.atEnd())
             lines << stream.readLine();
     }

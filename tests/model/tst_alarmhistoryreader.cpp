@@ -2,6 +2,9 @@
 #include "HistoryLogWriter.h"
 
 #include <QtCore/QTemporaryDir>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+#include <QtCore/QTextCodec>
+#endif
 #include <QtTest/QtTest>
 
 namespace {
@@ -47,6 +50,8 @@ private Q_SLOTS:
     void otherChassisAndOtherFilesAreLeftOut();
     void filesAreReadInTheOrderOfTheirDates();
     void chassisOutageIsAnAlarmOfTheChassis();
+    void russianTextSurvivesTheCodePage_data();
+    void russianTextSurvivesTheCodePage();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -204,7 +209,7 @@ void TestAlarmHistoryReader::chassisOutageIsAnAlarmOfTheChassis()
 
     QFile file(w.logs() + QStringLiteral("/PSN000051170_05.05.2025.log"));
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QString text = QString::fromLocal8Bit(file.readAll());
+    const QString text = QString::fromUtf8(file.readAll());
     QCOMPARE(text.count(QStringLiteral("]: Связь с устройством потеряна\n")), 2);
     QCOMPARE(text.count(QStringLiteral("[05.05.2025 08:20:00]: Связь с устройством восстановлена\n"
                                        "[05.05.2025 08:20:00]: Начало работы с устройством")),
@@ -221,5 +226,71 @@ void TestAlarmHistoryReader::chassisOutageIsAnAlarmOfTheChassis()
              }));
 }
 
+// Logs are written in UTF-8 whatever the system's code page (a Windows PC's is an 8-bit one), and
+// the logs of earlier versions, written in that code page, are read as well, a file begun in it
+// and gone on in UTF-8 included. Qt 6 has no code page of its own to set on Linux: there only the
+// UTF-8 row runs.
+void TestAlarmHistoryReader::russianTextSurvivesTheCodePage_data()
+{
+    QTest::addColumn<QByteArray>("codePage");
+    QTest::addColumn<QString>("rewrittenIn"); // the whole file, "half" for its first half only
+    QTest::newRow("UTF-8 system") << QByteArray("UTF-8") << QString();
+    QTest::newRow("written under windows-1251") << QByteArray("windows-1251") << QString();
+    QTest::newRow("earlier version's windows-1251 file")
+        << QByteArray("windows-1251") << QStringLiteral("whole");
+    QTest::newRow("windows-1251 file gone on in UTF-8")
+        << QByteArray("windows-1251") << QStringLiteral("half");
+}
+
+void TestAlarmHistoryReader::russianTextSurvivesTheCodePage()
+{
+    QFETCH(QByteArray, codePage);
+    QFETCH(QString, rewrittenIn);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (codePage != "UTF-8")
+        QSKIP("Qt 6 takes the system's code page as it is");
+#else
+    QTextCodec *const previous = QTextCodec::codecForLocale();
+    QTextCodec *const system = QTextCodec::codecForName(codePage);
+    QVERIFY(system);
+    QTextCodec::setCodecForLocale(system);
+    const auto restore = qScopeGuard([previous] { QTextCodec::setCodecForLocale(previous); });
+#endif
+    HistoryLogWriter w(dir->path());
+    w.session(at("10.03.2025 09:00:00"));
+    w.errors(at("10.03.2025 10:00:00"), Slot(2), 0, 0);
+    w.errors(at("10.03.2025 10:05:00"), 0, Slot(5), 0);
+    w.log.reset();
+
+    QFile file(w.logs() + QStringLiteral("/PSN000051170_10.03.2025.log"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    file.close();
+    // The file is UTF-8 as written, with the chassis' name in it.
+    QVERIFY(written.contains(QStringLiteral("Стойка 3").toUtf8()));
+    QVERIFY(written.contains(QStringLiteral("Низкий уровень сигнала").toUtf8()));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    if (!rewrittenIn.isEmpty()) {
+        const QString text = QString::fromUtf8(written);
+        const int cut = rewrittenIn == QLatin1String("half")
+            ? text.indexOf(QLatin1Char('\n'), text.indexOf(QStringLiteral("Низкий"))) + 1
+            : text.size();
+        QVERIFY(cut > 0);
+        const QByteArray old = system->fromUnicode(text.left(cut)) + text.mid(cut).toUtf8();
+        QVERIFY(!old.contains(QStringLiteral("Низкий").toUtf8()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+        file.close();
+    }
+#endif
+    const AlarmHistoryReader reader
+        = AlarmHistoryReader::fromFiles(w.logs(), w.serialText(), QString(), 0);
+    QCOMPARE(describe(reader.records()),
+             (QStringList {
+                 "10.03 10:00:00 2 Vomar-X Низкий уровень сигнала -> 10.03 10:05:00",
+                 "10.03 10:05:00 5 Vomar-X Не отвечает -> active",
+             }));
+    QCOMPARE(reader.skippedLines(), 0);
+}
 QTEST_GUILESS_MAIN(TestAlarmHistoryReader)
 #include "tst_alarmhistoryreader.moc"

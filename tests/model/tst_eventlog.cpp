@@ -3,6 +3,7 @@
 #include "EventLog.h"
 #include "Module.h"
 #include "ModuleFabric.h"
+#include "TextEncoding.h"
 #include "UpdateDeviceInfoResponse.h"
 
 #include <QtCore/QRegularExpression>
@@ -71,6 +72,7 @@ QStringList messages(const QString &path)
         QStringLiteral(R"(^\[(\d\d\.\d\d\.\d{4}) \d\d:[0-5]\d:[0-5]\d\]: (.*)$)"));
     QStringList out;
     QTextStream stream(&file);
+    TextEncoding::useUtf8(stream);
     QString text;
     while (stream.readLineInto(&text)) {
         const auto match = line.match(text);
@@ -449,7 +451,7 @@ void TestEventLog::entriesGoOnInTheNewDaysFile()
     const auto read = [this](const QString &day) {
         QFile file(logs + "/PSN000012345_" + day + ".log");
         return file.open(QIODevice::ReadOnly | QIODevice::Text)
-            ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+            ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
             : QStringList {"<no file>"};
     };
     const QStringList first = read("30.04.2025");
@@ -517,7 +519,7 @@ void TestEventLog::failedRollOverKeepsTheOldFile()
     const auto read = [](const QString &path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly | QIODevice::Text)
-            ? QString::fromLocal8Bit(file.readAll()).split('\n', Qt::SkipEmptyParts)
+            ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
             : QStringList {"<no file>"};
     };
     const QStringList old = read(logs + "/PSN000012345_30.04.2025.log");
@@ -600,7 +602,7 @@ void TestEventLog::lossOfAnEarlierDayEndsAtTheNextStart()
     }
     QFile file(logs + "/00042_30.04.2025.log");
     QVERIFY(file.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromLocal8Bit(file.readAll()).split('\n');
+    const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
     QCOMPARE(lines.first(),
              QStringLiteral("[30.04.2025 09:00:00]: Связь с устройством восстановлена"));
     QCOMPARE(lines.filter(QStringLiteral("восстановлена")).size(), 1);

@@ -75,7 +75,7 @@ public:
              logs.entryList({serial + QStringLiteral("_*.log")}, QDir::Files)) {
             QFile file(logs.filePath(name));
             if (file.open(QIODevice::ReadOnly | QIODevice::Text))
-                text += QString::fromLocal8Bit(file.readAll());
+                text += QString::fromUtf8(file.readAll());
         }
         return text;
     }

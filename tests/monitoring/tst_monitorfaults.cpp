@@ -58,7 +58,7 @@ public:
                         .arg(Serial, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
         if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
             return -1;
-        return QString::fromLocal8Bit(log.readAll())
+        return QString::fromUtf8(log.readAll())
             .count(QStringLiteral("Начало работы с устройством"));
     }
 

@@ -100,7 +100,7 @@ void TestMonitorLogs::lossAndReturnAreLogged()
         const QDir dir(logs);
         for (const QString &name : dir.entryList({QStringLiteral("PSN000051170_*.log")}))
             if (QFile file(dir.filePath(name)); file.open(QIODevice::ReadOnly | QIODevice::Text))
-                text += QString::fromLocal8Bit(file.readAll());
+                text += QString::fromUtf8(file.readAll());
         return text;
     };
     const auto history = [&logs] {

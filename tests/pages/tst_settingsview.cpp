@@ -82,9 +82,8 @@ struct Rig
             dir.filePath(QStringLiteral("logs/%1_%2.log")
                              .arg(page->device.serialNumberText(),
                                   QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")))));
-        return log.open(QIODevice::ReadOnly | QIODevice::Text)
-            ? QString::fromLocal8Bit(log.readAll())
-            : QString();
+        return log.open(QIODevice::ReadOnly | QIODevice::Text) ? QString::fromUtf8(log.readAll())
+                                                               : QString();
     }
 
     // Connects, waits for the full read and shows the page, so that it can be clicked.

@@ -1,8 +1,6 @@
 #include "TerminationSignal.h"
 
 #include <QtCore/QSocketNotifier>
-
-#ifdef Q_OS_UNIX
 #include <csignal>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -54,13 +52,3 @@ TerminationSignal::~TerminationSignal()
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;
 }
-
-#else
-
-TerminationSignal::TerminationSignal(QObject *parent)
-    : QObject(parent)
-{ }
-
-TerminationSignal::~TerminationSignal() = default;
-
-#endif
