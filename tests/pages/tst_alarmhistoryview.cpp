@@ -163,16 +163,21 @@ void TestAlarmHistoryView::cutCellsHaveTheirTextAsTooltip()
     AlarmHistoryView view(writer->log.get(), writer->serialText());
     view.resize(560, 300);
     view.show();
-    QVERIFY(QTest::qWaitForWindowActive(&view));
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
     QTRY_VERIFY(!view.model()->isLoading());
     view.periodBox()->setCurrentIndex(view.periodBox()->findData(0));
     QTableView *table = view.table();
     const QModelIndex cell = table->model()->index(2, AlarmHistoryModel::StateColumn);
     const QString text = cell.data().toString();
     QCOMPARE(text, QStringLiteral("Низкий уровень сигнала"));
+    // Narrow enough for the cell to be cut, whatever the system's font.
+    const int full = table->fontMetrics().horizontalAdvance(text);
+    for (int width = 560; width >= 240 && table->visualRect(cell).width() >= full; width -= 40) {
+        view.resize(width, 300);
+        QCoreApplication::processEvents();
+    }
     const QRect rect = table->visualRect(cell);
-    QVERIFY2(rect.width() < table->fontMetrics().horizontalAdvance(text),
-             qPrintable(QString::number(rect.width())));
+    QVERIFY2(rect.width() < full, qPrintable(QString::number(rect.width())));
     QHelpEvent help(QEvent::ToolTip, rect.center(), table->viewport()->mapToGlobal(rect.center()));
     QCoreApplication::sendEvent(table->viewport(), &help);
     QTRY_VERIFY(QToolTip::isVisible());
