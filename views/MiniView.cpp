@@ -81,6 +81,8 @@ void MiniView::setForm(Form form)
                                           : QWIDGETSIZE_MAX);
     ui->deviceNameLbl->setMaximumHeight(on ? ui->deviceNameLbl->fontMetrics().height() + 2
                                            : QWIDGETSIZE_MAX);
+    // Nested layouts keep their measures until told: the header row holds the badge.
+    ui->horizontalLayout_3->invalidate();
     ui->gridLayout_3->invalidate();
     ui->verticalLayout_3->invalidate();
     adjustSize();
