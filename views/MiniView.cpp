@@ -110,7 +110,8 @@ void MiniView::showName(const QString &deviceName)
 bool MiniView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->deviceNameLbl
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::FontChange))
         fitName();
     return QWidget::eventFilter(watched, event);
 }
