@@ -7,6 +7,7 @@
 #include "ui_MiniView.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QEvent>
 #include <QtWidgets/QButtonGroup>
 
 namespace {
@@ -35,6 +36,7 @@ MiniView::MiniView(Device *device)
     }
     onErrorsChanged(device->hasErrors());
     showName(device->name());
+    ui->deviceNameLbl->installEventFilter(this);
 
     connect(device, &Device::nameChanged, this, &MiniView::showName);
     connect(device, &Device::moduleReplaced, this, &MiniView::onModuleReplaced);
@@ -79,6 +81,8 @@ void MiniView::setForm(Form form)
                                           : QWIDGETSIZE_MAX);
     ui->deviceNameLbl->setMaximumHeight(on ? ui->deviceNameLbl->fontMetrics().height() + 2
                                            : QWIDGETSIZE_MAX);
+    // Nested layouts keep their measures until told: the header row holds the badge.
+    ui->horizontalLayout_3->invalidate();
     ui->gridLayout_3->invalidate();
     ui->verticalLayout_3->invalidate();
     adjustSize();
@@ -93,15 +97,46 @@ void MiniView::setSimulated(bool on)
 void MiniView::setTitleMarker(const QString &newMarker, const QString &explanation)
 {
     marker = newMarker;
-    ui->deviceNameLbl->setToolTip(explanation);
+    markerExplanation = explanation;
     showName(name);
 }
 
 void MiniView::showName(const QString &deviceName)
 {
     name = deviceName;
-    const QString shown = simulated ? name + QLatin1Char(' ') + tr("(симуляция)") : name;
-    ui->deviceNameLbl->setText(marker.isEmpty() ? shown : marker + QLatin1Char(' ') + shown);
+    fitName();
+}
+
+bool MiniView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->deviceNameLbl
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::FontChange))
+        fitName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MiniView::fitName()
+{
+    QLabel *label = ui->deviceNameLbl;
+    const QString prefix = marker.isEmpty() ? QString() : marker + QLatin1Char(' ');
+    const QString suffix = simulated ? QLatin1Char(' ') + tr("(симуляция)") : QString();
+    QString shown = name;
+    // Until it is shown the label has no width of its own yet.
+    if (label->isVisible()) {
+        label->ensurePolished();
+        const QFontMetrics metrics = label->fontMetrics();
+        const int room = label->contentsRect().width() - 2 * label->margin()
+            - metrics.horizontalAdvance(prefix) - metrics.horizontalAdvance(suffix);
+        shown = metrics.elidedText(name, Qt::ElideRight, qMax(room, 0));
+    }
+    label->setText(prefix + shown + suffix);
+    QStringList tip;
+    if (shown != name)
+        tip << name;
+    if (!markerExplanation.isEmpty())
+        tip << markerExplanation;
+    label->setToolTip(tip.join(QLatin1Char('\n')));
 }
 
 void MiniView::onCurrentButtonChanged(int id)

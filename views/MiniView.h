@@ -46,6 +46,9 @@ public:
 Q_SIGNALS:
     void controlModuleChanged(int slot);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 public Q_SLOTS:
     void onCurrentButtonChanged(int id);
     void onModuleReplaced(Module *module);
@@ -54,6 +57,10 @@ public Q_SLOTS:
 
 private:
     void showName(const QString &name);
+    // The name takes the room its label is given and no more: the window sizes the tabs by
+    // their overviews, so a long name is cut with an ellipsis (whole in the tooltip) instead
+    // of widening every tab or running under the badge.
+    void fitName();
     // The slot's number column and the badge follow its module's state: the badge names the
     // slots in alarm, which the table may show only after scrolling.
     void showSlotState(const Module *module);
@@ -68,6 +75,7 @@ private:
     bool showDb = true;
     std::array<int, 3> formHeights {};
     QString marker;
+    QString markerExplanation;
     std::unique_ptr<Ui::MiniView> ui;
     QButtonGroup *group;
     // The device re-reports every module on each configuration; one level connection per slot

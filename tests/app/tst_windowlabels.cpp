@@ -14,6 +14,7 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTabBar>
@@ -93,6 +94,8 @@ private Q_SLOTS:
     void nothingClipped();
     void alarmOutOfTheTablesSightIsNamed_data();
     void alarmOutOfTheTablesSightIsNamed();
+    void longNameBesideTheBadge_data();
+    void longNameBesideTheBadge();
 };
 
 void TestWindowLabels::initTestCase()
@@ -340,6 +343,127 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         const QRect badgeRect(status->mapTo(&window, QPoint()), status->size());
         QVERIFY(window.rect().contains(badgeRect));
         QCOMPARE(window.size(), QSize(1280, 600));
+    }
+    EventLog::setDefaultBaseDirectory(QString());
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
+
+void TestWindowLabels::longNameBesideTheBadge_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("Russian") << "ru";
+    QTest::newRow("English") << "en";
+}
+
+// Four chassis with slots in alarm at 1280 x 600; the first is given a name as long as its name
+// field takes and has an unsaved edit: the name ends with an ellipsis before the badge, the tabs
+// keep the size the window gave them, also once the window has fitted them again.
+void TestWindowLabels::longNameBesideTheBadge()
+{
+    QFETCH(QString, language);
+    QVERIFY(Language::install(language, qApp));
+    const auto russianAgain = qScopeGuard([] { Language::install(QStringLiteral("ru"), qApp); });
+    QTemporaryDir dir;
+    QVERIFY(QDir::setCurrent(dir.path()));
+    EventLog::setDefaultBaseDirectory(dir.path());
+    std::vector<Chassis> chassis;
+    QStringList ports;
+    for (int i = 0; i < 4; ++i) {
+        chassis.push_back(chassisInEveryState(i % 2 ? Sim::Model::Tarsel : Sim::Model::TarselX,
+                                              quint32(300 + i)));
+        ports << chassis.back()->slavePath();
+    }
+    {
+        MainWindow window(PortCatalog::fixed(ports));
+        window.resize(1280, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QTRY_COMPARE_WITH_TIMEOUT(tabs->count(), 4, 16000);
+        QTabBar *bar = tabs->tabBar();
+        const auto overviewOf = [bar](int index) {
+            return qobject_cast<MiniView *>(bar->tabButton(index, QTabBar::LeftSide));
+        };
+        // Every chassis read (its name shown) and every badge in alarm.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (int i = 0; i < 4; ++i) {
+                    auto *page = qobject_cast<SettingsView *>(tabs->widget(i));
+                    const QLabel *status
+                        = overviewOf(i)->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+                    if (page->device.serialNumberText().isEmpty() || status->toolTip().isEmpty())
+                        return false;
+                }
+                return true;
+            }(),
+            8000);
+        QTest::qWait(50); // the layout settles in the next turns of the event loop
+        QList<QRect> tabRects;
+        QList<int> widths;
+        for (int i = 0; i < 4; ++i) {
+            tabRects << bar->tabRect(i);
+            widths << overviewOf(i)->width();
+        }
+
+        tabs->setCurrentIndex(0);
+        auto *page = qobject_cast<SettingsView *>(tabs->widget(0));
+        const QString longName
+            = QStringLiteral("Аппаратная студии №2, стойка 14, шасси резерв АБВГ");
+        QCOMPARE(longName.size(), 50);
+        auto *field = page->findChild<QLineEdit *>(QStringLiteral("name"));
+        field->setFocus();
+        field->setText(longName);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(page->device.name(), longName);
+        page->changeControlModule(page->device.controlModule() == 1 ? 2 : 1);
+        QTRY_VERIFY(page->hasUnsavedChanges());
+        QTest::qWait(50);
+        MiniView *overview = overviewOf(0);
+        auto *name = overview->findChild<QLabel *>(QStringLiteral("deviceNameLbl"));
+        auto *status = overview->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+        const MiniView::Form form = overview->form();
+        // As the name came, and once the window has fitted its overviews to the tabs again (tall
+        // enough for the full overviews, and back).
+        for (const bool refitted : {false, true}) {
+            if (refitted) {
+                window.resize(1280, 1250);
+                QTRY_COMPARE(window.height(), 1250);
+                QTRY_COMPARE(overview->form(), MiniView::Form::Full);
+                window.resize(1280, 600);
+                QTRY_COMPARE(window.height(), 600);
+                QTRY_COMPARE(overview->form(), form);
+                QTest::qWait(50);
+            }
+            const QString when = refitted ? QStringLiteral("refitted: ") : QString();
+            const QString text = name->text();
+            QVERIFY2(text.startsWith(QLatin1String("* ")) && text.contains(QChar(0x2026))
+                         && !text.contains(longName),
+                     qPrintable(when + text));
+            QVERIFY(name->toolTip().contains(longName));
+            const int textWidth = name->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(
+                textWidth <= name->contentsRect().width(),
+                qPrintable(
+                    when
+                    + QStringLiteral("%1 px of text in %2 px").arg(textWidth).arg(name->width())));
+            const QRect nameRect(name->mapTo(&window, QPoint()), name->size());
+            const QRect badgeRect(status->mapTo(&window, QPoint()), status->size());
+            constexpr int Gap = 8;
+            QVERIFY2(!nameRect.intersects(badgeRect)
+                         && badgeRect.left() - nameRect.right() - 1 >= Gap,
+                     qPrintable(when
+                                + QStringLiteral("name ends at %1, badge starts at %2")
+                                      .arg(nameRect.right())
+                                      .arg(badgeRect.left())));
+            QVERIFY(window.rect().contains(badgeRect));
+            const QStringList clipped = clippedTexts(&window);
+            QVERIFY2(clipped.isEmpty(), qPrintable(when + clipped.join(QLatin1Char('\n'))));
+            for (int i = 0; i < 4; ++i) {
+                QCOMPARE(bar->tabRect(i), tabRects.at(i));
+                QCOMPARE(overviewOf(i)->width(), widths.at(i));
+            }
+            QCOMPARE(window.size(), QSize(1280, 600));
+        }
     }
     EventLog::setDefaultBaseDirectory(QString());
     QDir::setCurrent(QCoreApplication::applicationDirPath());

@@ -4,6 +4,7 @@
 #include "ModuleFabric.h"
 #include "Scale.h"
 
+#include <QtCore/QDateTime>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QLabel>
@@ -46,6 +47,8 @@ T *slotWidget(QWidget &view, const char *prefix, int slot)
 
 } // namespace
 
+Q_DECLARE_METATYPE(MiniView::Form)
+
 class TestMiniView : public QObject
 {
     Q_OBJECT
@@ -61,6 +64,8 @@ private Q_SLOTS:
     void slotsInAlarmAreNamed_data();
     void slotsInAlarmAreNamed();
     void simulatedChassisIsMarked();
+    void longNameIsElidedBesideTheBadge_data();
+    void longNameIsElidedBesideTheBadge();
 };
 
 void TestMiniView::dbmvRowFollowsModel_data()
@@ -256,6 +261,87 @@ void TestMiniView::simulatedChassisIsMarked()
     QCOMPARE(name->text(), QStringLiteral("Tower (симуляция)"));
     view.setSimulated(false);
     QCOMPARE(name->text(), QStringLiteral("Tower"));
+}
+
+void TestMiniView::longNameIsElidedBesideTheBadge_data()
+{
+    QTest::addColumn<MiniView::Form>("form");
+    QTest::addColumn<bool>("unsaved");
+    QTest::addColumn<bool>("simulated");
+    QTest::addColumn<QString>("state"); // normal, alarm, lost
+    QTest::newRow("full, normal") << MiniView::Form::Full << false << false << "normal";
+    QTest::newRow("full, unsaved, slots in alarm")
+        << MiniView::Form::Full << true << false << "alarm";
+    QTest::newRow("compact, unsaved, simulated")
+        << MiniView::Form::Compact << true << true << "normal";
+    QTest::newRow("tight, unsaved, lost") << MiniView::Form::Tight << true << false << "lost";
+    QTest::newRow("tight, simulated, slots in alarm")
+        << MiniView::Form::Tight << false << true << "alarm";
+}
+
+// A name as long as the name field takes: the overview stays as wide as with a short one, and
+// the name, with its marks, ends with an ellipsis inside its label, clear of the badge.
+void TestMiniView::longNameIsElidedBesideTheBadge()
+{
+    QFETCH(MiniView::Form, form);
+    QFETCH(bool, unsaved);
+    QFETCH(bool, simulated);
+    QFETCH(QString, state);
+    Chassis chassis(SearchDevice::TarselX);
+    chassis.device.setName(QStringLiteral("Studio"));
+    MiniView view(&chassis.device);
+    view.setSimulated(simulated);
+    if (unsaved)
+        view.setTitleMarker(QStringLiteral("*"), QStringLiteral("Не сохранено: слот 1"));
+    view.setForm(form);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const int width = view.sizeHint().width();
+
+    const QString longName = QStringLiteral("Аппаратная студии №2, стойка 14, шасси резерв АБВГ");
+    QCOMPARE(longName.size(), 50);
+    chassis.device.setName(longName);
+    if (state == QLatin1String("alarm"))
+        chassis.device.setErrors(0, 0x000F, 0);
+    else if (state == QLatin1String("lost"))
+        view.setLost(QDateTime(QDate(2026, 12, 31), QTime(23, 59)));
+    view.adjustSize();
+    QCoreApplication::processEvents();
+    QCOMPARE(view.sizeHint().width(), width);
+    auto *status = view.findChild<QLabel *>(QStringLiteral("deviceStatus"));
+    QVERIFY2(status->text().startsWith(state == QLatin1String("alarm") ? QStringLiteral("Авария: ")
+                                           : state == QLatin1String("lost")
+                                           ? QStringLiteral("Нет связи с ")
+                                           : QStringLiteral("Норма")),
+             qPrintable(status->text()));
+
+    auto *name = view.findChild<QLabel *>(QStringLiteral("deviceNameLbl"));
+    const QString text = name->text();
+    QVERIFY2(text.contains(QChar(0x2026)) && !text.contains(longName), qPrintable(text));
+    QCOMPARE(text.startsWith(QLatin1String("* ")), unsaved);
+    QCOMPARE(text.endsWith(QStringLiteral(" (симуляция)")), simulated);
+    QVERIFY(text.contains(QStringLiteral("Аппаратная")));
+    QVERIFY(name->toolTip().contains(longName));
+    QCOMPARE(name->toolTip().contains(QStringLiteral("Не сохранено: слот 1")), unsaved);
+
+    // The text inside its label, the label clear of the badge by a gap.
+    const int textWidth = name->fontMetrics().horizontalAdvance(text);
+    QVERIFY2(
+        textWidth <= name->contentsRect().width(),
+        qPrintable(QStringLiteral("%1 px of text in %2 px").arg(textWidth).arg(name->width())));
+    QVERIFY(!name->geometry().intersects(status->geometry()));
+    constexpr int Gap = 8;
+    QVERIFY2(status->x() - name->geometry().right() - 1 >= Gap,
+             qPrintable(QStringLiteral("name ends at %1, badge starts at %2")
+                            .arg(name->geometry().right())
+                            .arg(status->x())));
+    QVERIFY(view.rect().contains(status->geometry()));
+
+    // A short name again: whole, with no tooltip of its own.
+    chassis.device.setName(QStringLiteral("Tower"));
+    QCOMPARE(name->text().contains(QStringLiteral("Tower")), true);
+    QVERIFY(!name->text().contains(QChar(0x2026)));
+    QVERIFY(!name->toolTip().contains(longName));
 }
 
 QTEST_MAIN(TestMiniView)
