@@ -545,6 +545,8 @@ void TestModuleViews::escapeTakesBackAnUnfinishedEdit_data()
     QTest::newRow("volume, a digit typed") << ModuleType::VomarR << quint8(0x0A) << "volume"
                                            << "1";
     QTest::newRow("volume, stepped") << ModuleType::VomarR << quint8(0x0A) << "volume" << QString();
+    QTest::newRow("volume, stored 0 shown as 1")
+        << ModuleType::VomarR << quint8(0x00) << "volume" << "5";
 }
 
 // The first Escape in a field with an edit not yet finished shows the module's value again and
