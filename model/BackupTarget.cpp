@@ -17,7 +17,10 @@ QString BackupTarget::refusal(const QString &path)
 
 QString BackupTarget::withSuffix(const QString &path, const QString &suffix)
 {
-    if (path.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+    // Only the format's own suffix counts: a dated name ("копия 03.01.2027") or another
+    // extension ends in something else, and the restore dialog would not list the file.
+    if (path.isEmpty()
+        || QFileInfo(path).fileName().endsWith(QLatin1Char('.') + suffix, Qt::CaseInsensitive))
         return path;
     return path + QLatin1Char('.') + suffix;
 }

@@ -14,7 +14,8 @@ class BackupTarget
 public:
     // Empty when a backup may be written to path; otherwise why not, for the operator.
     static QString refusal(const QString &path);
-    // The path with the format's suffix ("xml") added when its file name has none: a name typed
-    // without one would be missing from the restore dialog, which lists the format's files.
+    // The path with the format's suffix ("xml") added unless its file name already ends with it
+    // (in any case): a file without it would be missing from the restore dialog, which lists the
+    // format's files.
     static QString withSuffix(const QString &path, const QString &suffix);
 };

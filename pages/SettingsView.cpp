@@ -55,7 +55,8 @@ QString askWithFileDialog(QWidget *parent, const QString &caption, const QString
     dialog->setObjectName(QStringLiteral("backupFileDialog"));
     dialog->setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog->setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The dialog asks before overwriting the file with the suffix, not the name as typed.
+    // A name without any suffix gets the format's here, and the dialog asks before replacing
+    // that file; a name with another suffix gets it afterwards (askForBackupFile).
     if (saving)
         dialog->setDefaultSuffix(suffix);
     const bool chosen = dialog->exec() == QDialog::Accepted;
@@ -426,8 +427,20 @@ QString SettingsView::askForBackupFile(const QString &caption, bool saving)
     QString path = fileQuestion(this, caption, start, serializer->filter(), saving);
     if (path.isEmpty())
         return path;
-    if (saving)
-        path = BackupTarget::withSuffix(path, serializer->suffix());
+    if (saving) {
+        // The file dialog asked about replacing the name as chosen; the file written is the one
+        // with the suffix, which may be another existing file.
+        const QString suffixed = BackupTarget::withSuffix(path, serializer->suffix());
+        if (suffixed != path && QFileInfo::exists(suffixed)
+            && QMessageBox::question(
+                   this, caption,
+                   tr("Файл «%1» уже существует.\nЗаменить его?")
+                       .arg(QDir::toNativeSeparators(QFileInfo(suffixed).absoluteFilePath())),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+            return QString();
+        path = suffixed;
+    }
     settings.setValue(BackupFolderKey, QFileInfo(path).absolutePath());
     return path;
 }

@@ -1738,6 +1738,12 @@ tarselctl update-firmware --recover %1 %2
 
 The device then starts, and the program finds it again.</translation>
     </message>
+    <message>
+        <source>Файл «%1» уже существует.
+Заменить его?</source>
+        <translation>The file &quot;%1&quot; already exists.
+Replace it?</translation>
+    </message>
 </context>
 <context>
     <name>Simulation</name>

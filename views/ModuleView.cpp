@@ -211,10 +211,23 @@ void ModuleView::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
-        Q_EMIT back();
+        // Going back hides the page, which finishes the field's edit: a value the operator meant
+        // to abandon would reach the chassis.
+        if (!discardUnfinishedEdit())
+            Q_EMIT back();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool ModuleView::discardUnfinishedEdit()
+{
+    if (!frequency || !frequencyChosen)
+        return false;
+    if (module)
+        showFrequency();
+    frequencyChosen = false;
+    return true;
 }
 
 bool ModuleView::eventFilter(QObject *watched, QEvent *event)

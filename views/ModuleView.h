@@ -40,8 +40,12 @@ protected Q_SLOTS:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    // Escape goes back, as "Назад" does.
+    // Escape takes back an edit not yet finished; with none, it goes back, as "Назад" does.
     void keyPressEvent(QKeyEvent *event) override;
+    // Returns a field holding a typed or stepped value not yet finished to the value it showed,
+    // so that leaving the page does not send it; false when no field holds one. A subclass with
+    // fields of its own adds them.
+    virtual bool discardUnfinishedEdit();
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

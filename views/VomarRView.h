@@ -19,6 +19,9 @@ public:
     VomarRView(VomarR *module, QWidget *parent = nullptr);
     ~VomarRView() override;
 
+protected:
+    bool discardUnfinishedEdit() override;
+
 private Q_SLOTS:
     void onVolumeEditingFinished();
     void onRdsChanged(bool state);
@@ -27,4 +30,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<Ui::VomarRView> ui;
     QPointer<VomarR> vomarR;
+    int shownVolume = 0; // the volume box's value as it last showed the module or a finished edit
+    bool volumeTyped = false; // typed or stepped since then
+    bool volumeDiscarded = false; // taken back by Escape: leaving the box now sends nothing
 };

@@ -91,8 +91,16 @@ void TestBackupTarget::suffixAdded_data()
                                               << "/srv/v1.2/backup.xml";
     QTest::newRow("the format's suffix") << "/srv/backup.xml"
                                          << "/srv/backup.xml";
-    QTest::newRow("another suffix is the operator's choice") << "/srv/backup.bak"
-                                                             << "/srv/backup.bak";
+    QTest::newRow("the format's suffix in capitals") << "/srv/BACKUP.XML"
+                                                     << "/srv/BACKUP.XML";
+    QTest::newRow("a dated name") << QStringLiteral("/srv/копия 03.01.2027")
+                                  << QStringLiteral("/srv/копия 03.01.2027.xml");
+    QTest::newRow("another suffix") << "/srv/backup.bak"
+                                    << "/srv/backup.bak.xml";
+    QTest::newRow("the suffix without its dot") << "/srv/backupxml"
+                                                << "/srv/backupxml.xml";
+    QTest::newRow("a folder named like the format") << "/srv/old.xml/backup"
+                                                    << "/srv/old.xml/backup.xml";
     QTest::newRow("nothing chosen") << QString() << QString();
 }
 

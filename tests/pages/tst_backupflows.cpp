@@ -13,6 +13,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
@@ -183,7 +184,11 @@ public:
                           shown.saveEnabled.value(box, rig.button("saveChangesBtn")->isEnabled())});
             if (onBox)
                 onBox();
-            box->done(QMessageBox::Ok);
+            if (QAbstractButton *button
+                = box->icon() == QMessageBox::Question ? box->button(questionAnswer) : nullptr)
+                button->click();
+            else
+                box->done(QMessageBox::Ok);
         });
         timer.start();
     }
@@ -211,6 +216,8 @@ public:
     QTimer timer;
     QList<Box> boxes;
     std::function<void()> onBox;
+    // How a question (Yes / No) is answered.
+    QMessageBox::StandardButton questionAnswer = QMessageBox::No;
     QList<Preview> previews;
     PreviewAnswer previewAnswer = PreviewAnswer::Enter;
     // The folder each file dialog started in; onFileDialog answers them (else they are cancelled).
@@ -326,6 +333,8 @@ private Q_SLOTS:
     void previewNamesWhatIsNotRestored();
     void fileDialogsAddSuffixAndStartInLastFolder_data();
     void fileDialogsAddSuffixAndStartInLastFolder();
+    void nameWithAnotherSuffixGetsTheFormats_data();
+    void nameWithAnotherSuffixGetsTheFormats();
 };
 
 void TestBackupFlows::cancelDoesNothing_data()
@@ -966,5 +975,87 @@ void TestBackupFlows::fileDialogsAddSuffixAndStartInLastFolder()
     QCOMPARE(otherAnswerer.fileDialogs, QStringList {folder});
     QCOMPARE(otherAnswerer.boxes.size(), 0);
 }
+void TestBackupFlows::nameWithAnotherSuffixGetsTheFormats_data()
+{
+    QTest::addColumn<Sim::Model>("model");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("exists"); // the file written already exists
+    QTest::addColumn<int>("answer"); // to the question whether to replace it
+    const QString dated = QStringLiteral("копия 03.01.2027");
+    const int none = QMessageBox::NoButton;
+    QTest::newRow("a dated name") << Sim::Model::TarselX << dated << dated + ".xml" << false
+                                  << none;
+    QTest::newRow("the format's suffix in capitals") << Sim::Model::TarselX << "BACKUP.XML"
+                                                     << "BACKUP.XML" << false << none;
+    QTest::newRow("another format's suffix") << Sim::Model::Tarsel << "backup.xml"
+                                             << "backup.xml.csv" << false << none;
+    QTest::newRow("an existing file replaced")
+        << Sim::Model::TarselX << dated << dated + ".xml" << true << int(QMessageBox::Yes);
+    QTest::newRow("an existing file kept")
+        << Sim::Model::TarselX << dated << dated + ".xml" << true << int(QMessageBox::No);
+}
+
+// Any suffix but the format's own gets the format's; as the file dialog asked about another name,
+// the page asks before replacing an existing file of the suffixed name.
+void TestBackupFlows::nameWithAnotherSuffixGetsTheFormats()
+{
+    QFETCH(Sim::Model, model);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(bool, exists);
+    QFETCH(int, answer);
+    Workspace workspace;
+    const QString folder = QFileInfo(workspace.dir.path()).absoluteFilePath();
+    const QString target = folder + QLatin1Char('/') + written;
+    const QByteArray old("an older backup\n");
+    if (exists)
+        QVERIFY(writeFile(target, old));
+    Rig rig(workspace, Sim::ChassisSetup::demo(model));
+    rig.realFileDialogs = true;
+    QVERIFY(rig.connectLive());
+
+    BoxAnswerer answerer(rig);
+    if (answer != QMessageBox::NoButton)
+        answerer.questionAnswer = QMessageBox::StandardButton(answer);
+    answerer.onFileDialog = [&](QFileDialog *dialog) {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(folder + QLatin1Char('/') + typed);
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    rig.button("createBackupBtn")->click();
+    QCOMPARE(answerer.fileDialogs.size(), 1);
+    if (written != typed)
+        QVERIFY(!QFileInfo::exists(folder + QLatin1Char('/') + typed));
+
+    const QString writtenText = QStringLiteral("Резервная копия настроек записана в файл:\n%1")
+                                    .arg(QDir::toNativeSeparators(target));
+    QStringList expected;
+    if (exists)
+        expected << QStringLiteral("Файл «%1» уже существует.\nЗаменить его?")
+                        .arg(QDir::toNativeSeparators(target));
+    if (!exists || answer == QMessageBox::Yes)
+        expected << writtenText;
+    QStringList texts;
+    for (const Box &box : qAsConst(answerer.boxes))
+        texts << box.text;
+    QCOMPARE(texts, expected);
+    if (exists) {
+        QCOMPARE(answerer.boxes[0].icon, QMessageBox::Question);
+        QCOMPARE(answerer.boxes[0].title, QStringLiteral("Выберите место для сохранения настроек"));
+    }
+    QVERIFY(QFileInfo(target).isFile());
+    if (exists && answer == QMessageBox::No)
+        QCOMPARE(fileBytes(target), old);
+    else
+        QVERIFY(fileBytes(target).size() > old.size());
+    QCOMPARE(QDir(folder)
+                 .entryList({QStringLiteral("*.xml"), QStringLiteral("*.csv")}, QDir::Files,
+                            QDir::Name | QDir::IgnoreCase)
+                 .contains(written),
+             true);
+}
+
 QTEST_MAIN(TestBackupFlows)
 #include "tst_backupflows.moc"

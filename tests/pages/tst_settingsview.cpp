@@ -18,6 +18,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QtTest>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -164,6 +165,8 @@ private Q_SLOTS:
     void keysOpenModulePageAndGoBack_data();
     void keysOpenModulePageAndGoBack();
     void volumeSentOncePerChange();
+    void escapedEditSendsNothing_data();
+    void escapedEditSendsNothing();
     void untypedFrequencySendsNothing_data();
     void untypedFrequencySendsNothing();
     void replacedModuleClosesItsPage();
@@ -552,6 +555,56 @@ void TestSettingsView::volumeSentOncePerChange()
     QTRY_COMPARE_WITH_TIMEOUT(rig.chassis.slot(3).options & 0x0F, 14, 3000);
     QTest::qWait(200); // a second frame would reach the chassis within this time
     QCOMPARE(rig.received(CmdSetModuleConfig).size(), 1);
+}
+
+void TestSettingsView::escapedEditSendsNothing_data()
+{
+    QTest::addColumn<int>("slot");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("Vomar-R frequency, 100 of 101.7") << 3 << "frequency"
+                                                     << "100";
+    QTest::newRow("Vomar-X frequency, 18 of 175.25") << 0 << "frequency"
+                                                     << "18";
+    QTest::newRow("Vomar-R volume, 1 of 10") << 3 << "volume"
+                                             << "1";
+}
+
+// The operator abandons a half-typed value with Escape, then leaves the module page with another:
+// the page hides and its field loses the focus, yet the chassis receives nothing.
+void TestSettingsView::escapedEditSendsNothing()
+{
+    QFETCH(int, slot);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    Rig rig(Sim::Model::TarselX);
+    const Sim::SlotSetup before = rig.chassis.slot(slot);
+    QVERIFY(rig.connectLive());
+    rig.page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(rig.page.get()));
+    QWidget *mainPage = rig.find<QWidget>("mainPage");
+    rig.clickRow(slot);
+    QPointer<ModuleView> page = rig.modulePage();
+    QVERIFY(page);
+    auto *box = page->findChild<QAbstractSpinBox *>(field);
+    QVERIFY(box);
+    const QString shown = box->text();
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rig.currentPage(), page.data());
+    QCOMPARE(box->text(), shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(rig.currentPage(), mainPage);
+
+    // Two polls after: a frame sent on the way back would have come before them.
+    const int polls = rig.levelReads();
+    QTRY_VERIFY_WITH_TIMEOUT(rig.levelReads() > polls + 1, 3000);
+    QCOMPARE(rig.received(CmdSetModuleConfig).size(), 0);
+    QCOMPARE(rig.chassis.slot(slot).frequency, before.frequency);
+    QCOMPARE(rig.chassis.slot(slot).options, before.options);
 }
 
 void TestSettingsView::untypedFrequencySendsNothing_data()

@@ -13,6 +13,7 @@
 #include "VomarXView.h"
 
 #include <QtTest/QtTest>
+#include <QtWidgets/QAbstractSpinBox>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -106,6 +107,8 @@ private Q_SLOTS:
     void clickOnBackgroundFinishesEdit();
     void backButtonSignalsBack();
     void escapeSignalsBack();
+    void escapeTakesBackAnUnfinishedEdit_data();
+    void escapeTakesBackAnUnfinishedEdit();
     void frequencyWithADecimalPointInEveryLanguage();
     void volumeFinishedAgainChangesNothing();
 };
@@ -522,6 +525,73 @@ void TestModuleViews::escapeSignalsBack()
     p.channel()->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QCOMPARE(back.count(), 2);
+}
+
+void TestModuleViews::escapeTakesBackAnUnfinishedEdit_data()
+{
+    QTest::addColumn<ModuleType>("type");
+    QTest::addColumn<quint8>("options");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed"); // after selecting the field's text; empty: one step up
+    // Vomar-R at 101.70 MHz, volume 10; Vomar-X at 175.25 MHz.
+    QTest::newRow("frequency, a part of it typed")
+        << ModuleType::VomarR << quint8(0x0A) << "frequency"
+        << "100";
+    QTest::newRow("frequency, a value out of range begun")
+        << ModuleType::VomarX << quint8(0x00) << "frequency"
+        << "1";
+    QTest::newRow("frequency, stepped")
+        << ModuleType::VomarX << quint8(0x00) << "frequency" << QString();
+    QTest::newRow("volume, a digit typed") << ModuleType::VomarR << quint8(0x0A) << "volume"
+                                           << "1";
+    QTest::newRow("volume, stepped") << ModuleType::VomarR << quint8(0x0A) << "volume" << QString();
+    QTest::newRow("volume, stored 0 shown as 1")
+        << ModuleType::VomarR << quint8(0x00) << "volume" << "5";
+}
+
+// The first Escape in a field with an edit not yet finished shows the module's value again and
+// stays; leaving the field then, or the page with a second Escape, changes nothing.
+void TestModuleViews::escapeTakesBackAnUnfinishedEdit()
+{
+    QFETCH(ModuleType, type);
+    QFETCH(quint8, options);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    Page p(type, type == ModuleType::VomarR ? 101700 : 175250, SearchDevice::TarselX, options);
+    QVERIFY(QTest::qWaitForWindowActive(p.view.get()));
+    auto *box = p.view->findChild<QAbstractSpinBox *>(field);
+    QVERIFY(box);
+    const QString shown = box->text();
+    const QByteArray config(reinterpret_cast<const char *>(&p.device.config()),
+                            sizeof(DeviceConfig));
+    QSignalSpy changed(p.view.get(), &ModuleView::settingsChanged);
+    QSignalSpy back(p.view.get(), &ModuleView::back);
+
+    box->setFocus();
+    if (typed.isEmpty()) {
+        QTest::keyClick(box, Qt::Key_Up);
+    } else {
+        box->selectAll();
+        QTest::keyClicks(box, typed);
+    }
+    QVERIFY(box->text() != shown);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(back.count(), 0);
+    QCOMPARE(box->text(), shown);
+    QVERIFY(box->hasFocus());
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(back.count(), 1);
+    box->clearFocus(); // as the page hides
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(&p.device.config()), sizeof(DeviceConfig)),
+             config);
+
+    // An edit after the one taken back is finished as usual.
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Up);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(changed.count(), 1);
 }
 
 // "175.25 МГц" as the configuration table shows it, also in Russian; a comma typed out of habit
