@@ -13,6 +13,7 @@ LostChassisPage::LostChassisPage(const QString &model, const QString &serialNumb
     , serial(serialNumber)
     , chassisTitle(title)
     , lostAt(since)
+    , alarmed(!alarms.isEmpty())
 {
     setProperty("type", model);
     auto *layout = new QVBoxLayout(this);

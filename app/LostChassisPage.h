@@ -19,6 +19,9 @@ public:
     QString serialNumber() const { return serial; }
     QString title() const { return chassisTitle; }
     QDateTime since() const { return lostAt; }
+    // Whether a slot was in alarm when the chassis went silent: such a tab gives way to no other
+    // chassis, only to the operator.
+    bool hasAlarms() const { return alarmed; }
 
 Q_SIGNALS:
     void closeRequested();
@@ -28,4 +31,5 @@ private:
     QString serial;
     QString chassisTitle;
     QDateTime lostAt;
+    bool alarmed;
 };

@@ -26,6 +26,7 @@
 #include <QtGui/QResizeEvent>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 // QtWidgets in Qt 5, QtGui in Qt 6.
@@ -40,6 +41,11 @@ namespace {
 
 const QString GeometryKey = QStringLiteral("geometry");
 constexpr int MaxTabs = 4;
+
+QString chassisKey(const QString &model, const QString &serialNumber)
+{
+    return model + QLatin1Char('\n') + serialNumber;
+}
 
 // A page's reaction can be inside the event loop of a modal dialog (a message, a file dialog) when
 // its chassis goes away. Deleted from within that loop, the page would take the dialog with it
@@ -72,6 +78,13 @@ MainWindow::MainWindow(SearchSetup setup, QWidget *parent)
 {
     ui->setupUi(this);
     attention = new AttentionMarks(this, ui->tabs);
+    noRoom = new QLabel(this);
+    noRoom->setObjectName(QStringLiteral("noRoomLbl"));
+    noRoom->setWordWrap(true);
+    noRoom->setTextFormat(Qt::PlainText);
+    noRoom->setStyleSheet(QStringLiteral("QLabel { font-weight: bold; color: #CC0000; }"));
+    noRoom->hide();
+    ui->verticalLayout->insertWidget(ui->verticalLayout->indexOf(ui->tabs) + 1, noRoom);
     // The update's progress dialog blocks the window: its close button still gets the answer.
     new BlockedCloseWatch(this, [this] { firmwareUpdateRuns(); });
     showSearching(true);
@@ -202,30 +215,70 @@ void MainWindow::addChassisTab(SettingsView *page, MiniView *overview)
 
 void MainWindow::placeReadChassis(SettingsView *page)
 {
+    const QString key = chassisKey(page->type(), page->device.serialNumberText());
+    // Its tab may have been closed or taken meanwhile: its loss goes off the desktop all the same.
+    const auto lostTitle = lostTitles.constFind(key);
+    if (lostTitle != lostTitles.constEnd()) {
+        notifications->chassisBack(*lostTitle);
+        lostTitles.erase(lostTitle);
+    }
     LostChassisPage *own = nullptr;
     LostChassisPage *silentLongest = nullptr;
     for (int i = 0; i < ui->tabs->count(); ++i) {
         auto *lost = qobject_cast<LostChassisPage *>(ui->tabs->widget(i));
         if (!lost)
             continue;
-        if (lost->model() == page->type()
-            && lost->serialNumber() == page->device.serialNumberText())
+        if (chassisKey(lost->model(), lost->serialNumber()) == key)
             own = lost;
-        if (!silentLongest || lost->since() < silentLongest->since())
+        else if (!lost->hasAlarms() && (!silentLongest || lost->since() < silentLongest->since()))
             silentLongest = lost;
     }
     if (MiniView *overview = waiting.take(page)) {
-        // Every place was taken when it was found: it takes its own tab back, or the place of
-        // the chassis silent longest (which the event log and the desktop have reported).
-        if (LostChassisPage *lost = own ? own : silentLongest)
-            takeOverLostTab(page, lost, overview);
-        else
+        // Every place was taken when it was found: it takes its own tab back, a place that came
+        // free meanwhile, or that of the chassis silent longest without an alarm (whose loss the
+        // event log and the desktop have reported). An alarm stays in sight until the operator
+        // closes its tab.
+        if (own)
+            takeOverLostTab(page, own, overview);
+        else if (ui->tabs->count() < MaxTabs)
             addChassisTab(page, overview);
+        else if (silentLongest)
+            takeOverLostTab(page, silentLongest, overview);
+        else
+            turnAway(page, overview);
         searchForFreeTabs();
         return;
     }
     if (own)
         takeOverLostTab(page, own, nullptr);
+}
+
+void MainWindow::turnAway(SettingsView *page, MiniView *overview)
+{
+    delete overview;
+    // Its alarms are told when it is shown.
+    if (auto *watch = page->findChild<AlarmWatch *>())
+        disconnect(watch, nullptr, this, nullptr);
+    const QString title = ChassisTitle::text(page->device.name(), page->device.serialNumberText());
+    const QString port = tabPorts.take(page);
+    readPages.remove(page);
+    search->rest(port);
+    turnedAway.insert(chassisKey(page->type(), page->device.serialNumberText()), port);
+    page->hide();
+    deleteOnceNoDialogIsOpen(page);
+    // Said once: the same chassis found again after its rest changes nothing in the text.
+    QStringList named = noRoom->property("chassis").toStringList();
+    if (named.contains(title))
+        return;
+    named << title;
+    noRoom->setProperty("chassis", named);
+    const QString text = named.size() == 1
+        ? tr("Найдено устройство %1, но все четыре вкладки заняты, а устройства без связи на них "
+             "в аварии. Закройте вкладку одного из них, чтобы показать новое устройство.")
+        : tr("Найдены устройства %1, но все четыре вкладки заняты, а устройства без связи на них "
+             "в аварии. Закройте вкладку одного из них, чтобы показать новые устройства.");
+    noRoom->setText(text.arg(named.join(QStringLiteral(", "))));
+    noRoom->show();
 }
 
 void MainWindow::takeOverLostTab(SettingsView *page, LostChassisPage *lost, MiniView *overview)
@@ -241,8 +294,6 @@ void MainWindow::takeOverLostTab(SettingsView *page, LostChassisPage *lost, Mini
     }
     if (current)
         ui->tabs->setCurrentWidget(page);
-    if (lost->model() == page->type() && lost->serialNumber() == page->device.serialNumberText())
-        notifications->chassisBack(lost->title());
     closeLostTab(lost);
 }
 
@@ -257,6 +308,12 @@ void MainWindow::closeLostTab(LostChassisPage *lost)
     if (overview)
         overview->deleteLater();
     lost->deleteLater();
+    // A place came free: the chassis turned away are tried again at the next pass.
+    for (const QString &port : qAsConst(turnedAway))
+        search->endRest(port);
+    turnedAway.clear();
+    noRoom->setProperty("chassis", QStringList());
+    noRoom->hide();
     showSearching(ui->tabs->count() == 0);
     fitOverviews();
     searchForFreeTabs();
@@ -293,6 +350,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
         const QString title
             = ChassisTitle::text(page->device.name(), page->device.serialNumberText());
         notifications->chassisLost(title);
+        lostTitles.insert(chassisKey(page->type(), page->device.serialNumberText()), title);
         QStringList alarms;
         for (int slot = 0; slot < page->device.moduleCount(); ++slot) {
             const Module *module = page->device.module(slot);

@@ -14,6 +14,7 @@ class AttentionMarks;
 class DesktopNotifier;
 class LostChassisPage;
 class MiniView;
+class QLabel;
 class PortCatalog;
 class SettingsView;
 
@@ -25,7 +26,8 @@ class MainWindow;
 // search that runs in the background whenever a tab is free. A chassis that stops answering keeps
 // its tab (LostChassisPage) until it answers again, found by its serial number, or the operator
 // closes the tab; such a tab leaves the search free to find chassis, and gives way to a new one
-// only when all four places are taken, the one silent longest first.
+// only when all four places are taken, the one silent longest first, and never while it shows an
+// alarm: a chassis that finds no place is not shown, and the window says so.
 class MainWindow : public QWidget
 {
     Q_OBJECT
@@ -58,6 +60,9 @@ private:
     // `overview`: that of a chassis not shown yet.
     void takeOverLostTab(SettingsView *page, LostChassisPage *lost, MiniView *overview);
     void closeLostTab(LostChassisPage *lost);
+    // A read chassis with no place left (every lost tab shows an alarm): its page goes, its port
+    // rests until a place comes free, and the window names it once.
+    void turnAway(SettingsView *page, MiniView *overview);
     // Before a tab goes: the keyboard stays with the tab bar, so that no field of the next page
     // takes it (a name field with all its text selected would take the next key).
     void keepKeyboardFrom(QWidget *page);
@@ -89,6 +94,13 @@ private:
     // Chassis found while every place was taken (some by lost chassis), with their overviews:
     // shown once read, when it is known whose place they take.
     QHash<SettingsView *, MiniView *> waiting;
+    // The chassis lost since they last answered (model and serial number), with the title their
+    // desktop notifications carry: whether or not its tab is still there, the chassis that
+    // answers again takes its loss and its alarms off the desktop.
+    QHash<QString, QString> lostTitles;
+    // Chassis turned away for want of a place, by model and serial number, with their ports.
+    QHash<QString, QString> turnedAway;
+    QLabel *noRoom;
     // Pages whose chassis delivered its full read.
     QSet<const QWidget *> readPages;
     // Set while the window waits for the stores the operator asked for when closing it.

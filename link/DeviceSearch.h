@@ -79,6 +79,11 @@ public:
     void fullReadFailed(const QString &port);
     void fullReadSucceeded(const QString &port);
     void setRestPeriod(int msecs) { restMs = msecs; }
+    // A chassis read but not taken (no place for it) rests for the rest period as well, so that
+    // the passes do not hand it over again and again; `endRest` lets the next pass try it again
+    // (a place came free).
+    void rest(const QString &port) { restingUntil.insert(port, QDeadlineTimer(restMs)); }
+    void endRest(const QString &port) { restingUntil.remove(port); }
 
     // A port that opens but stays silent two passes in a row rests `firstMs` before its next
     // probe, and twice as long after each further silence, up to `ceilingMs`; the passes report it

@@ -980,6 +980,14 @@ Store them before the program closes?</translation>
         <source>Слот %1 (%2): %3</source>
         <translation>Slot %1 (%2): %3</translation>
     </message>
+    <message>
+        <source>Найдено устройство %1, но все четыре вкладки заняты, а устройства без связи на них в аварии. Закройте вкладку одного из них, чтобы показать новое устройство.</source>
+        <translation>Device %1 was found, but all four tabs are taken, and the devices on them without connection have alarms. Close the tab of one of them to show the new device.</translation>
+    </message>
+    <message>
+        <source>Найдены устройства %1, но все четыре вкладки заняты, а устройства без связи на них в аварии. Закройте вкладку одного из них, чтобы показать новые устройства.</source>
+        <translation>Devices %1 were found, but all four tabs are taken, and the devices on them without connection have alarms. Close the tab of one of them to show the new devices.</translation>
+    </message>
 </context>
 <context>
     <name>MetricsHttpServer</name>

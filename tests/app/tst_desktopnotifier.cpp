@@ -1,5 +1,11 @@
 #include "ChassisTitle.h"
 #include "DesktopNotifier.h"
+#include "EventLog.h"
+#include "LostChassisPage.h"
+#include "MainWindow.h"
+#include "PortCatalog.h"
+#include "SettingsView.h"
+#include "SimulatedChassis.h"
 
 #include <QtCore/QProcess>
 #include <QtCore/QSettings>
@@ -8,6 +14,8 @@
 #include <QtDBus/QDBusConnectionInterface>
 #include <QtDBus/QDBusMessage>
 #include <QtTest/QtTest>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTabWidget>
 #include <algorithm>
 
 namespace {
@@ -79,12 +87,16 @@ private Q_SLOTS:
     void returnTakesTheAlarmsPlace();
     void clearedBeforeItsIdIsKnown();
     void chassisBackWithdrawsItsAlarms();
+    void chassisBackInTheWindow_data();
+    void chassisBackInTheWindow();
     void endWithdrawsWhatStands();
     void nothingWhenTurnedOff();
     void noServiceIsSaidOnce();
     void settingTurnsThemOff();
 
 private:
+    // The first call whose summary starts with `summary`: -1 when none came.
+    int callIndex(const QString &summary, uint replaces = 0) const;
     // Sends through `send`, then once more with a marker that must arrive: everything sent before
     // it has been answered by then.
     void settle(DesktopNotifier &notifier);
@@ -312,6 +324,75 @@ void TestDesktopNotifier::chassisBackWithdrawsItsAlarms()
     settle(notifier);
     QCOMPARE(service->calls.size(), size_t(8));
     QCOMPARE(service->closed.size(), size_t(2));
+}
+
+int TestDesktopNotifier::callIndex(const QString &summary, uint replaces) const
+{
+    for (size_t i = 0; i < service->calls.size(); ++i) {
+        const Call &call = service->calls[i];
+        if (call.summary.startsWith(summary) && (!replaces || call.replaces == replaces))
+            return int(i);
+    }
+    return -1;
+}
+
+void TestDesktopNotifier::chassisBackInTheWindow_data()
+{
+    QTest::addColumn<bool>("closeTab");
+    QTest::newRow("its lost tab kept") << false;
+    QTest::newRow("its lost tab closed") << true;
+}
+
+// The window against a simulated chassis: lost with a slot in alarm, that slot back to normal
+// while it is silent, then answering again. Whether the operator closed its lost tab or not, its
+// loss gives way to its return and the slot's alarm leaves the desktop (the new read starts from
+// what the chassis reports now, and would never tell that slot's return).
+void TestDesktopNotifier::chassisBackInTheWindow()
+{
+    QFETCH(bool, closeTab);
+    QTemporaryDir work;
+    QVERIFY(QDir::setCurrent(work.path()));
+    EventLog::setDefaultBaseDirectory(work.path());
+    auto chassis
+        = std::make_unique<Sim::SimulatedChassis>(Sim::ChassisSetup::demo(Sim::Model::TarselX));
+    chassis->setLiving(false);
+    chassis->setSerialNumber(11);
+    chassis->setPllFailure(12, true);
+    {
+        MainWindow window(PortCatalog::fixed({chassis->slavePath()}));
+        window.show();
+        auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("tabs"));
+        QTRY_VERIFY_WITH_TIMEOUT(callIndex(QStringLiteral("Авария: ")) >= 0, 10000);
+        const Call alarm = service->calls[size_t(callIndex(QStringLiteral("Авария: ")))];
+        QVERIFY2(alarm.body.startsWith(QStringLiteral("Слот 12 ")), qPrintable(alarm.body));
+        QVERIFY(alarm.summary.contains(QStringLiteral("(PSN000000011)")));
+
+        chassis->setSilent(true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs->widget(0)), 8000);
+        QTRY_VERIFY(callIndex(QStringLiteral("Нет связи: ")) >= 0);
+        const Call lost = service->calls[size_t(callIndex(QStringLiteral("Нет связи: ")))];
+        QCOMPARE(lost.urgency, 2);
+        chassis->setPllFailure(12, false);
+        if (closeTab) {
+            QTest::mouseClick(
+                tabs->widget(0)->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn")),
+                Qt::LeftButton);
+            QCOMPARE(tabs->count(), 0);
+        }
+        QVERIFY(std::find(service->closed.cbegin(), service->closed.cend(), alarm.id)
+                == service->closed.cend());
+
+        chassis->setSilent(false);
+        QTRY_VERIFY_WITH_TIMEOUT(tabs->count() == 1 && qobject_cast<SettingsView *>(tabs->widget(0))
+                                     && window.findChildren<LostChassisPage *>().isEmpty(),
+                                 10000);
+        QTRY_VERIFY(callIndex(QStringLiteral("Связь восстановлена: "), lost.id) >= 0);
+        QTRY_VERIFY(std::find(service->closed.cbegin(), service->closed.cend(), alarm.id)
+                    != service->closed.cend());
+        QCOMPARE(callIndex(QStringLiteral("Норма: ")), -1);
+    }
+    EventLog::setDefaultBaseDirectory(QString());
+    QVERIFY(QDir::setCurrent(QCoreApplication::applicationDirPath()));
 }
 
 // The program's end takes its standing alarms and losses off the desktop, not what has gone.

@@ -128,6 +128,7 @@ private Q_SLOTS:
     void lostTabClosedByOperator();
     void closedLostTabLeavesTheKeyboardAlone();
     void atMostFourTabs();
+    void lostTabInAlarmKeepsItsPlace();
     void overviewRadioReachesModelAndChassis();
     void tableRowOpensModulePage();
     void backupFormatFollowsModel();
@@ -424,6 +425,53 @@ void TestDeviceTabs::atMostFourTabs()
     QTRY_COMPARE_WITH_TIMEOUT(shownSerials().value(third), QStringLiteral("PSN000000003"), 8000);
     QCOMPARE(tabs()->count(), 4);
     QCOMPARE(shownSerials().indexOf(QStringLiteral("PSN000000005")), second);
+}
+
+// Four places taken, one by a lost chassis in alarm: a new chassis does not take that tab (the
+// alarm would leave the window with nothing naming it). It is not shown, the window names it, the
+// search leaves it alone, and it gets its place once the operator closes the lost tab.
+void TestDeviceTabs::lostTabInAlarmKeepsItsPlace()
+{
+    std::vector<Chassis> chassis;
+    for (quint32 serial = 1; serial <= 5; ++serial)
+        chassis.push_back(makeChassis(Sim::Model::TarselX, serial));
+    chassis.front()->setPllFailure(12, true);
+    window = openWindow(chassis);
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto *noRoom = window->findChild<QLabel *>(QStringLiteral("noRoomLbl"));
+    QVERIFY(noRoom);
+    QTRY_COMPARE_WITH_TIMEOUT(tabs()->count(), 4, 12000);
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000001")), 3000);
+    QVERIFY(!shownSerials().contains(QStringLiteral("PSN000000005")));
+    const int first = shownSerials().indexOf(QStringLiteral("PSN000000001"));
+
+    chassis.front()->setSilent(true);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<LostChassisPage *>(tabs()->widget(first)), 7000);
+    QTRY_VERIFY_WITH_TIMEOUT(noRoom->isVisible(), 8000);
+    const QString said = noRoom->text();
+    QVERIFY2(said.contains(QStringLiteral("(PSN000000005)"))
+                 && said.contains(QStringLiteral("Закройте вкладку")),
+             qPrintable(said));
+    auto *lost = qobject_cast<LostChassisPage *>(tabs()->widget(first));
+    QVERIFY(lost && lost->hasAlarms());
+    QCOMPARE(lost->serialNumber(), QStringLiteral("PSN000000001"));
+    QCOMPARE(tabs()->count(), 4);
+    QVERIFY(!shownSerials().contains(QStringLiteral("PSN000000005")));
+    // Its page has gone, and the passes go on (the lost chassis is looked for) without asking the
+    // turned-away chassis again and again who it is.
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChildren<SettingsView *>().size() == 3, 3000);
+    const int fifthRequests = chassis.back()->receivedCount();
+    QTest::qWait(3000);
+    QCOMPARE(chassis.back()->receivedCount(), fifthRequests);
+    QCOMPARE(noRoom->text(), said);
+    QVERIFY(!shownSerials().contains(QStringLiteral("PSN000000005")));
+
+    auto *close = lost->findChild<QPushButton *>(QStringLiteral("closeLostTabBtn"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QVERIFY(!noRoom->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(shownSerials().contains(QStringLiteral("PSN000000005")), 8000);
+    QCOMPARE(tabs()->count(), 4);
+    QVERIFY(window->findChildren<LostChassisPage *>().isEmpty());
 }
 
 void TestDeviceTabs::overviewRadioReachesModelAndChassis()
