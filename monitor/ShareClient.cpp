@@ -7,6 +7,12 @@
 
 #include <QtNetwork/QLocalSocket>
 
+namespace {
+
+constexpr qint64 MaxUnreadAnswers = 4 * (ShareProtocol::HeaderSize + ShareProtocol::MaxPayload);
+
+} // namespace
+
 ShareClient::ShareClient(QLocalSocket *socket, ChassisList chassis, QObject *parent)
     : QObject(parent)
     , socket(socket)
@@ -16,6 +22,7 @@ ShareClient::ShareClient(QLocalSocket *socket, ChassisList chassis, QObject *par
     // Qt stops reading from the system once a frame's worth waits: a flood stays in the client.
     socket->setReadBufferSize(ShareProtocol::HeaderSize + ShareProtocol::MaxPayload);
     connect(socket, &QLocalSocket::readyRead, this, &ShareClient::readFrames);
+    connect(socket, &QLocalSocket::bytesWritten, this, &ShareClient::readFrames);
     connect(socket, &QLocalSocket::disconnected, this, &ShareClient::closeClient);
 }
 
@@ -27,7 +34,9 @@ ShareClient::~ShareClient()
 
 void ShareClient::readFrames()
 {
-    while (!waiting && !closing) {
+    // A client that asks and never reads its answers is not answered further until it does: the
+    // answers would otherwise pile up in the monitor.
+    while (!waiting && !closing && socket->bytesToWrite() <= MaxUnreadAnswers) {
         quint8 type = 0;
         QByteArray payload;
         const auto result = reader.next(type, payload);
