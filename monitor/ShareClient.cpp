@@ -28,6 +28,7 @@ ShareClient::ShareClient(QLocalSocket *socket, ChassisList chassis, QObject *par
 
 ShareClient::~ShareClient()
 {
+    // A client gone mid-update leaves the line at once, not after the lease's silence.
     if (leased)
         leased->abandon();
 }
@@ -173,8 +174,6 @@ void ShareClient::closeClient()
     if (closing)
         return;
     closing = true;
-    if (leased)
-        leased->abandon();
     socket->abort();
     Q_EMIT finished();
     deleteLater();

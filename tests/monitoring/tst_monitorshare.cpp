@@ -188,17 +188,25 @@ void TestMonitorShare::commandsThroughMonitor_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("output");
     QTest::addColumn<quint32>("frequency"); // slot 0 afterwards, kHz
+    QTest::addColumn<bool>("linePace"); // the chassis answers at 19200 baud: replies in pieces
 
-    QTest::newRow("info") << QStringList {QStringLiteral("info")} << Serial << 175250u;
+    QTest::newRow("info") << QStringList {QStringLiteral("info")} << Serial << 175250u << false;
+    QTest::newRow("info at the line's pace")
+        << QStringList {QStringLiteral("info")} << Serial << 175250u << true;
     QTest::newRow("info by serial number")
-        << QStringList {QStringLiteral("info"), QStringLiteral("psn12345")} << Serial << 175250u;
-    QTest::newRow("list") << QStringList {QStringLiteral("list")} << Serial << 175250u;
+        << QStringList {QStringLiteral("info"), QStringLiteral("psn12345")} << Serial << 175250u
+        << false;
+    QTest::newRow("list") << QStringList {QStringLiteral("list")} << Serial << 175250u << false;
     QTest::newRow("check") << QStringList {QStringLiteral("check")} << QStringLiteral("OK")
-                           << 175250u;
+                           << 175250u << false;
     QTest::newRow("set a frequency")
         << QStringList {QStringLiteral("set"), QString(), QStringLiteral("0"),
                         QStringLiteral("frequency=183.25")}
-        << QStringLiteral("183.25") << 183250u;
+        << QStringLiteral("183.25") << 183250u << false;
+    QTest::newRow("set at the line's pace")
+        << QStringList {QStringLiteral("set"), QString(), QStringLiteral("0"),
+                        QStringLiteral("frequency=183.25")}
+        << QStringLiteral("183.25") << 183250u << true;
 }
 
 void TestMonitorShare::commandsThroughMonitor()
@@ -206,9 +214,12 @@ void TestMonitorShare::commandsThroughMonitor()
     QFETCH(QStringList, arguments);
     QFETCH(QString, output);
     QFETCH(quint32, frequency);
+    QFETCH(bool, linePace);
 
     SharedRack rack;
     QVERIFY(rack.start());
+    if (linePace)
+        rack.chassis->setPacing(Sim::Pacing::LineSpeed);
     // The port is the chassis' usual one, unless the row names it otherwise.
     if (arguments.first() != QLatin1String("list") && arguments.size() == 1)
         arguments << rack.link;
@@ -368,6 +379,8 @@ void TestMonitorShare::badClientsCloseOnlyThemselves()
     SharedRack rack;
     QVERIFY(rack.start());
     QLocalSocket bad;
+    // A client that reads nothing: Qt takes no more than this from the system for it.
+    bad.setReadBufferSize(1024);
     bad.connectToServer(rack.monitor.socketPath());
     QVERIFY(bad.waitForConnected(WaitMs));
     for (int i = 0; i < repeat && bad.state() == QLocalSocket::ConnectedState; ++i) {
@@ -385,8 +398,11 @@ void TestMonitorShare::badClientsCloseOnlyThemselves()
     QVERIFY2(info.exitCode == 0, qPrintable(info.err));
     QVERIFY(info.out.contains(Serial));
     QVERIFY(rack.monitor.isRunning());
-    if (!closed)
+    if (!closed) {
         QCOMPARE(bad.state(), QLocalSocket::ConnectedState);
+        // The monitor stopped taking its requests once their answers went unread.
+        QVERIFY(bad.bytesToWrite() > 0);
+    }
 }
 
 void TestMonitorShare::monitorRestarted()
