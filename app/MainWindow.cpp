@@ -129,6 +129,8 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
     tabPorts.insert(page, chassis.port);
+    if (chassis.throughMonitor)
+        throughMonitor.insert(page);
     overview->setSimulated(isSimulated(page));
 
     const int index = ui->tabs->addTab(page, QString());
@@ -166,6 +168,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     if (!readPages.remove(page))
         search->fullReadFailed(tabPorts.value(page));
     tabPorts.remove(page);
+    throughMonitor.remove(page);
     overview->deleteLater();
     page->hide();
     deleteOnceNoDialogIsOpen(page);
@@ -188,6 +191,10 @@ void MainWindow::onCurrentTabChanged(int index)
     if (isSimulated(page)) {
         ui->title->setText(title + QLatin1Char(' ') + tr("(симуляция)"));
         setWindowTitle(ui->title->text());
+    } else if (throughMonitor.contains(page)) {
+        // The monitor holds the line: the operator works beside it, not instead of it.
+        ui->title->setText(title + QLatin1Char(' ') + tr("(через монитор)"));
+        setWindowTitle(QString());
     } else {
         ui->title->setText(title);
         setWindowTitle(QString());
