@@ -158,3 +158,19 @@ write("csvrestore", "no_line_17", csv_lines(lines=16))
 write("csvrestore", "diagnostic_yes", csv_lines({5: b"183.25;yes;"}))
 write("csvrestore", "frequency_100_10", csv_lines({1: b"100.10;1;extra;"}))
 write("csvrestore", "control_16", csv_lines({17: b"16;;"}))
+
+
+# shareprotocol: control, bytes that arrive (the monitor endpoint's frames)
+def share(kind, payload=b""):
+    return bytes([kind, len(payload) >> 8, len(payload) & 0xFF]) + payload
+
+
+identify_request = bytes.fromhex("a5020406")
+write("shareprotocol", "attach_and_exchange", bytes([0]) + share(2, b"/dev/ttyUSB0")
+      + share(3, identify_request))
+write("shareprotocol", "lease_in_pieces", bytes([2]) + share(4) + share(5, b"\x01")
+      + share(6, b"\x55" * 12) + share(7, b"\x13\x88") + share(9))
+write("shareprotocol", "monitor_answers", bytes([0x10]) + share(0x82, b"\x01\x01")
+      + share(0x83, tarselx_identity) + share(0x84) + share(0x85, b"\x01") + share(0x86, b"xyz"))
+write("shareprotocol", "oversized", bytes([0]) + bytes([6, 0xFF, 0xFF]) + b"x" * 64)
+write("shareprotocol", "garbage_after_ports", bytes([1]) + share(1) + b"GET / HTTP/1.0\r\n")
