@@ -7,7 +7,6 @@
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
 #include <QtNetwork/QLocalSocket>
 #include <algorithm>
 #include <atomic>
@@ -38,10 +37,16 @@ QString MonitorEndpoint::listenPath()
     return QString::fromLatin1(socketName());
 #else
     // systemd's RuntimeDirectory= (the package's unit sets it: /run/tarsel-monitor).
-    const QString runtime = qEnvironmentVariable("RUNTIME_DIRECTORY").section(QLatin1Char(':'), 0, 0);
+    const QString runtime
+        = qEnvironmentVariable("RUNTIME_DIRECTORY").section(QLatin1Char(':'), 0, 0);
     if (!runtime.isEmpty())
         return inFolder(runtime);
-    return inFolder(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    // Only a folder that is the user's alone: a socket in a shared folder (/tmp) could be another
+    // user's, posing as the monitor.
+    const QString user = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!user.isEmpty() && QFileInfo(user).isDir())
+        return inFolder(user);
+    return QString();
 #endif
 }
 
@@ -114,8 +119,8 @@ QStringList MonitorEndpoint::servedLocations(QString *socketPath, int msecs)
                 if (type != ShareProtocol::PortList)
                     break;
                 QStringList locations;
-                for (const QString &line : QString::fromUtf8(payload).split(
-                         QLatin1Char('\n'), Qt::SkipEmptyParts))
+                for (const QString &line :
+                     QString::fromUtf8(payload).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
                     locations << line.section(QLatin1Char('\t'), 1, 1);
                 if (socketPath)
                     *socketPath = path;

@@ -15,7 +15,8 @@ public:
     // The file name of the socket inside its folder.
     static const char *socketName();
     // The socket the monitor listens on: TARSEL_MONITOR_SOCKET, else the service's runtime folder
-    // ($RUNTIME_DIRECTORY), else the user's runtime folder.
+    // ($RUNTIME_DIRECTORY), else the user's runtime folder ($XDG_RUNTIME_DIR); empty when there is
+    // none of them.
     static QString listenPath();
     // The sockets a client looks at, in order.
     static QStringList candidates();

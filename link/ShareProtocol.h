@@ -55,8 +55,8 @@ bool lengthFits(quint8 type, int length);
 bool isMonitorType(quint8 type);
 
 // Takes frames out of the bytes received, in pieces however they come. A frame of a type the reader
-// does not accept or with a payload of a length its type cannot carry is an error: the connection must end, since
-// nothing after it can be trusted to start a frame.
+// does not accept or with a payload of a length its type cannot carry is an error: the connection
+// must end, since nothing after it can be trusted to start a frame.
 class Reader
 {
 public:

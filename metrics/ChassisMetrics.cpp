@@ -236,10 +236,11 @@ QByteArray ChassisMetrics::render(Target target) const
     chassisFamily("tarsel_chassis_exchanges_total", "counter",
                   "Polls and full reads of the chassis, answered or not.",
                   [](const Entry &e) { return double(e.exchanges); });
-    chassisFamily("tarsel_chassis_updating", "gauge",
-                  "1 while a program reaching the chassis through the monitor owns its line (a "
-                  "firmware update): the monitor holds its polls meanwhile, and the chassis stays up.",
-                  [](const Entry &e) { return e.updating ? 1 : 0; });
+    chassisFamily(
+        "tarsel_chassis_updating", "gauge",
+        "1 while a program reaching the chassis through the monitor owns its line (a "
+        "firmware update): the monitor holds its polls meanwhile, and the chassis stays up.",
+        [](const Entry &e) { return e.updating ? 1 : 0; });
     chassisFamily("tarsel_chassis_failed_exchanges_total", "counter",
                   "Polls and full reads of the chassis that got no valid answer.",
                   [](const Entry &e) { return double(e.failedExchanges); });

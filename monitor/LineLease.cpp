@@ -79,9 +79,10 @@ bool LineLease::carryOut(Port *port, const Requests::Request &request)
 {
     switch (request.type) {
     case ShareProtocol::Configure:
-        Q_EMIT done(ShareProtocol::Done,
-                    flag(port->configure(request.payload.at(0) == 1 ? Port::LineMode::BootLoader
-                                                                    : Port::LineMode::Application)));
+        Q_EMIT done(
+            ShareProtocol::Done,
+            flag(port->configure(request.payload.at(0) == 1 ? Port::LineMode::BootLoader
+                                                            : Port::LineMode::Application)));
         return true;
     case ShareProtocol::Write: {
         const bool written = port->write(request.payload) == request.payload.size()

@@ -10,8 +10,9 @@
 
 // A client of the monitor owns the chassis' line: a transaction on the chassis' invoker that runs
 // the client's leased requests as they come (line settings, bytes out, a wait for bytes in) until
-// the client releases the line, goes away or stays silent longer than ShareProtocol::LeaseSilenceMs.
-// Then the line gets its application settings back for the monitor's polls.
+// the client releases the line, goes away or stays silent longer than
+// ShareProtocol::LeaseSilenceMs. Then the line gets its application settings back for the monitor's
+// polls.
 class LineLease : public Interfaces::Transaction
 {
     Q_OBJECT

@@ -343,7 +343,10 @@ void MonitorCommand::startSharing()
     share = std::make_unique<ShareServer>([this] { return chassis; });
     const QString path = MonitorEndpoint::listenPath();
     // Watching goes on without it: the other programs then find the ports busy, as before.
-    if (share->listen(path))
+    if (path.isEmpty())
+        event(tr("Шасси не доступны другим программам: нет папки для сокета (нет ни "
+                 "RUNTIME_DIRECTORY, ни XDG_RUNTIME_DIR, ни TARSEL_MONITOR_SOCKET)"));
+    else if (share->listen(path))
         event(tr("Шасси доступны другим программам через %1").arg(share->path()));
     else
         event(share->errorString());

@@ -49,8 +49,8 @@ void ShareClient::readFrames()
             if (socket->bytesAvailable() == 0)
                 return;
             // No more than the frame being read is taken from the socket.
-            const int wanted = ShareProtocol::HeaderSize + ShareProtocol::MaxPayload
-                - reader.buffered();
+            const int wanted
+                = ShareProtocol::HeaderSize + ShareProtocol::MaxPayload - reader.buffered();
             reader.append(socket->read(qMax(1, wanted)));
             continue;
         }

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "LineLease.h"
 #include "ShareProtocol.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <functional>
 #include <memory>
-
-#include "LineLease.h"
 
 class MonitoredChassis;
 class QLocalSocket;

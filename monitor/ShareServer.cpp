@@ -45,7 +45,8 @@ bool ShareServer::listen(const QString &path)
     server->setSocketOptions(QLocalServer::UserAccessOption | QLocalServer::GroupAccessOption);
     QLocalServer::removeServer(path);
     if (!server->listen(path)) {
-        error = tr("Не удалось открыть %1 для других программ: %2").arg(path, server->errorString());
+        error
+            = tr("Не удалось открыть %1 для других программ: %2").arg(path, server->errorString());
         return false;
     }
     return true;

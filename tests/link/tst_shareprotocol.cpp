@@ -40,15 +40,19 @@ void TestShareProtocol::framesAreTakenWhole_data()
     QTest::addColumn<QByteArray>("lastPayload");
 
     const QByteArray exchange = frame(Exchange, Identify);
-    QTest::newRow("one exchange in one piece") << exchange << 100 << QList<int> {Exchange} << Identify;
-    QTest::newRow("one exchange a byte at a time") << exchange << 1 << QList<int> {Exchange} << Identify;
+    QTest::newRow("one exchange in one piece")
+        << exchange << 100 << QList<int> {Exchange} << Identify;
+    QTest::newRow("one exchange a byte at a time")
+        << exchange << 1 << QList<int> {Exchange} << Identify;
     QTest::newRow("the header split from the payload")
         << exchange << 3 << QList<int> {Exchange} << Identify;
-    QTest::newRow("two frames in one piece") << frame(Ports) + exchange << 100
-                                             << QList<int> {Ports, Exchange} << Identify;
-    QTest::newRow("a frame without payload") << frame(Lease) << 1 << QList<int> {Lease} << QByteArray();
+    QTest::newRow("two frames in one piece")
+        << frame(Ports) + exchange << 100 << QList<int> {Ports, Exchange} << Identify;
+    QTest::newRow("a frame without payload")
+        << frame(Lease) << 1 << QList<int> {Lease} << QByteArray();
     const QByteArray longest(MaxPayload, 'x');
-    QTest::newRow("the longest write") << frame(Write, longest) << 1000 << QList<int> {Write} << longest;
+    QTest::newRow("the longest write")
+        << frame(Write, longest) << 1000 << QList<int> {Write} << longest;
     QTest::newRow("an incomplete frame waits")
         << exchange.left(exchange.size() - 1) << 1 << QList<int> {} << QByteArray();
 }

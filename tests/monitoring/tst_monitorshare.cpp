@@ -314,8 +314,8 @@ void TestMonitorShare::updateClientKilled()
     const QString file = writeFirmware(rack.work, 0x1300);
     QVERIFY(rack.chassis->expectFirmware(file));
     QProcess update;
-    update.start(ctlPath(), onlyPorts({rack.link})
-                     << QStringLiteral("update-firmware") << rack.link << file);
+    update.start(ctlPath(),
+                 onlyPorts({rack.link}) << QStringLiteral("update-firmware") << rack.link << file);
     QTRY_COMPARE_WITH_TIMEOUT(rack.scrape().updating, 1.0, WaitMs);
     update.kill();
     update.waitForFinished();
@@ -337,8 +337,9 @@ void TestMonitorShare::twoClientsAtOnce()
     QProcess info;
     QProcess set;
     info.start(ctlPath(), onlyPorts({rack.link}) << QStringLiteral("info") << rack.link);
-    set.start(ctlPath(), onlyPorts({rack.link}) << QStringLiteral("set") << rack.link
-                  << QStringLiteral("0") << QStringLiteral("frequency=199.25"));
+    set.start(ctlPath(),
+              onlyPorts({rack.link}) << QStringLiteral("set") << rack.link << QStringLiteral("0")
+                                     << QStringLiteral("frequency=199.25"));
     QVERIFY(info.waitForFinished(WaitMs));
     QVERIFY(set.waitForFinished(WaitMs));
     QCOMPARE(info.exitCode(), 0);
@@ -359,11 +360,11 @@ void TestMonitorShare::badClientsCloseOnlyThemselves_data()
         return QByteArray().append(char(type)).append(char(length >> 8)).append(char(length));
     };
     QTest::newRow("garbage") << QByteArray("\xff\x00garbage", 9) << 1 << true;
-    QTest::newRow("a frame of the wrong length") << frame(Ports) + header(Read, 5) + "12345" << 1
-                                                 << true;
+    QTest::newRow("a frame of the wrong length")
+        << frame(Ports) + header(Read, 5) + "12345" << 1 << true;
     QTest::newRow("an oversized frame") << header(Write, 0xFFFF) << 1 << true;
-    QTest::newRow("an exchange before attaching") << frame(Exchange, "\xaa\x02\xc6\xc8") << 1
-                                                  << true;
+    QTest::newRow("an exchange before attaching")
+        << frame(Exchange, "\xaa\x02\xc6\xc8") << 1 << true;
     QTest::newRow("a leased write without a lease") << frame(Write, "x") << 1 << true;
     QTest::newRow("an endless stream") << QByteArray(65536, '\x5a') << 64 << true;
     // Requests whose answers are never read: answered only as far as the monitor keeps them.

@@ -97,7 +97,9 @@ void TestWindowMonitor::editAndStoreThroughMonitor()
     QTRY_VERIFY_WITH_TIMEOUT(!page->hasUnsavedChanges(), 10000);
     if (monitorRuns) {
         // The monitor watched all along: it never lost the chassis.
-        QCOMPARE(monitor.countEvents(QStringLiteral("потеряна")) + monitor.countEvents(QStringLiteral("lost")), 0);
+        QCOMPARE(monitor.countEvents(QStringLiteral("потеряна"))
+                     + monitor.countEvents(QStringLiteral("lost")),
+                 0);
         QVERIFY(monitor.isRunning());
     }
     window.reset();
