@@ -192,6 +192,8 @@ qint64 MonitorTransport::read(char *data, qint64 maxSize)
     if (input.isEmpty() && broken)
         return -1;
     const qint64 size = std::min<qint64>(maxSize, input.size());
+    if (size <= 0)
+        return 0; // QIODevice asks with a null buffer too
     std::memcpy(data, input.constData(), size_t(size));
     input.remove(0, int(size));
     return size;

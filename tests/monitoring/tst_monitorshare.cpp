@@ -217,7 +217,7 @@ void TestMonitorShare::commandsThroughMonitor()
     QFETCH(bool, linePace);
 
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     if (linePace)
         rack.chassis->setPacing(Sim::Pacing::LineSpeed);
     // The port is the chassis' usual one, unless the row names it otherwise.
@@ -239,7 +239,7 @@ void TestMonitorShare::commandsThroughMonitor()
 void TestMonitorShare::backupAndRestore()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     const QString file = rack.work.filePath(QStringLiteral("rack1.xml"));
     QVector<Scrape> scrapes;
     CtlResult result = rack.runScraping({QStringLiteral("backup"), rack.link, file}, scrapes);
@@ -259,7 +259,7 @@ void TestMonitorShare::backupAndRestore()
 void TestMonitorShare::firmwareUpdate()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     const QString file = writeFirmware(rack.work, 0x1300);
     QVERIFY(!file.isEmpty());
     QVERIFY(rack.chassis->expectFirmware(file));
@@ -290,7 +290,7 @@ void TestMonitorShare::firmwareUpdate()
 void TestMonitorShare::clientKilled()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     // watch exchanges all the time: killed after each of its first lines, it dies mid-exchange.
     for (int round = 0; round < 3; ++round) {
         QProcess watch;
@@ -310,7 +310,7 @@ void TestMonitorShare::clientKilled()
 void TestMonitorShare::updateClientKilled()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     const QString file = writeFirmware(rack.work, 0x1300);
     QVERIFY(rack.chassis->expectFirmware(file));
     QProcess update;
@@ -333,7 +333,7 @@ void TestMonitorShare::updateClientKilled()
 void TestMonitorShare::twoClientsAtOnce()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     QProcess info;
     QProcess set;
     info.start(ctlPath(), onlyPorts({rack.link}) << QStringLiteral("info") << rack.link);
@@ -378,7 +378,7 @@ void TestMonitorShare::badClientsCloseOnlyThemselves()
     QFETCH(bool, closed);
 
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     QLocalSocket bad;
     // A client that reads nothing: Qt takes no more than this from the system for it.
     bad.setReadBufferSize(1024);
@@ -409,7 +409,7 @@ void TestMonitorShare::badClientsCloseOnlyThemselves()
 void TestMonitorShare::monitorRestarted()
 {
     SharedRack rack;
-    QVERIFY(rack.start());
+    QVERIFY2(rack.start(), qPrintable(rack.monitor.events().join(QLatin1Char('\n'))));
     QProcess watch;
     watch.start(ctlPath(), onlyPorts({rack.link}) << QStringLiteral("watch") << rack.link);
     QVERIFY(watch.waitForReadyRead(WaitMs));
