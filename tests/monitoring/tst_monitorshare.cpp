@@ -14,6 +14,7 @@
 #include <QtNetwork/QTcpSocket>
 #include <QtTest/QtTest>
 #include <cmath>
+#include <vector>
 
 using Sim::FirmwareImage;
 using Sim::SimulatedChassis;
@@ -40,6 +41,17 @@ public:
     SharedRack()
         : monitor(work.path())
     { }
+    ~SharedRack()
+    {
+        // Kept until the test ends: a new chassis never gets the pseudo-terminal number of an old
+        // one, which a process that is still ending could hold and the guard would name busy.
+        retired().push_back(std::move(chassis));
+    }
+    static std::vector<std::unique_ptr<SimulatedChassis>> &retired()
+    {
+        static std::vector<std::unique_ptr<SimulatedChassis>> chassis;
+        return chassis;
+    }
 
     bool start()
     {
