@@ -14,6 +14,21 @@ ClientExchange::ClientExchange(QByteArray request, QObject *parent)
     , request(std::move(request))
 { }
 
+bool ClientExchange::changesSettings(const QByteArray &request)
+{
+    if (request.size() < Frame::Overhead)
+        return false;
+    switch (quint8(request.at(2))) {
+    case CmdSaveConfig:
+    case CmdSetModuleConfig:
+    case CmdSetControlModule:
+    case CmdSetThresholds:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool ClientExchange::holdsWholeFrame(const QByteArray &received)
 {
     QByteArray copy = received;

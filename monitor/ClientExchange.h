@@ -16,6 +16,9 @@ public:
 
     void run(Port *port, CancelFlag cancelled) override;
 
+    // Whether the request changes or stores the chassis' settings (a module's, the control
+    // module, the thresholds), which the monitor's polls do not read.
+    static bool changesSettings(const QByteArray &request);
     // Whether `received` holds a whole, valid frame of the chassis' protocol.
     static bool holdsWholeFrame(const QByteArray &received);
 

@@ -127,6 +127,11 @@ void MonitoredChassis::poll()
 {
     if (held)
         return;
+    if (readWholeNext) {
+        readWholeNext = false;
+        readAgain();
+        return;
+    }
     auto *update = fabric->createUpdateDeviceInfo();
     connect(update, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {

@@ -46,6 +46,9 @@ public:
     // A client owns the line (a firmware update): no poll meanwhile, and the metrics say so; once
     // it gives the line back, the chassis is read whole again (it may run new firmware).
     void holdPolls(bool hold);
+    // A client changed or stored the chassis' settings: its next poll reads the chassis whole, so
+    // the metrics and the log show the change as they show any other.
+    void settingsChanged() { readWholeNext = true; }
 
     // What the metrics say about a chassis in this state.
     static ChassisReading readingOf(const Device &device, const QString &port);
@@ -69,6 +72,7 @@ private:
     QTimer pollTimer;
     bool identified = false;
     bool held = false;
+    bool readWholeNext = false;
     // Last: destroyed first, so the worker has stopped before anything its reactions touch goes.
     std::shared_ptr<TransactionInvoker> invoker;
 };

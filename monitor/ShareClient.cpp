@@ -123,8 +123,11 @@ void ShareClient::exchange(const QByteArray &request)
 {
     waiting = true;
     auto *run = new ClientExchange(request);
-    connect(run, &ClientExchange::answered, this, [this](const QByteArray &reply) {
+    const bool setting = ClientExchange::changesSettings(request);
+    connect(run, &ClientExchange::answered, this, [this, setting](const QByteArray &reply) {
         waiting = false;
+        if (setting && chassis)
+            chassis->settingsChanged();
         answer(ShareProtocol::Reply, reply);
         readFrames();
     });

@@ -245,6 +245,12 @@ void TestMonitorShare::commandsThroughMonitor()
     QVERIFY2(!result.err.contains(QStringLiteral("занят")), qPrintable(result.err));
     verifyWatched(rack, scrapes);
     QCOMPARE(rack.chassis->slot(0).frequency, frequency);
+    // The monitor's metrics show the client's change, as they show any change of the chassis.
+    const QMap<QString, QString> slot0 {{QStringLiteral("serial"), Serial},
+                                        {QStringLiteral("slot"), QStringLiteral("0")}};
+    QTRY_COMPARE_WITH_TIMEOUT(
+        sampleValue(rack.metrics(), QStringLiteral("tarsel_slot_frequency_hertz"), slot0),
+        double(frequency) * 1000, WaitMs);
     QVERIFY(rack.monitor.isRunning());
 }
 
