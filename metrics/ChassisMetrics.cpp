@@ -84,8 +84,11 @@ void ChassisMetrics::recordGoodPoll(const ChassisReading &reading)
     {
         std::lock_guard<std::mutex> lock(mutex);
         Entry &entry = chassis[{reading.model, reading.serial}];
+        // Whether the line is a client's is the monitor's to say, not the poll's.
+        const bool updating = entry.reading.updating;
         entry.reading = reading;
         entry.reading.up = true;
+        entry.reading.updating = updating;
         ++entry.exchanges;
         entry.lastGoodPoll = Clock::now();
     }
@@ -99,7 +102,7 @@ void ChassisMetrics::recordUpdating(const QString &model, const QString &serial,
         const auto found = chassis.find({model, serial});
         if (found == chassis.end())
             return;
-        found->second.updating = updating;
+        found->second.reading.updating = updating;
     }
     changed(model, serial);
 }
@@ -240,7 +243,7 @@ QByteArray ChassisMetrics::render(Target target) const
         "tarsel_chassis_updating", "gauge",
         "1 while a program reaching the chassis through the monitor owns its line (a "
         "firmware update): the monitor holds its polls meanwhile, and the chassis stays up.",
-        [](const Entry &e) { return e.updating ? 1 : 0; });
+        [](const Entry &e) { return e.reading.updating ? 1 : 0; });
     chassisFamily("tarsel_chassis_failed_exchanges_total", "counter",
                   "Polls and full reads of the chassis that got no valid answer.",
                   [](const Entry &e) { return double(e.failedExchanges); });

@@ -73,7 +73,6 @@ private:
         quint64 exchanges = 0;
         quint64 failedExchanges = 0;
         Clock::time_point lastGoodPoll;
-        bool updating = false;
     };
     using Key = std::pair<QString, QString>; // model, serial
 
