@@ -184,6 +184,8 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
     tabPorts.insert(page, chassis.port);
+    if (chassis.throughMonitor)
+        throughMonitor.insert(page);
     overview->setSimulated(isSimulated(page));
 
     connect(page, &SettingsView::disconnected, this, [this, page] { onDeviceDisconnected(page); });
@@ -383,6 +385,7 @@ void MainWindow::onDeviceDisconnected(SettingsView *page)
     if (!readPages.remove(page))
         search->fullReadFailed(tabPorts.value(page));
     tabPorts.remove(page);
+    throughMonitor.remove(page);
     page->hide();
     deleteOnceNoDialogIsOpen(page);
     showSearching(ui->tabs->count() == 0);
@@ -404,6 +407,10 @@ void MainWindow::onCurrentTabChanged(int index)
     if (isSimulated(page)) {
         ui->title->setText(title + QLatin1Char(' ') + tr("(симуляция)"));
         setWindowTitle(ui->title->text());
+    } else if (throughMonitor.contains(page)) {
+        // The monitor holds the line: the operator works beside it, not instead of it.
+        ui->title->setText(title + QLatin1Char(' ') + tr("(через монитор)"));
+        setWindowTitle(QString());
     } else {
         ui->title->setText(title);
         setWindowTitle(QString());

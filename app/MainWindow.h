@@ -89,6 +89,8 @@ private:
     std::unique_ptr<DeviceSearch> search;
     // The port each tab's chassis was found on.
     QHash<const QWidget *, QString> tabPorts;
+    // The pages of chassis that a running monitor holds, reached through it.
+    QSet<const QWidget *> throughMonitor;
     DesktopNotifier *notifications;
     AttentionMarks *attention;
     // Chassis found while every place was taken (some by lost chassis), with their overviews:

@@ -173,3 +173,19 @@ write("telnet", "ser2net_greeting", b"\x03" + bytes([IAC, DO, 44, IAC, WILL, 0, 
 write("telnet", "compression_unasked", b"\x0f" + bytes([IAC, SB, 86, IAC, SE]) + b"x\x9c\x03\x00")
 write("telnet", "long_subnegotiation", b"\x07" + sub(44, b"\x01" + b"y" * 1100))
 write("telnet", "doubled_iac_data", b"\x00" + b"\xa5\xff\xff\x02" + bytes([IAC, 241]))
+
+
+# shareprotocol: control, bytes that arrive (the monitor endpoint's frames)
+def share(kind, payload=b""):
+    return bytes([kind, len(payload) >> 8, len(payload) & 0xFF]) + payload
+
+
+identify_request = bytes.fromhex("a5020406")
+write("shareprotocol", "attach_and_exchange", bytes([0]) + share(2, b"/dev/ttyUSB0")
+      + share(3, identify_request))
+write("shareprotocol", "lease_in_pieces", bytes([2]) + share(4) + share(5, b"\x01")
+      + share(6, b"\x55" * 12) + share(7, b"\x13\x88") + share(9))
+write("shareprotocol", "monitor_answers", bytes([0x10]) + share(0x82, b"\x01\x01")
+      + share(0x83, tarselx_identity) + share(0x84) + share(0x85, b"\x01") + share(0x86, b"xyz"))
+write("shareprotocol", "oversized", bytes([0]) + bytes([6, 0xFF, 0xFF]) + b"x" * 64)
+write("shareprotocol", "garbage_after_ports", bytes([1]) + share(1) + b"GET / HTTP/1.0\r\n")

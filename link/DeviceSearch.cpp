@@ -204,6 +204,10 @@ void DeviceSearch::onListed(quint64 pass, const CatalogPorts &ports, const PortP
                                 const PortProblems &problems) {
                     onAttempted(pass, i, answered, type, problems);
                 });
+        connect(identify, &IdentifyPort::throughMonitor, this, [this, pass, i] {
+            if (pass == passNumber && i < probes.size())
+                probes[i].throughMonitor = true;
+        });
         probe.invoker->enqueue(identify);
     }
     handOverInOrder();
@@ -266,7 +270,7 @@ void DeviceSearch::handOverInOrder()
         if (remaining > 0)
             --remaining;
         handedOver.insert(probe.device, invoker);
-        Q_EMIT found(FoundPort {probe.port, probe.type, std::move(invoker)});
+        Q_EMIT found(FoundPort {probe.port, probe.type, std::move(invoker), probe.throughMonitor});
         if (pass != passNumber)
             return; // the receiver stopped and restarted the search
     }

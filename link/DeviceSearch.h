@@ -23,6 +23,8 @@ struct FoundPort
     QString port;
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
     std::shared_ptr<TransactionInvoker> invoker;
+    // The port is a running monitor's, reached through it.
+    bool throughMonitor = false;
 };
 
 // The device search of both the window and tarselctl. Every pass probes all ports of the catalog at
@@ -126,6 +128,7 @@ private:
         SearchDevice::DeviceType type = SearchDevice::Tarsel;
         std::shared_ptr<TransactionInvoker> invoker;
         PortProblems problems; // in the catalog's order, also for ports that are never probed
+        bool throughMonitor = false;
     };
 
     void resume();

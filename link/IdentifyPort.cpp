@@ -1,5 +1,7 @@
 #include "IdentifyPort.h"
 
+#include "Port.h"
+
 IdentifyPort::IdentifyPort(const QString &portName, int replyWindowMs)
     : portName(portName)
     , replyWindowMs(replyWindowMs)
@@ -17,5 +19,7 @@ void IdentifyPort::run(Port *port, CancelFlag cancelled)
     SearchDevice::DeviceType type = SearchDevice::Tarsel;
     PortProblems problems;
     const bool answered = SearchDevice::tryPort(port, portName, type, problems, replyWindowMs);
+    if (answered && port->isThroughMonitor())
+        Q_EMIT throughMonitor();
     Q_EMIT attempted(answered, type, problems);
 }

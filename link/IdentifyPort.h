@@ -18,6 +18,8 @@ public:
 Q_SIGNALS:
     // Once per run, unless cancelled first. `problems` names the port when it could not be opened.
     void attempted(bool answered, SearchDevice::DeviceType type, PortProblems problems);
+    // Before attempted(), when the port answered through a running monitor that holds it.
+    void throughMonitor();
 
 private:
     const QString portName;

@@ -1,5 +1,7 @@
 #include "ListPorts.h"
 
+#include "MonitorEndpoint.h"
+
 ListPorts::ListPorts(std::shared_ptr<const PortCatalog> catalog, PortGuard guard)
     : catalog(std::move(catalog))
     , guard(std::move(guard))
@@ -14,5 +16,6 @@ void ListPorts::run(Port *, CancelFlag cancelled)
     if (*cancelled)
         return;
     const CatalogPorts ports = catalog->devices();
-    Q_EMIT listed(ports, guard.check(ports));
+    // The ports a running monitor holds are reached through it, not left alone.
+    Q_EMIT listed(ports, MonitorEndpoint::withoutServed(guard.check(ports)));
 }

@@ -1,5 +1,6 @@
 #include "Port.h"
 
+#include "MonitorTransport.h"
 #include "PortAddress.h"
 #ifdef TARSEL_HAVE_LIBTELNET
 #include "Rfc2217Transport.h"
@@ -24,6 +25,15 @@ bool Port::open(OpenMode mode)
         return false;
     problem = PortProblem();
     const PortAddress address = PortAddress::parse(name_);
+    // A port a running monitor holds is reached through it, whatever kind of port it is.
+    if (auto shared = MonitorTransport::attach(name_)) {
+        transport = std::move(shared);
+        if (!transport->open(name_, problem)) {
+            transport.reset();
+            return false;
+        }
+        return QIODevice::open(mode);
+    }
     switch (address.kind) {
     case PortAddress::Local:
         transport = std::make_unique<SerialTransport>();
@@ -110,6 +120,16 @@ void Port::discard(bool output)
 bool Port::lostProblem(PortProblem &problem) const
 {
     return transport && transport->lostProblem(problem);
+}
+
+bool Port::ownLine(bool own)
+{
+    return transport && isOpen() && transport->ownLine(own);
+}
+
+bool Port::isThroughMonitor() const
+{
+    return transport && transport->isThroughMonitor();
 }
 
 void Port::chassisFound()

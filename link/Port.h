@@ -42,6 +42,10 @@ public:
     // Drops the unread input; with `output` also what was not sent yet.
     void discard(bool output = false);
     void chassisFound();
+    // Takes the line for a sequence nothing may interrupt, or gives it back (PortTransport).
+    bool ownLine(bool own);
+    // The port is a running monitor's, reached through it.
+    bool isThroughMonitor() const;
     // Why the open port stopped working, when its transport can tell.
     bool lostProblem(PortProblem &problem) const;
 

@@ -39,6 +39,16 @@ public:
     // Drops what was received and not read yet (and, with `output`, what was not sent yet).
     virtual void discard(bool output) = 0;
     virtual QString errorString() const = 0;
+    // Takes the line for a sequence that nothing else may interrupt (a firmware update, a store),
+    // or gives it back. A port of its own is always the program's: only a shared port (a monitor's)
+    // has anything to take.
+    virtual bool ownLine(bool own)
+    {
+        Q_UNUSED(own)
+        return true;
+    }
+    // The port is a monitor's, reached through it.
+    virtual bool isThroughMonitor() const { return false; }
     // Called once a chassis answered on the port.
     virtual void chassisFound() { }
     // Why a port that opened stopped working, when the transport can tell (a server that closed

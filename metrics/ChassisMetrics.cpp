@@ -84,12 +84,27 @@ void ChassisMetrics::recordGoodPoll(const ChassisReading &reading)
     {
         std::lock_guard<std::mutex> lock(mutex);
         Entry &entry = chassis[{reading.model, reading.serial}];
+        // Whether the line is a client's is the monitor's to say, not the poll's.
+        const bool updating = entry.reading.updating;
         entry.reading = reading;
         entry.reading.up = true;
+        entry.reading.updating = updating;
         ++entry.exchanges;
         entry.lastGoodPoll = Clock::now();
     }
     changed(reading.model, reading.serial);
+}
+
+void ChassisMetrics::recordUpdating(const QString &model, const QString &serial, bool updating)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto found = chassis.find({model, serial});
+        if (found == chassis.end())
+            return;
+        found->second.reading.updating = updating;
+    }
+    changed(model, serial);
 }
 
 void ChassisMetrics::recordFailure(const QString &model, const QString &serial)
@@ -224,6 +239,11 @@ QByteArray ChassisMetrics::render(Target target) const
     chassisFamily("tarsel_chassis_exchanges_total", "counter",
                   "Polls and full reads of the chassis, answered or not.",
                   [](const Entry &e) { return double(e.exchanges); });
+    chassisFamily(
+        "tarsel_chassis_updating", "gauge",
+        "1 while a program reaching the chassis through the monitor owns its line (a "
+        "firmware update): the monitor holds its polls meanwhile, and the chassis stays up.",
+        [](const Entry &e) { return e.reading.updating ? 1 : 0; });
     chassisFamily("tarsel_chassis_failed_exchanges_total", "counter",
                   "Polls and full reads of the chassis that got no valid answer.",
                   [](const Entry &e) { return double(e.failedExchanges); });

@@ -31,6 +31,9 @@ public:
 
     // A good poll (or the first full read): the chassis is up with these readings.
     void recordGoodPoll(const ChassisReading &reading);
+    // A client of the monitor took the chassis' line (true) or gave it back: the polls are held
+    // meanwhile, which is no failure.
+    void recordUpdating(const QString &model, const QString &serial, bool updating);
     // A failed exchange: the chassis is down from now on, until its next good poll.
     void recordFailure(const QString &model, const QString &serial);
     // A chassis found again keeps its counters.

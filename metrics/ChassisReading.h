@@ -31,6 +31,9 @@ struct ChassisReading
     QString firmware; // empty for a Tarsel, which does not report it
     QString name; // the stored name, empty when none
     bool up = false;
+    // A program reaching the chassis through the monitor owns its line (a firmware update): the
+    // polls are held, which is no failure.
+    bool updating = false;
     int controlModule = 0; // -1 when unknown (a chassis remembered from a list without it)
     std::array<SlotReading, 16> slots;
 };

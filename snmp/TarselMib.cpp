@@ -24,6 +24,7 @@ enum ChassisColumn : quint32 {
     ChassisFirmware,
     ChassisAnswering,
     ChassisLastPollAge,
+    ChassisUpdating,
 };
 enum SlotColumn : quint32 {
     SlotModuleType = 2,
@@ -157,6 +158,7 @@ void TarselMib::rebuild(const std::vector<ChassisMetrics::Known> &readings,
         age.isAge = true;
         age.lastGoodPoll = known.lastGoodPoll;
         list.push_back({column(ChassisTable, ChassisLastPollAge, {c}), age});
+        list.push_back({column(ChassisTable, ChassisUpdating, {c}), truth(r.updating)});
         // Slots only for a chassis that answers now, as in the metrics.
         if (!r.up)
             continue;

@@ -988,6 +988,10 @@ Store them before the program closes?</translation>
         <source>Найдены устройства %1, но все четыре вкладки заняты, а устройства без связи на них в аварии. Закройте вкладку одного из них, чтобы показать новые устройства.</source>
         <translation>Devices %1 were found, but all four tabs are taken, and the devices on them without connection have alarms. Close the tab of one of them to show the new devices.</translation>
     </message>
+    <message>
+        <source>(через монитор)</source>
+        <translation>(through the monitor)</translation>
+    </message>
 </context>
 <context>
     <name>MetricsHttpServer</name>
@@ -1223,6 +1227,33 @@ Store them before the program closes?</translation>
         <source>Получен сигнал %1, мониторинг остановлен</source>
         <translation>Signal %1 received, monitoring stopped</translation>
     </message>
+    <message>
+        <source>Шасси не доступны другим программам: нет папки для сокета (нет ни RUNTIME_DIRECTORY, ни XDG_RUNTIME_DIR, ни TARSEL_MONITOR_SOCKET)</source>
+        <translation>The chassis are not shared with other programs: no folder for the socket (neither RUNTIME_DIRECTORY nor XDG_RUNTIME_DIR nor TARSEL_MONITOR_SOCKET)</translation>
+    </message>
+    <message>
+        <source>Шасси доступны другим программам через %1</source>
+        <translation>The chassis are shared with other programs through %1</translation>
+    </message>
+</context>
+<context>
+    <name>MonitorTransport</name>
+    <message>
+        <source>Монитор не принял запрос</source>
+        <translation>The monitor did not take the request</translation>
+    </message>
+    <message>
+        <source>Монитор прислал непонятный ответ</source>
+        <translation>The monitor sent an answer that cannot be read</translation>
+    </message>
+    <message>
+        <source>Связь с монитором потеряна</source>
+        <translation>The connection to the monitor was lost</translation>
+    </message>
+    <message>
+        <source>Запрос не помещается в обмен через монитор</source>
+        <translation>The request does not fit an exchange through the monitor</translation>
+    </message>
 </context>
 <context>
     <name>MonitoredChassis</name>
@@ -1241,6 +1272,14 @@ Store them before the program closes?</translation>
     <message>
         <source>Устройство на порту %1 не ответило при чтении</source>
         <translation>The chassis on port %1 did not answer the read</translation>
+    </message>
+    <message>
+        <source>%1: линию заняла другая программа (обновление прошивки), опрос приостановлен</source>
+        <translation>%1: another program took the line (firmware update), polling paused</translation>
+    </message>
+    <message>
+        <source>%1: линия освобождена, опрос возобновлён</source>
+        <translation>%1: the line was given back, polling resumed</translation>
     </message>
 </context>
 <context>
@@ -1751,6 +1790,17 @@ The device then starts, and the program finds it again.</translation>
 Заменить его?</source>
         <translation>The file &quot;%1&quot; already exists.
 Replace it?</translation>
+    </message>
+</context>
+<context>
+    <name>ShareServer</name>
+    <message>
+        <source>Другой монитор уже принимает программы на %1</source>
+        <translation>Another monitor already serves programs on %1</translation>
+    </message>
+    <message>
+        <source>Не удалось открыть %1 для других программ: %2</source>
+        <translation>Could not open %1 for other programs: %2</translation>
     </message>
 </context>
 <context>

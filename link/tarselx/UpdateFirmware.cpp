@@ -19,6 +19,29 @@ constexpr unsigned long BootPauseMs = 2500;
 constexpr int NoProgressMax = 0;
 constexpr int NoProgress = -1;
 
+// The whole update owns the line: on a monitor's port no poll may come between the restart, the
+// boot loader's speed and the new firmware's first answer.
+class LineOwnership
+{
+public:
+    explicit LineOwnership(Port *port)
+        : port(port)
+        , owned(port->ownLine(true))
+    { }
+    ~LineOwnership()
+    {
+        if (owned)
+            port->ownLine(false);
+    }
+    LineOwnership(const LineOwnership &) = delete;
+    LineOwnership &operator=(const LineOwnership &) = delete;
+    bool isOwned() const { return owned; }
+
+private:
+    Port *port;
+    bool owned;
+};
+
 } // namespace
 
 UpdateFirmware::UpdateFirmware(FirmwareFile firmware, QObject *parent)
@@ -38,6 +61,11 @@ void UpdateFirmware::run(Port *port, CancelFlag)
     // A port whose speed is the server's (raw TCP) would restart the chassis into a boot loader
     // that the program can never reach: nothing is sent, and nothing claims to have started.
     if (!port->canSwitchSpeed()) {
+        Q_EMIT failure();
+        return;
+    }
+    const LineOwnership ownership(port);
+    if (!ownership.isOwned()) {
         Q_EMIT failure();
         return;
     }

@@ -27,11 +27,24 @@ MonitorProcess::~MonitorProcess()
 
 void MonitorProcess::start(const QStringList &arguments)
 {
+    // Each monitor of a test shares its chassis in the test's own folder, never where another
+    // test's monitor (or the machine's) listens.
+    QProcessEnvironment environment = process.processEnvironment();
+    if (environment.isEmpty())
+        environment = QProcessEnvironment::systemEnvironment();
+    if (!environment.contains(QStringLiteral("TARSEL_MONITOR_SOCKET")))
+        environment.insert(QStringLiteral("TARSEL_MONITOR_SOCKET"), socketPath());
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARSELCTL_PATH),
                   QStringList {QStringLiteral("--no-system-ports"), QStringLiteral("monitor"),
                                QStringLiteral("--log-dir"), process.workingDirectory()}
                       + arguments);
     process.waitForStarted();
+}
+
+QString MonitorProcess::socketPath() const
+{
+    return QDir(process.workingDirectory()).filePath(QStringLiteral("tarsel-monitor.socket"));
 }
 
 bool MonitorProcess::isRunning() const

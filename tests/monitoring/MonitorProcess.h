@@ -16,6 +16,9 @@ public:
     // tarselctl --no-system-ports monitor --log-dir <working directory> plus `arguments`.
     void start(const QStringList &arguments);
     bool isRunning() const;
+    // Where the monitor shares its chassis (TARSEL_MONITOR_SOCKET, unless the test's environment
+    // names another).
+    QString socketPath() const;
     qint64 processId() const { return process.processId(); }
     // Standard error so far, one event per line.
     QStringList events();

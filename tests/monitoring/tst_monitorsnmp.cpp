@@ -4,6 +4,7 @@
 // and the active-alarm table, a chassis unplugged stays in the table as not answering, the
 // subagent comes back after snmpd restarts or starts late, and every object of the MIB is served.
 
+#include "FirmwareImage.h"
 #include "MonitorProcess.h"
 #include "MonitoredRack.h"
 #include "SimulatedChassis.h"
@@ -114,6 +115,7 @@ private Q_SLOTS:
     void everyObjectServed();
     void hungMasterLeavesMonitoring_data();
     void hungMasterLeavesMonitoring();
+    void updatingThroughMonitor();
     void optionsOnlyForMonitor_data();
     void optionsOnlyForMonitor();
 };
@@ -328,6 +330,41 @@ void TestMonitorSnmp::outageAcrossRestart()
                               1, WaitMs);
     QCOMPARE(f.trapsWith(QStringLiteral("tarselAlarmCleared"), {}), 1);
     QCOMPARE(f.monitor.terminate(), 0);
+}
+
+// A firmware update through the monitor: the chassis is shown as being updated, never as not
+// answering, and as before once the update has given the line back.
+void TestMonitorSnmp::updatingThroughMonitor()
+{
+    Fixture f;
+    QVERIFY2(f.started, qPrintable(f.snmp.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisUpdating.1")),
+                              QStringLiteral("false"), WaitMs);
+    Sim::FirmwareImage image = Sim::FirmwareImage::generate(8, 136, 0x1300);
+    image.compatibleRevisions = {1};
+    const QString file = f.work.filePath(QStringLiteral("firmware.bsk"));
+    QVERIFY(image.write(file));
+    QVERIFY(f.chassis->expectFirmware(file));
+
+    QProcess update;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARSEL_MONITOR_SOCKET"), f.monitor.socketPath());
+    update.setProcessEnvironment(environment);
+    update.start(QStringLiteral(TARSELCTL_PATH),
+                 {QStringLiteral("--no-system-ports"), QStringLiteral("--port"), f.link,
+                  QStringLiteral("update-firmware"), f.link, file});
+    int updating = 0;
+    while (!update.waitForFinished(100)) {
+        if (f.snmp.get(QStringLiteral("tarselChassisUpdating.1")) == QLatin1String("true"))
+            ++updating;
+        QCOMPARE(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")), QStringLiteral("true"));
+    }
+    QCOMPARE(update.exitCode(), 0);
+    QVERIFY2(updating > 0, "the update was never shown");
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisUpdating.1")),
+                              QStringLiteral("false"), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisFirmware.1")),
+                              QStringLiteral("1.3.0.0"), WaitMs);
 }
 
 void TestMonitorSnmp::everyObjectServed()

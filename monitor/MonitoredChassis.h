@@ -15,6 +15,7 @@ class TransactionInvoker;
 struct ChassisReading;
 
 namespace Interfaces {
+class Transaction;
 class TransactionFabric;
 }
 
@@ -39,6 +40,16 @@ public:
     bool wasReadWhole() const { return identified; }
     const Device &device() const { return model; }
 
+    // A request of a program that reaches the chassis through the monitor, on the chassis' line
+    // between the polls.
+    void enqueueForClient(Interfaces::Transaction *transaction);
+    // A client owns the line (a firmware update): no poll meanwhile, and the metrics say so; once
+    // it gives the line back, the chassis is read whole again (it may run new firmware).
+    void holdPolls(bool hold);
+    // A client changed or stored the chassis' settings: its next poll reads the chassis whole, so
+    // the metrics and the log show the change as they show any other.
+    void settingsChanged() { readWholeNext = true; }
+
     // What the metrics say about a chassis in this state.
     static ChassisReading readingOf(const Device &device, const QString &port);
 
@@ -50,6 +61,7 @@ Q_SIGNALS:
 private:
     void poll();
     void fail();
+    void readAgain();
 
     const QString portName;
     ChassisMetrics &metrics;
@@ -59,6 +71,8 @@ private:
     std::unique_ptr<EventLog> log;
     QTimer pollTimer;
     bool identified = false;
+    bool held = false;
+    bool readWholeNext = false;
     // Last: destroyed first, so the worker has stopped before anything its reactions touch goes.
     std::shared_ptr<TransactionInvoker> invoker;
 };

@@ -8,9 +8,11 @@
 #include "KnownChassis.h"
 #include "MetricsHttpServer.h"
 #include "MetricsTextfile.h"
+#include "MonitorEndpoint.h"
 #include "MonitoredChassis.h"
 #include "PortCatalog.h"
 #include "PortDiagnostics.h"
+#include "ShareServer.h"
 #include "SnmpSubagent.h"
 #include "TerminationSignal.h"
 
@@ -58,6 +60,7 @@ MonitorCommand::~MonitorCommand()
 {
     // Nothing may scrape a half-dismantled monitor; then the workers end with their chassis.
     httpServer.reset();
+    share.reset();
     snmp.reset();
     search.reset();
     qDeleteAll(chassis);
@@ -145,6 +148,7 @@ ExitCode MonitorCommand::exec(const Invocation &invocation)
             return ExitCode::Failure;
         }
     }
+    startSharing();
     TerminationSignal termination;
     connect(&termination, &TerminationSignal::received, this, &MonitorCommand::stop);
     event(tr("Мониторинг запущен"));
@@ -351,6 +355,22 @@ void MonitorCommand::writeTextfile()
     event(written ? tr("Файл метрик %1 снова записывается").arg(textfile->path())
                   : tr("Не удалось записать файл метрик %1: %2")
                         .arg(textfile->path(), textfile->errorString()));
+}
+
+void MonitorCommand::startSharing()
+{
+    // The monitor's own search opens its ports itself, never through its own endpoint.
+    MonitorEndpoint::disableForThisProcess();
+    share = std::make_unique<ShareServer>([this] { return chassis; });
+    const QString path = MonitorEndpoint::listenPath();
+    // Watching goes on without it: the other programs then find the ports busy, as before.
+    if (path.isEmpty())
+        event(tr("Шасси не доступны другим программам: нет папки для сокета (нет ни "
+                 "RUNTIME_DIRECTORY, ни XDG_RUNTIME_DIR, ни TARSEL_MONITOR_SOCKET)"));
+    else if (share->listen(path))
+        event(tr("Шасси доступны другим программам через %1").arg(share->path()));
+    else
+        event(share->errorString());
 }
 
 void MonitorCommand::event(const QString &line)

@@ -20,6 +20,7 @@ class Console;
 class MetricsHttpServer;
 class MetricsTextfile;
 class MonitoredChassis;
+class ShareServer;
 class SnmpSubagent;
 class QLockFile;
 class PortCatalog;
@@ -60,6 +61,7 @@ private:
     void onLost(MonitoredChassis *chassis);
     void reportPortProblems(const PortProblems &problems);
     void writeTextfile();
+    void startSharing();
     void event(const QString &line);
     void stop(int signalNumber);
 
@@ -70,6 +72,7 @@ private:
     std::unique_ptr<MetricsHttpServer> httpServer;
     std::unique_ptr<MetricsTextfile> textfile;
     std::unique_ptr<SnmpSubagent> snmp;
+    std::unique_ptr<ShareServer> share;
     QTimer textfileTimer;
     bool textfileFailed = false;
     QString knownPath;

@@ -85,14 +85,60 @@ void MonitoredChassis::start()
     invoker->enqueue(read);
 }
 
+void MonitoredChassis::enqueueForClient(Interfaces::Transaction *transaction)
+{
+    invoker->enqueue(transaction);
+}
+
+void MonitoredChassis::holdPolls(bool hold)
+{
+    if (hold == held)
+        return;
+    held = hold;
+    metrics.recordUpdating(model.modelName(), model.serialNumberText(), hold);
+    if (hold) {
+        pollTimer.stop();
+        events(tr("%1: линию заняла другая программа (обновление прошивки), опрос приостановлен")
+                   .arg(model.serialNumberText()));
+        return;
+    }
+    events(tr("%1: линия освобождена, опрос возобновлён").arg(model.serialNumberText()));
+    readAgain();
+}
+
+void MonitoredChassis::readAgain()
+{
+    auto *read = fabric->createGetAllDeviceInfo();
+    connect(read, &Interfaces::GetAllDeviceInfo::success, this,
+            [this](const Interfaces::GetAllDeviceInfo::Response &r) {
+                model.applyFullRead(r, [](const QString &modelName, const QString &serial) {
+                    NameRepository names(new QFile(QStringLiteral("devices.xml")));
+                    return names.storedName(modelName, serial);
+                });
+                metrics.recordGoodPoll(readingOf(model, portName));
+                if (!held)
+                    pollTimer.start();
+            });
+    connect(read, &Interfaces::Transaction::failure, this, &MonitoredChassis::fail);
+    invoker->enqueue(read);
+}
+
 void MonitoredChassis::poll()
 {
+    if (held)
+        return;
+    if (readWholeNext) {
+        readWholeNext = false;
+        readAgain();
+        return;
+    }
     auto *update = fabric->createUpdateDeviceInfo();
     connect(update, &Interfaces::UpdateDeviceInfo::success, this,
             [this](const Interfaces::UpdateDeviceInfo::Response &u) {
                 model.applyUpdate(u);
                 metrics.recordGoodPoll(readingOf(model, portName));
-                pollTimer.start();
+                if (!held)
+                    pollTimer.start();
             });
     connect(update, &Interfaces::Transaction::failure, this, &MonitoredChassis::fail);
     invoker->enqueue(update);
