@@ -1,5 +1,6 @@
 #include "NamedPortGuard.h"
 
+#include "MonitorEndpoint.h"
 #include "PortCatalog.h"
 #include "PortGuard.h"
 #include "Session.h"
@@ -8,7 +9,9 @@ std::optional<PortProblem> NamedPortGuard::problem(const QString &target)
 {
     if (Session::isSerialNumberText(target))
         return std::nullopt;
-    const PortProblems problems = PortGuard().check({{target, PortCatalog::deviceOf(target)}});
+    // A line a running monitor holds is reached through it, as the search reaches it.
+    const PortProblems problems = MonitorEndpoint::withoutServed(
+        PortGuard().check({{target, PortCatalog::deviceOf(target)}}));
     if (problems.isEmpty())
         return std::nullopt;
     return problems.constFirst();

@@ -5,8 +5,8 @@
 #include <optional>
 
 // The port guard for a port the operator names on the command line: every command leaves the
-// kernel's console and a line another program holds (a getty, a terminal program, a running
-// monitor) unopened, as the search leaves them. A serial number is no port: the search that looks
+// kernel's console and a line another program holds (a getty, a terminal program) unopened, as
+// the search leaves them; a line a running monitor holds is reached through the monitor. A serial number is no port: the search that looks
 // for it guards every port it tries.
 class NamedPortGuard
 {

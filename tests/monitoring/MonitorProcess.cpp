@@ -32,8 +32,7 @@ void MonitorProcess::start(const QStringList &arguments)
     QProcessEnvironment environment = process.processEnvironment();
     if (environment.isEmpty())
         environment = QProcessEnvironment::systemEnvironment();
-    if (!environment.contains(QStringLiteral("TARSEL_MONITOR_SOCKET")))
-        environment.insert(QStringLiteral("TARSEL_MONITOR_SOCKET"), socketPath());
+    environment.insert(QStringLiteral("TARSEL_MONITOR_SOCKET"), socketPath());
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(TARSELCTL_PATH),
                   QStringList {QStringLiteral("--no-system-ports"), QStringLiteral("monitor"),
