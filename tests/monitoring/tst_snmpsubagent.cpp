@@ -1,7 +1,8 @@
 // The SNMP subagent in the test's own process: with no master at its AgentX socket the
 // notifications it holds meanwhile are bounded, and the first one dropped is said once; with
 // Debian's snmpd and snmptrapd, an alarm raised and cleared while the master was away is sent
-// neither way, and the bound never costs the Cleared of an alarm the manager was told of.
+// neither way, even when it clears while the library waits for its reopened session, and the bound
+// never costs the Cleared of an alarm the manager was told of.
 
 #include "ChassisMetrics.h"
 #include "SnmpAgents.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void initTestCase() { SnmpSubagent::prepareProcess(); }
     void droppedNotificationsSaidOnce();
     void heldNotificationsKeepTheManagersRows();
+    void clearedNeverAheadOfItsRaised();
 };
 
 void TestSnmpSubagent::droppedNotificationsSaidOnce()
@@ -126,6 +128,46 @@ void TestSnmpSubagent::heldNotificationsKeepTheManagersRows()
     QCOMPARE(traps(raised, 3), 0);
     QCOMPARE(traps(cleared, 3), 0);
     QCOMPARE(traps(raised, 1), 1);
+}
+
+// Chassis 1's alarm is raised while the master is away and clears while the library waits for the
+// answer to its reopened session (snmpd started, then stopped with SIGSTOP): held behind its
+// Raised, the Cleared cancels it, and the manager hears of neither. Chassis 2's alarm, raised once
+// the session is open, tells when everything before it has gone out.
+void TestSnmpSubagent::clearedNeverAheadOfItsRaised()
+{
+    SnmpAgents agents;
+    QVERIFY2(agents.startTrapReceiver(), qPrintable(agents.errorString()));
+    ChassisMetrics metrics;
+    QStringList events;
+    SnmpSubagent subagent(metrics, agents.agentxSocket(),
+                          [&](const QString &line) { events << line; });
+    QVERIFY2(subagent.start(), qPrintable(subagent.errorString()));
+    const auto said = [&](const QString &part) {
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const QString &line) { return line.contains(part); }));
+    };
+    const auto traps = [&](int number) {
+        const QRegularExpression serial(
+            QStringLiteral("^tarselAlarm.* = PSN%1\\b").arg(number, 9, 10, QLatin1Char('0')));
+        const QStringList received = agents.traps();
+        return int(std::count_if(received.begin(), received.end(), [&](const QString &line) {
+            return serial.match(line).hasMatch();
+        }));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(said(QStringLiteral("не отвечает")), 1, 30000);
+    metrics.recordGoodPoll(chassisNumber(1, true));
+    QVERIFY2(agents.startAgent(), qPrintable(agents.errorString()));
+    agents.pauseAgent(true);
+    // Past the next attempt: the library waits for the open's answer.
+    QTest::qWait(1500);
+    metrics.recordGoodPoll(chassisNumber(1, false));
+    QTest::qWait(200);
+    agents.pauseAgent(false);
+    QTRY_COMPARE_WITH_TIMEOUT(said(QStringLiteral("SNMP: подключено к агенту")), 1, 30000);
+    metrics.recordGoodPoll(chassisNumber(2, true));
+    QTRY_COMPARE_WITH_TIMEOUT(traps(2), 1, 30000);
+    QCOMPARE(traps(1), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSnmpSubagent)
