@@ -1,6 +1,7 @@
 #include "FileOwner.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileDevice>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,12 +17,15 @@ FileOwner::Owner FileOwner::of(const QString &path)
     return {true, uint(info.st_uid), uint(info.st_gid)};
 }
 
-bool FileOwner::restore(const QString &path, const Owner &owner, QString *error)
+bool FileOwner::give(QFileDevice &file, const Owner &owner, QString *error)
 {
-    const Owner now = of(path);
-    if (!owner.known || !now.known || (now.user == owner.user && now.group == owner.group))
+    struct stat now
+    {
+    };
+    if (!owner.known || file.handle() < 0 || ::fstat(file.handle(), &now) != 0
+        || (uint(now.st_uid) == owner.user && uint(now.st_gid) == owner.group))
         return true;
-    if (::chown(QFile::encodeName(path).constData(), uid_t(owner.user), gid_t(owner.group)) == 0)
+    if (::fchown(file.handle(), uid_t(owner.user), gid_t(owner.group)) == 0)
         return true;
     *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;

@@ -6,7 +6,7 @@ FileOwner::Owner FileOwner::of(const QString &)
     return {};
 }
 
-bool FileOwner::restore(const QString &, const Owner &, QString *)
+bool FileOwner::give(QFileDevice &, const Owner &, QString *)
 {
     return true;
 }

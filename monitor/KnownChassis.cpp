@@ -112,11 +112,15 @@ bool KnownChassis::save(const QString &path, const List &list, QString *error)
                     .toUtf8();
         text += '\n';
     }
+    // The new file is the owner's before it takes the old one's place: never root's for a moment,
+    // and the old file stays whole when it cannot be.
+    if (!FileOwner::give(file, owner, error))
+        return false;
     if (file.write(text) != text.size() || !file.commit()) {
         *error = file.errorString();
         return false;
     }
-    return FileOwner::restore(path, owner, error);
+    return true;
 }
 
 bool KnownChassis::matches(const ChassisReading &chassis, const QString &serial)

@@ -77,6 +77,9 @@ ExitCode MonitorCommand::run(Console &console, const Invocation &invocation,
 
 ExitCode MonitorCommand::exec(const Invocation &invocation)
 {
+    // Before the metrics' server starts its threads.
+    if (invocation.snmp)
+        SnmpSubagent::prepareProcess();
     // Beside the logs' folder unless the service manager gives a state directory.
     const QString logBase = invocation.logDirectory.isEmpty()
         ? EventLog::baseDirectoryFor(QCoreApplication::applicationDirPath())

@@ -9,6 +9,7 @@
 #include <QtCore/QLoggingCategory>
 #include <QtCore/QMetaObject>
 #include <QtCore/QTimer>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -46,6 +47,9 @@ Q_LOGGING_CATEGORY(snmpLog, "tarsel.snmp", QtWarningMsg)
 const char *const AgentName = "tarsel-monitor";
 // Without a descriptor to wake the library's thread, it looks at the hand-off this often.
 constexpr long UnwokenLookMs = 100;
+// Notifications sent between two reads of the master's answers: the master answers each, and a
+// subagent that only writes fills the socket both ways until each side waits for the other.
+constexpr int SendBatch = 32;
 } // namespace
 
 // Three parts: what only the monitor's thread touches (the alarms, worked out after each poll),
@@ -101,6 +105,9 @@ struct SnmpSubagent::Library
     std::vector<ChassisAlarms::Alarm> active;
     bool stopping = false;
     bool finished = false;
+    // Set before the destructor's wait: a thread left to the end of the process logs and says
+    // nothing more, as the statics it would use (logging categories, translators) are destroyed.
+    std::atomic<bool> quiet {false};
     std::atomic<bool> dirty {true};
     int wake[2] = {-1, -1};
 
@@ -112,6 +119,8 @@ struct SnmpSubagent::Library
     bool flushHeld = false;
     bool overflowSaid = false;
     std::deque<ChassisAlarms::Change> held;
+    // Alarms whose Raised was dropped unsent: their Cleared is no news to the manager either.
+    std::set<quint32> droppedRaised;
     netsnmp_handler_registration *registration = nullptr;
 
     // The library's C callbacks find the subagent here.
@@ -209,13 +218,14 @@ struct SnmpSubagent::Library
             takeHandoff();
             if (flushHeld) {
                 // Once the library has finished with the session it just opened.
-                flushHeld = false;
-                while (connected && !held.empty()) {
+                for (int sent = 0; connected && !held.empty() && sent < SendBatch; ++sent) {
                     send(held.front());
                     held.pop_front();
                 }
+                flushHeld = connected && !held.empty();
             }
-            waitForActivity();
+            // The rest of a flush after the answers that are there.
+            waitForActivity(flushHeld);
             run_alarms();
             netsnmp_check_outstanding_agent_requests();
         }
@@ -287,20 +297,49 @@ struct SnmpSubagent::Library
             changes.swap(pending);
         }
         indexChassis(keys);
+        int sent = 0;
         for (const ChassisAlarms::Change &change : changes) {
-            if (connected)
+            if (!change.raised && droppedRaised.erase(change.alarm.id) > 0)
+                continue;
+            // Behind those held, never ahead of them: a manager that gets a Cleared before its
+            // Raised keeps the alarm's row for ever. Past a batch, the rest are flushed.
+            if (connected && held.empty() && !flushHeld && sent < SendBatch) {
                 send(change);
-            else
+                ++sent;
+            } else {
                 hold(change);
+            }
         }
+        if (connected && !held.empty())
+            flushHeld = true;
     }
 
     void hold(const ChassisAlarms::Change &change)
     {
+        if (quiet)
+            return;
+        if (!change.raised) {
+            // Raised and cleared while the master was away: the manager need hear of neither.
+            const auto raised = std::find_if(held.begin(), held.end(), [&](const auto &kept) {
+                return kept.raised && kept.alarm.id == change.alarm.id;
+            });
+            if (raised != held.end()) {
+                held.erase(raised);
+                return;
+            }
+        }
         held.push_back(change);
         if (held.size() <= size_t(HeldNotificationsMax))
             return;
-        held.pop_front();
+        // Every Cleared held is that of a Raised that went out: dropped, it would leave the
+        // manager's row for ever. The oldest Raised goes instead, and its Cleared with it.
+        auto dropped
+            = std::find_if(held.begin(), held.end(), [](const auto &kept) { return kept.raised; });
+        if (dropped == held.end())
+            dropped = held.begin();
+        else
+            droppedRaised.insert(dropped->alarm.id);
+        held.erase(dropped);
         if (overflowSaid)
             return;
         // Once until the master is back: a long absence would otherwise say it on every alarm.
@@ -339,6 +378,8 @@ struct SnmpSubagent::Library
     // Queued to the monitor's thread, where its events are written.
     void say(const QString &line)
     {
+        if (quiet)
+            return;
         const std::lock_guard<std::mutex> lock(mutex);
         if (!owner)
             return;
@@ -347,7 +388,8 @@ struct SnmpSubagent::Library
             to, [to, line] { to->events(line); }, Qt::QueuedConnection);
     }
 
-    void waitForActivity()
+    // `look`: only what is there already, without waiting.
+    void waitForActivity(bool look)
     {
         int count = 0;
         int block = 1;
@@ -355,6 +397,10 @@ struct SnmpSubagent::Library
         netsnmp_large_fd_set fds;
         netsnmp_large_fd_set_init(&fds, FD_SETSIZE);
         snmp_select_info2(&count, &fds, &timeout, &block);
+        if (look) {
+            block = 0;
+            timeout = {0, 0};
+        }
         if (wake[0] >= 0) {
             NETSNMP_LARGE_FD_SET(wake[0], &fds);
             count = std::max(count, wake[0] + 1);
@@ -476,6 +522,9 @@ struct SnmpSubagent::Library
 
     static int onLog(int, int, void *serverArgument, void *)
     {
+        const Library *self = instance;
+        if (self && self->quiet)
+            return SNMP_ERR_NOERROR;
         const auto *message = static_cast<const snmp_log_message *>(serverArgument);
         if (message && message->msg)
             qCDebug(snmpLog, "%s", QByteArray(message->msg).trimmed().constData());
@@ -484,7 +533,7 @@ struct SnmpSubagent::Library
 
     void masterChanged(bool up)
     {
-        if (up == connected)
+        if (quiet || up == connected)
             return;
         connected = up;
         if (up) {
@@ -504,6 +553,8 @@ struct SnmpSubagent::Library
 
     void sayAway()
     {
+        if (quiet)
+            return;
         say(everConnected ? QCoreApplication::translate("SnmpSubagent",
                                                         "SNMP: связь с агентом (AgentX %1) "
                                                         "потеряна; монитор подключится снова, "
@@ -522,6 +573,14 @@ std::atomic<SnmpSubagent::Library *> SnmpSubagent::Library::instance {nullptr};
 bool SnmpSubagent::isAvailable()
 {
     return true;
+}
+
+void SnmpSubagent::prepareProcess()
+{
+    // An agent answers by number: the MIB files a manager's tools read are no use here, and
+    // reading them costs seconds and memory.
+    qputenv("MIBS", "");
+    qputenv("MIBDIRS", "");
 }
 
 bool SnmpSubagent::start()
@@ -551,11 +610,6 @@ bool SnmpSubagent::start()
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
 #endif
-    // An agent answers by number: the MIB files a manager's tools read are no use here, and
-    // reading them costs seconds and memory. Set here: the environment is no thread's to change
-    // once others run.
-    qputenv("MIBS", "");
-    qputenv("MIBDIRS", "");
     metrics.setChangeListener([this](const QString &model, const QString &serial) {
         library->modelChanged(model, serial);
     });
@@ -575,6 +629,7 @@ SnmpSubagent::~SnmpSubagent()
     if (!library)
         return;
     metrics.setChangeListener({});
+    library->quiet = true;
     bool finished = false;
     {
         std::unique_lock<std::mutex> lock(library->mutex);
@@ -606,6 +661,8 @@ bool SnmpSubagent::isAvailable()
 {
     return false;
 }
+
+void SnmpSubagent::prepareProcess() { }
 
 bool SnmpSubagent::start()
 {

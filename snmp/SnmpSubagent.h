@@ -39,6 +39,9 @@ public:
 
     // Whether this build has the SNMP library.
     static bool isAvailable();
+    // Sets what the library reads from the environment. Before any other thread of the process
+    // starts (the environment is no thread's to change once others run), and before start().
+    static void prepareProcess();
     // Seconds between the checks of the master, and so between attempts to reach it.
     static constexpr int PingIntervalSeconds = 1;
     // Notifications kept while the master is away; older ones are dropped beyond it.

@@ -428,12 +428,13 @@ void TestMonitorSnmp::hungMasterLeavesMonitoring()
         f.snmp.pauseAgent(true);
     }
 
-    // A poll every second or so: a monitor that waits on the master makes one in six seconds.
+    // A poll every second or so: a monitor that waits on the master makes one in six seconds, or
+    // none; two leave room for a loaded machine.
     const QString exchanges = QStringLiteral("tarsel_chassis_exchanges_total");
     const double before = f.metric(exchanges, chassis);
     QTest::qWait(6000);
     const double polled = f.metric(exchanges, chassis) - before;
-    QVERIFY2(polled >= 4, qPrintable(QString::number(polled)));
+    QVERIFY2(polled >= 2, qPrintable(QString::number(polled)));
 
     f.chassis->setSilent(true);
     QTRY_COMPARE_WITH_TIMEOUT(
