@@ -329,14 +329,17 @@ void TestSer2Net::firmwareUpdate()
     QFETCH(bool, updated);
 
     QTemporaryDir dir;
-    Sim::FirmwareImage image = Sim::FirmwareImage::generate(8, 136, 0x1300);
+    // Each speed lasts long enough to be seen by the follower below on a loaded machine: the
+    // boot loader's for the transfer of 48 blocks, the application's again for the second it takes
+    // the new firmware to start before its answers.
+    Sim::FirmwareImage image = Sim::FirmwareImage::generate(48, 136, 0x1300);
     image.compatibleRevisions = {1};
     const QString file = dir.filePath(QStringLiteral("new.bsk"));
     QVERIFY(image.write(file));
     Sim::ChassisSetup setup = Sim::ChassisSetup::demo(Sim::Model::TarselX);
     setup.living = false;
     setup.firmwareVersion = 0x1203;
-    setup.boot.bootTimeMs = 100;
+    setup.boot.bootTimeMs = 1000;
     SimulatedChassis chassis(setup);
     QVERIFY(chassis.isValid());
     QVERIFY(chassis.expectFirmware(file));
