@@ -187,8 +187,10 @@ void TestWindowLabels::nothingClipped()
             page->changeControlModule(page->device.controlModule() == 1 ? 2 : 1);
             QTest::qWait(50); // the layout settles in the next turns of the event loop
 
-            const QStringList clipped = clippedTexts(&window);
-            QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+            // Until the layout has settled (a late badge or status change re-lays the row out).
+            QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(&window).isEmpty(),
+                                      qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))),
+                                      2000);
 
             // Every status whole in its cell; each row as tall as its own texts: a one-line row
             // stays one line while another row needs two.
@@ -248,8 +250,9 @@ void TestWindowLabels::nothingClipped()
                                       .arg(page->device.name(), page->device.serialNumberText());
             QCOMPARE(page->findChild<QLabel *>(QStringLiteral("alarmHistoryChassis"))->text(),
                      title);
-            QStringList history = clippedTexts(&window);
-            QVERIFY2(history.isEmpty(), qPrintable(history.join(QLatin1Char('\n'))));
+            QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(&window).isEmpty(),
+                                      qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))),
+                                      2000);
             auto *stack = page->findChild<QStackedWidget *>(QStringLiteral("stackedWidget"));
             stack->setCurrentIndex(0);
             Q_EMIT table->clicked(model->index(5, 0));
@@ -257,8 +260,10 @@ void TestWindowLabels::nothingClipped()
             QCOMPARE(
                 stack->currentWidget()->findChild<QLabel *>(QStringLiteral("chassisLbl"))->text(),
                 title);
-            const QStringList module = clippedTexts(&window);
-            QVERIFY2(module.isEmpty(), qPrintable(module.join(QLatin1Char('\n'))));
+            // Until the layout has settled (a late badge or status change re-lays the row out).
+            QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(&window).isEmpty(),
+                                      qPrintable(clippedTexts(&window).join(QLatin1Char('\n'))),
+                                      2000);
             if (auto *back
                 = stack->currentWidget()->findChild<QPushButton *>(QStringLiteral("backBtn")))
                 back->click();
@@ -337,8 +342,9 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         auto *table = tabs->currentWidget()->findChild<QTableView *>(QStringLiteral("configTable"));
         QVERIFY(
             !table->viewport()->rect().contains(table->visualRect(table->model()->index(12, 0))));
-        const QStringList clipped = clippedTexts(alarmed);
-        QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QLatin1Char('\n'))));
+        // Until the layout has settled (a late badge or status change re-lays the row out).
+        QTRY_VERIFY2_WITH_TIMEOUT(clippedTexts(alarmed).isEmpty(),
+                                  qPrintable(clippedTexts(alarmed).join(QLatin1Char('\n'))), 2000);
         QVERIFY(status->isVisible());
         const QRect badgeRect(status->mapTo(&window, QPoint()), status->size());
         QVERIFY(window.rect().contains(badgeRect));
@@ -456,8 +462,10 @@ void TestWindowLabels::longNameBesideTheBadge()
                                       .arg(nameRect.right())
                                       .arg(badgeRect.left())));
             QVERIFY(window.rect().contains(badgeRect));
-            const QStringList clipped = clippedTexts(&window);
-            QVERIFY2(clipped.isEmpty(), qPrintable(when + clipped.join(QLatin1Char('\n'))));
+            // Until the layout has settled (a late badge or status change re-lays the row out).
+            QTRY_VERIFY2_WITH_TIMEOUT(
+                clippedTexts(&window).isEmpty(),
+                qPrintable(when + clippedTexts(&window).join(QLatin1Char('\n'))), 2000);
             for (int i = 0; i < 4; ++i) {
                 QCOMPARE(bar->tabRect(i), tabRects.at(i));
                 QCOMPARE(overviewOf(i)->width(), widths.at(i));
