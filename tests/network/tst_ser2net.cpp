@@ -330,8 +330,8 @@ void TestSer2Net::firmwareUpdate()
 
     QTemporaryDir dir;
     // Each speed lasts long enough to be seen by the follower below on a loaded machine: the
-    // boot loader's for the transfer of 48 blocks, the application's again for the second it takes
-    // the new firmware to start before its answers.
+    // boot loader's for the transfer of 48 blocks at the line's pace (about two seconds), the
+    // application's again for the second it takes the new firmware to start before its answers.
     Sim::FirmwareImage image = Sim::FirmwareImage::generate(48, 136, 0x1300);
     image.compatibleRevisions = {1};
     const QString file = dir.filePath(QStringLiteral("new.bsk"));
@@ -340,6 +340,7 @@ void TestSer2Net::firmwareUpdate()
     setup.living = false;
     setup.firmwareVersion = 0x1203;
     setup.boot.bootTimeMs = 1000;
+    setup.pacing = Sim::Pacing::LineSpeed;
     SimulatedChassis chassis(setup);
     QVERIFY(chassis.isValid());
     QVERIFY(chassis.expectFirmware(file));
