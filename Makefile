@@ -202,7 +202,7 @@ test-unit: unit-root
 WINDOWS_DIR ?= build-windows
 WINDOWS_PACKAGES := g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 \
 	mingw-w64-tools nsis dpkg-dev
-WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth util-linux ser2net
+WINDOWS_TEST_PACKAGES := wine wine64 xvfb xauth util-linux ser2net locales xdotool
 WINDOWS_VERSION = $(shell grep -m 1 -o 'TarselControl VERSION [0-9.]*' CMakeLists.txt | cut -d ' ' -f 3)
 WINDOWS_INSTALLER = $(WINDOWS_DIR)/tarsel-control-$(WINDOWS_VERSION)-setup.exe
 

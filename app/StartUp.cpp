@@ -1,6 +1,11 @@
 #include "StartUp.h"
 
+#include "CommandLine.h"
+#include "DesktopNotifier.h"
 #include "EventLog.h"
+#include "MainWindow.h"
+#include "PortCatalog.h"
+#include "SearchSetup.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -60,6 +65,16 @@ QString useWritableWorkingDirectory()
     if (!QDir().mkpath(base) || !QDir::setCurrent(base))
         return QString();
     return base;
+}
+
+std::unique_ptr<MainWindow> makeWindow(const CommandLine &options,
+                                       const QStringList &simulatedPorts)
+{
+    auto window = std::make_unique<MainWindow>(SearchSetup::from(
+        options, simulatedPorts, MainWindow::SettingsFile, PortCatalog::system()));
+    window->notifier()->setEnabled(!options.noNotifications
+                                   && DesktopNotifier::enabledIn(MainWindow::SettingsFile));
+    return window;
 }
 
 } // namespace StartUp

@@ -1,6 +1,11 @@
 #pragma once
 
 #include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <memory>
+
+class CommandLine;
+class MainWindow;
 
 // The steps of start-up that surround the creation of the application object.
 namespace StartUp {
@@ -18,5 +23,9 @@ void setIdentity();
 // keeps "settings.ini" and "devices.xml". Started anywhere else it stays there, as a portable copy
 // or a command prompt expects. Returns the folder it moved to, or an empty string.
 QString useWritableWorkingDirectory();
+// The main window for the parsed options, searching the system's ports as they allow, with the
+// chassis simulated inside the program on `simulatedPorts`; not yet shown.
+std::unique_ptr<MainWindow> makeWindow(const CommandLine &options,
+                                       const QStringList &simulatedPorts);
 
 } // namespace StartUp

@@ -1,10 +1,7 @@
 #include "CommandLine.h"
-#include "DesktopNotifier.h"
 #include "HelpOutput.h"
 #include "Language.h"
 #include "MainWindow.h"
-#include "PortCatalog.h"
-#include "SearchSetup.h"
 #include "Simulation.h"
 #include "StartUp.h"
 #include "TerminationSignal.h"
@@ -94,10 +91,7 @@ int main(int argc, char *argv[])
         simulatedPorts = simulation->portPaths();
     }
 
-    auto window = std::make_unique<MainWindow>(SearchSetup::from(
-        options, simulatedPorts, MainWindow::SettingsFile, PortCatalog::system()));
-    window->notifier()->setEnabled(!options.noNotifications
-                                   && DesktopNotifier::enabledIn(MainWindow::SettingsFile));
+    std::unique_ptr<MainWindow> window = StartUp::makeWindow(options, simulatedPorts);
     window->show();
     // A logout, a shutdown or Ctrl-C ends the event loop; the window's destruction logs unsaved
     // edits.

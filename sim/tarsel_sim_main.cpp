@@ -48,6 +48,7 @@ Commands on standard input; a leading number picks the chassis (default 0), e.g.
                                 firmware, boot and expect)
   living on|off | pacing off|line | serial N | firmware 1.2.0.3
   received [N]                  the last N frames and packets received (default 10)
+  slots                         each module's type and frequency, working and stored
   quit
 )";
 
@@ -161,6 +162,7 @@ private:
     void list();
     bool slotSwitch(SimulatedChassis &c, const QString &what, const QStringList &words);
     void showReceived(SimulatedChassis &c, int count);
+    void showSlots(SimulatedChassis &c);
 
     std::vector<std::unique_ptr<SimulatedChassis>> &chassis;
 };
@@ -190,6 +192,18 @@ void Console::showReceived(SimulatedChassis &c, int count)
             out() << "block " << m.blockIndex << " size code " << m.sizeCode << " ("
                   << m.payload.size() << " bytes)";
         out() << (m.intact ? "" : " DAMAGED") << "\n";
+    }
+}
+
+void Console::showSlots(SimulatedChassis &c)
+{
+    for (int i = 0; i < int(Sim::ChassisSetup().slots.size()); ++i) {
+        const Sim::SlotSetup working = c.slot(i);
+        const Sim::SlotSetup stored = c.storedSlot(i);
+        if (!working.isPresent() && !stored.isPresent())
+            continue;
+        out() << "slot " << i << ": type " << int(working.type) << ", " << working.frequency
+              << " kHz (stored: type " << int(stored.type) << ", " << stored.frequency << " kHz)\n";
     }
 }
 
@@ -337,6 +351,8 @@ bool Console::run(const QString &line)
             c.setFirmwareVersion(version);
     } else if (cmd == QLatin1String("received")) {
         showReceived(c, number(1, 10));
+    } else if (cmd == QLatin1String("slots")) {
+        showSlots(c);
     } else {
         ok = false;
     }

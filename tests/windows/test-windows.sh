@@ -20,6 +20,8 @@ work=$(mktemp -d)
 pids=()
 stop() {
     for pid in "${pids[@]}"; do kill "$pid" 2> /dev/null || true; done
+    # The program's folder, read-only for a while, is removed with the Wine prefix.
+    if [ -n "${folder:-}" ] && mountpoint -q "$folder"; then umount "$folder"; fi
     wait 2> /dev/null || true
     rm -rf "$work"
 }
@@ -55,9 +57,14 @@ for _ in $(seq 50); do ss -ltn | grep -q "127.0.0.1:$port " && break; sleep 0.1;
 address=socket://127.0.0.1:$port
 
 # The programs speak Russian, as on the operator's PC: the Linux build by LANGUAGE, Wine's Windows
-# by its locale.
+# by its locale. Wine names files in the Unix locale's character set: the Russian locale is made
+# for Wine alone (LOCPATH), so that folders with Russian names, such as the user's data folder,
+# are made as named wherever the machine has no such locale.
 export LANGUAGE=ru
-win() { LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 wine "$@"; }
+mkdir "$work/locale"
+localedef -i ru_RU -f UTF-8 "$work/locale/ru_RU.UTF-8" 2> /dev/null ||
+    { echo "cannot make the ru_RU.UTF-8 locale" >&2; exit 1; }
+win() { LOCPATH="$work/locale" LANG=ru_RU.UTF-8 LC_ALL=ru_RU.UTF-8 wine "$@"; }
 
 # --- The installer, silently.
 start=$(date +%s%N)
@@ -70,8 +77,8 @@ for file in tarsel-control.exe tarselctl.exe uninstall.exe Qt5Core.dll platforms
     [ -f "$folder/$file" ] || fail "installer: $file missing"
 done
 entry() { find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/*' -name 'Демодуляторы*.lnk' | head -n 1; }
-# Wine 8 writes no shell link for NSIS' CreateShortcut (no .lnk at all in the prefix): the entry is
-# checked where one is made, and said to be unchecked where none is.
+# Where Wine writes no shell link for NSIS' CreateShortcut (no .lnk at all in the prefix, as
+# without a locale for the entry's Russian name) the entry is said to be unchecked.
 if [ -n "$(entry)" ]; then ok "Start-menu entry: $(entry | sed "s|$WINEPREFIX/drive_c|C:|")"
 elif [ -z "$(find "$WINEPREFIX/drive_c" -name '*.lnk' | head -n 1)" ]; then
     echo "not checked: Wine made no shell link, so the Start-menu entry cannot be seen"
@@ -139,13 +146,47 @@ echo "figures: info median ${linux_info} ms Linux (start-up ${linux_start} ms), 
     "under Wine (start-up ${win_start} ms): exchange $((linux_info - linux_start)) ms Linux," \
     "$((win_info - win_start)) ms Wine"
 
-# --- The window, started as the Start-menu's shortcut starts it (in the program's folder).
+# --- The window, started as the Start-menu's shortcut starts it (in the program's folder), in a
+# Program Files that cannot be written, as on Windows: Wine lets every user write there, so the
+# folder is made read-only in this mount namespace (even root cannot write into it then).
 data="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Демодуляторы Tarsel и Tarsel-X"
+installed_files() { (cd "$folder" && find . | sort); }
+installed_files > "$work/installed.txt"
+mount --bind "$folder" "$folder"
+mount -o remount,bind,ro "$folder"
+if touch "$folder/.writable" 2> /dev/null; then
+    rm -f "$folder/.writable"
+    fail "the program's folder is still writable"
+fi
+# settings.ini is read where the program works: one in the data folder that asks for English
+# answers --help in English when the program moved there.
+mkdir -p "$data"
+printf 'language=en\r\n' > "$data/settings.ini"
+(cd "$folder" && win "$gui" --help > "$work/help-data.txt" 2> /dev/null) ||
+    fail "tarsel-control --help from a read-only folder: exit code"
+"$linux/app/tarsel-control" --language en --help > "$work/help-en.txt" 2> /dev/null
+if diff <(tr -d '\r' < "$work/help-data.txt") "$work/help-en.txt" > /dev/null; then
+    ok "settings.ini read from the user's data folder"
+else
+    fail "settings.ini of the user's data folder not read:"; head -n 3 "$work/help-data.txt" >&2
+fi
+rm -f "$data/settings.ini"
+
 (cd "$folder" && win "$gui" --no-system-ports --port "$address" > "$work/gui.log" 2>&1) &
 gui_pid=$!
 pids+=($gui_pid)
-log=""
+# The first log in the data folder makes the window say where its logs go, once: the operator's
+# Enter answers it.
+log="" boxes=" "
 for _ in $(seq 300); do
+    box=$(xdotool search --onlyvisible --name '^Журнал устройства' 2> /dev/null | head -n 1 || true)
+    if [ -n "$box" ]; then
+        # Until the box is gone it is the same window.
+        case "$boxes" in *" $box "*) ;; *) boxes="$boxes$box " ;; esac
+        xdotool windowfocus --sync "$box" key Return 2> /dev/null || true
+        sleep 0.5
+        continue
+    fi
     log=$(find "$data/logs" "$folder/logs" -name 'PSN000051170_*.log' 2> /dev/null | head -n 1 ||
         true)
     [ -n "$log" ] && grep -q 'Vomar' "$log" 2> /dev/null && break
@@ -153,33 +194,78 @@ for _ in $(seq 300); do
 done
 sleep 2
 import -window root "${TARSEL_WINDOWS_SCREENSHOT:-$work/window.png}" 2> /dev/null || true
+notices=$(echo $boxes | wc -w)
+if [ "$notices" = 1 ]; then ok "the window said once where its logs go"
+else fail "the window's notice of the logs' folder came $notices times"; fi
 if [ -n "$log" ] && grep -q 'Начало работы с устройством' "$log"; then
     ok "event log in $(dirname "$log" | sed "s|$WINEPREFIX/drive_c|C:|") with its Russian text"
 else
     fail "no event log with Russian text"; [ -n "$log" ] && head -n 5 "$log" >&2
 fi
-# Wine lets every user write into Program Files, which Windows does not: the logs go beside the
-# program there, as in a portable copy, and to the user's data folder only where it cannot write.
-if touch "$folder/.writable" 2> /dev/null; then
-    rm -f "$folder/.writable"
-    case "$log" in "$folder"/*) ok "logs beside the program, whose folder is writable here" ;;
-        *) fail "logs not beside the program in a writable folder" ;; esac
-else
-    case "$log" in "$data"/*) ok "logs in the user's data folder" ;;
-        *) fail "logs not in the data folder" ;; esac
-fi
+case "$log" in "$data"/logs/*) ok "logs in the user's data folder" ;;
+    *) fail "logs not in the user's data folder" ;; esac
 # Closed as a logoff would: the server ends every Windows process, then starts again.
 wineserver -k 2> /dev/null || true
 wait "$gui_pid" 2> /dev/null || true
+wineserver -w 2> /dev/null || true
 wineserver -p > /dev/null 2>&1 < /dev/null
 drop_com_links
+for _ in $(seq 50); do umount "$folder" 2> /dev/null && break; sleep 0.1; done
+if mountpoint -q "$folder"; then echo "the program's folder stays read-only" >&2; exit 1; fi
+if installed_files | cmp -s - "$work/installed.txt"; then ok "nothing written beside the program"
+else fail "written beside the program:"; installed_files | diff "$work/installed.txt" - >&2; fi
 
-# --- The portable test units as Windows executables.
 # Qt's test library and offscreen platform come from the Qt they were built with.
 qt=$(sed -n 's/^TARSEL_WINDOWS_QT:PATH=//p' "$windows/CMakeCache.txt")
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 export WINEPATH="Z:${qt//\//\\}\\bin;Z:${runtime//\//\\};Z:\\usr\\x86_64-w64-mingw32\\lib"
 export QT_PLUGIN_PATH="Z:${qt//\//\\}\\plugins"
+winpath() { echo "Z:${1//\//\\}"; }
+
+# --- A frequency edit from the window reaching the chassis: the window of the program's own
+# making, on Windows' own platform, typed into the module page of slot 0 with Enter; the chassis
+# itself is then asked (the simulator's slots command) what the module runs.
+sim_slot() { # slot: the simulator's line for it, asked now
+    local from line
+    from=$(wc -l < "$work/sim.log")
+    echo slots >&9
+    for _ in $(seq 50); do
+        if line=$(tail -n +$((from + 1)) "$work/sim.log" | grep -m 1 "^slot $1: "); then
+            echo "$line"
+            return
+        fi
+        sleep 0.1
+    done
+}
+edit_slot=0 edit_mhz=195 edit_khz=195000
+before=$(sim_slot $edit_slot)
+case "$before" in *", $edit_khz kHz "*) fail "slot $edit_slot runs $edit_khz kHz already" ;; esac
+mkdir "$work/edit"
+cp "$windows/tests/windows/wine_frequencyedit.exe" "$work/edit/"
+(cd "$work/edit" && env -u QT_QPA_PLATFORM LOCPATH="$work/locale" LANG=ru_RU.UTF-8 \
+    TARSEL_WINE_CHASSIS="$address" TARSEL_WINE_SLOT=$edit_slot TARSEL_WINE_MHZ=$edit_mhz \
+    TARSEL_WINE_DONE="$(winpath "$work/edit/done")" timeout 300 \
+    wine wine_frequencyedit.exe -o "$(winpath "$work/edit.txt"),txt" > /dev/null 2>&1) &
+edit_pid=$!
+pids+=($edit_pid)
+after=""
+for _ in $(seq 240); do
+    after=$(sim_slot $edit_slot)
+    case "$after" in *": type "*", $edit_khz kHz "*) break ;; esac
+    kill -0 $edit_pid 2> /dev/null || break
+    sleep 0.5
+done
+touch "$work/edit/done"
+edit_code=0
+wait $edit_pid || edit_code=$?
+case "$after" in
+*", $edit_khz kHz "*) ok "the window's frequency edit reached the chassis ($after)" ;;
+*) fail "the window's frequency edit did not reach the chassis: before \"$before\", after \"$after\""
+    cat "$work/edit.txt" >&2 2> /dev/null || true ;;
+esac
+[ $edit_code = 0 ] || { fail "wine_frequencyedit exit code $edit_code"; cat "$work/edit.txt" >&2 || true; }
+
+# --- The portable test units as Windows executables.
 # Test functions whose rows hold what only Unix has (symbolic links as port aliases, /proc, a
 # pseudo-terminal's error texts, the Linux help's line ends, Qt's translations installed system-wide,
 # a libtelnet build): they run and their failures are shown, but only a failure of any other function,
@@ -200,7 +286,7 @@ for test in $(find "$windows/tests" -name 'tst_*.exe' | sort); do
     units=$((units + 1))
     result="$work/$name.txt"
     (cd "$(dirname "$test")" && QT_QPA_PLATFORM=offscreen LANGUAGE=ru timeout 120 \
-        env LANG=ru_RU.UTF-8 wine "$test" -o "Z:${result//\//\\},txt" > /dev/null 2>&1) || true
+        env LOCPATH="$work/locale" LANG=ru_RU.UTF-8 wine "$test" -o "Z:${result//\//\\},txt" > /dev/null 2>&1) || true
     if ! grep -q '^Totals:' "$result" 2> /dev/null; then
         fail "$name ended without its totals"
         continue
@@ -211,12 +297,16 @@ for test in $(find "$windows/tests" -name 'tst_*.exe' | sort); do
         *" $function "*) echo "known on Wine: $function" ;;
         *) fail "$name: $function"; unexpected=1 ;;
         esac
-    done < <(sed -n 's/^FAIL!  : \([A-Za-z_:]*\).*/\1/p' "$result" | sort -u)
+    done < <(LC_ALL=C sed -n 's/^FAIL!  : \([A-Za-z_:]*\).*/\1/p' "$result" | sort -u)
     [ $unexpected = 0 ] && passed=$((passed + 1))
 done
 echo "test units: $passed of $units passed"
 
 # --- The silent uninstall: the programs go, the operator's files stay.
+# An operator's log beside the program, as a portable copy keeps it, stays too.
+mkdir -p "$folder/logs"
+kept="$folder/logs/PSN000051170_kept.log"
+echo 'Начало работы с устройством' > "$kept"
 # The uninstaller runs from a copy of itself and returns at once.
 win "$folder/uninstall.exe" /S > /dev/null 2>&1 || true
 for _ in $(seq 100); do [ -e "$folder/tarsel-control.exe" ] || break; sleep 0.2; done
@@ -225,6 +315,7 @@ sleep 1
     fail "uninstall left programs"
 [ -z "$(entry)" ] || fail "uninstall left the Start-menu entry"
 [ -n "$log" ] && [ -f "$log" ] && ok "the event log stays" || fail "uninstall removed the log"
+[ -f "$kept" ] && ok "the log beside the program stays" || fail "uninstall removed the log beside it"
 
 if [ $failures -gt 0 ]; then
     echo "$failures failures" >&2
