@@ -47,6 +47,7 @@ void LineLease::Requests::abandon()
 void LineLease::run(Port *port, CancelFlag cancelled)
 {
     Q_EMIT granted();
+    bool released = false;
     QDeadlineTimer silence(ShareProtocol::LeaseSilenceMs);
     for (;;) {
         Requests::Request request;
@@ -64,15 +65,24 @@ void LineLease::run(Port *port, CancelFlag cancelled)
             request = std::move(r.queue.front());
             r.queue.pop_front();
         }
+        if (request.type == ShareProtocol::Release) {
+            released = true;
+            break;
+        }
         const bool goOn = carryOut(port, request);
         silence = QDeadlineTimer(ShareProtocol::LeaseSilenceMs);
         if (!goOn)
             break;
     }
     // The monitor's polls talk at the application's speed, whatever the client left.
-    port->configure(Port::LineMode::Application);
+    const bool restored = port->configure(Port::LineMode::Application);
     port->discard(true);
+    // The lease is over before the client hears its release answered: the request it sends next
+    // (a read through the monitor) must find the line the monitor's again, and a terminal
+    // server's line takes a round trip to set.
     Q_EMIT ended();
+    if (released)
+        Q_EMIT done(ShareProtocol::Done, flag(restored));
 }
 
 bool LineLease::carryOut(Port *port, const Requests::Request &request)
@@ -102,9 +112,6 @@ bool LineLease::carryOut(Port *port, const Requests::Request &request)
         port->discard();
         Q_EMIT done(ShareProtocol::Done, flag(true));
         return true;
-    case ShareProtocol::Release:
-        Q_EMIT done(ShareProtocol::Done, flag(true));
-        return false;
     default:
         return false;
     }

@@ -49,7 +49,8 @@ public:
 Q_SIGNALS:
     // The line is the client's from now on.
     void granted();
-    // The answer to a posted request: its ShareProtocol type (Done or Data) and payload.
+    // The answer to a posted request: its ShareProtocol type (Done or Data) and payload. A
+    // Release is answered after ended().
     void done(quint8 type, QByteArray payload);
     // The lease is over, however it ended, and the line has its application settings again.
     void ended();

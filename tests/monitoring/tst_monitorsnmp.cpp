@@ -359,7 +359,9 @@ void TestMonitorSnmp::updatingThroughMonitor()
             ++updating;
         QCOMPARE(f.snmp.get(QStringLiteral("tarselChassisAnswering.1")), QStringLiteral("true"));
     }
-    QCOMPARE(update.exitCode(), 0);
+    QVERIFY2(update.exitCode() == 0,
+             qPrintable(QString::fromUtf8(update.readAllStandardError())
+                        + f.monitor.events().join(QLatin1Char('\n'))));
     QVERIFY2(updating > 0, "the update was never shown");
     QTRY_COMPARE_WITH_TIMEOUT(f.snmp.get(QStringLiteral("tarselChassisUpdating.1")),
                               QStringLiteral("false"), WaitMs);

@@ -110,6 +110,7 @@ private Q_SLOTS:
     void firmwareUpdate();
     void monitorThroughServer_data();
     void monitorThroughServer();
+    void firmwareUpdateThroughMonitor();
 };
 
 void TestSer2Net::initTestCase()
@@ -424,6 +425,45 @@ void TestSer2Net::monitorThroughServer()
 
     QVERIFY2(server.start(), qPrintable(server.errorString()));
     QTRY_COMPARE_WITH_TIMEOUT(metric(up), 1.0, 30000);
+    QCOMPARE(monitor.terminate(), 0);
+}
+
+// tarselctl updates a chassis behind the server while the monitor watches it: the monitor lends
+// its line for the update and takes it back at the application's speed, a round trip to the
+// server, before the tool's next read through it.
+void TestSer2Net::firmwareUpdateThroughMonitor()
+{
+    QTemporaryDir work;
+    Sim::FirmwareImage image = Sim::FirmwareImage::generate(8, 136, 0x1300);
+    image.compatibleRevisions = {1};
+    const QString file = work.filePath(QStringLiteral("new.bsk"));
+    QVERIFY(image.write(file));
+    SimulatedChassis chassis(rack());
+    QVERIFY(chassis.isValid());
+    QVERIFY(chassis.expectFirmware(file));
+    Ser2Net server({{Ser2Net::Telnet, chassis.slavePath()}});
+    QVERIFY2(server.start(), qPrintable(server.errorString()));
+    {
+        QSettings settings(work.filePath(QStringLiteral("settings.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("ports/remote"), QStringList {server.portName(0)});
+    }
+    const QString textfile = work.filePath(QStringLiteral("tarsel.prom"));
+    MonitorProcess monitor(work.path());
+    monitor.start(
+        {QStringLiteral("--no-metrics-listen"), QStringLiteral("--metrics-textfile"), textfile});
+    QTRY_COMPARE_WITH_TIMEOUT(monitor.countEvents(Serial), 1, 30000);
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TARSEL_MONITOR_SOCKET"), monitor.socketPath());
+    const CtlResult result
+        = runCtl(onlyPorts({}) << QStringLiteral("update-firmware") << server.portName(0) << file,
+                 QString(), 60000, environment);
+    QVERIFY(result.finished);
+    QVERIFY2(result.exitCode == 0,
+             qPrintable(result.err + result.out + monitor.events().join(QLatin1Char('\n'))));
+    QCOMPARE(result.outLines().last(), QStringLiteral("Версия ПО: 1.3.0.0"));
+    QCOMPARE(chassis.flashCount(), 1);
+    // The server takes one client: the monitor's connection was the tool's way to the chassis.
     QCOMPARE(monitor.terminate(), 0);
 }
 
