@@ -183,6 +183,7 @@ void MainWindow::onDeviceFound(const FoundPort &chassis)
     auto *page = new SettingsView(context);
     auto *overview = new MiniView(&page->device);
     connect(overview, &MiniView::controlModuleChanged, page, &SettingsView::changeControlModule);
+    connect(overview, &MiniView::resized, this, [this, overview] { remeasureTab(overview); });
     tabPorts.insert(page, chassis.port);
     if (chassis.throughMonitor)
         throughMonitor.insert(page);
@@ -572,6 +573,16 @@ void MainWindow::fitOverviews()
         if (!overview || overview->form() == form)
             continue;
         overview->setForm(form);
+        remeasureTab(overview);
+    }
+}
+
+void MainWindow::remeasureTab(MiniView *overview)
+{
+    QTabBar *bar = ui->tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+        if (bar->tabButton(i, QTabBar::LeftSide) != overview)
+            continue;
         // The bar sizes its tabs by their buttons when a button is set (setting the same one
         // again would hide it).
         bar->setTabButton(i, QTabBar::LeftSide, nullptr);

@@ -80,6 +80,8 @@ private:
     void decorateTab(SettingsView *page);
     // Every overview in sight: the compact form for all of them when the full ones do not fit.
     void fitOverviews();
+    // The tab bar measures the overview's tab again, after the overview changed its size.
+    void remeasureTab(MiniView *overview);
     void restoreGeometryFromSettings();
     void saveGeometryToSettings() const;
 

@@ -107,6 +107,18 @@ void MiniView::showName(const QString &deviceName)
     fitName();
 }
 
+bool MiniView::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // A child's new measures reach the view as a layout request. Nothing else sizes a tab's button
+    // again, so without this the layout would squeeze the headers by what the new text needs.
+    if (event->type() == QEvent::LayoutRequest && sizeHint() != size()) {
+        adjustSize();
+        Q_EMIT resized();
+    }
+    return handled;
+}
+
 bool MiniView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->deviceNameLbl

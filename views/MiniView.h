@@ -45,8 +45,12 @@ public:
 
 Q_SIGNALS:
     void controlModuleChanged(int slot);
+    // The view took another size for what it shows now (a slot's number in bold once in alarm,
+    // a longer badge): a tab bar measures its tab by the button's size when the button is set.
+    void resized();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 public Q_SLOTS:

@@ -55,6 +55,15 @@ QString describe(const QWidget *widget, const QString &text, const QSize &has, c
 
 // Every shown text of `root` that is not shown whole: a label or button narrower or lower than
 // its text, or reaching out of the window.
+QString rectText(const QRect &rect)
+{
+    return QStringLiteral("%1x%2+%3+%4")
+        .arg(rect.width())
+        .arg(rect.height())
+        .arg(rect.x())
+        .arg(rect.y());
+}
+
 QStringList clippedTexts(QWidget *root)
 {
     QStringList clipped;
@@ -278,12 +287,21 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed_data()
     QTest::addColumn<QString>("models");
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("badge");
+    // Later: the slot fails once every tab has been sized for a chassis in order.
+    QTest::addColumn<bool>("later");
     QTest::newRow("one Tarsel-X") << "x"
-                                  << "ru" << QStringLiteral("Авария: 12");
+                                  << "ru" << QStringLiteral("Авария: 12") << false;
     QTest::newRow("four chassis") << "xtxt"
-                                  << "ru" << QStringLiteral("Авария: 12");
+                                  << "ru" << QStringLiteral("Авария: 12") << false;
     QTest::newRow("four chassis in English") << "xtxt"
-                                             << "en" << QStringLiteral("Alarm: 12");
+                                             << "en" << QStringLiteral("Alarm: 12") << false;
+    QTest::newRow("one Tarsel-X, the alarm later") << "x"
+                                                   << "ru" << QStringLiteral("Авария: 12") << true;
+    QTest::newRow("four chassis, the alarm later") << "xtxt"
+                                                   << "ru" << QStringLiteral("Авария: 12") << true;
+    QTest::newRow("four chassis, the alarm later, in English")
+        << "xtxt"
+        << "en" << QStringLiteral("Alarm: 12") << true;
 }
 
 // Slot 12 in PLL failure, every other slot normal, at 1280 x 600: the table shows the first rows
@@ -293,6 +311,7 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
     QFETCH(QString, models);
     QFETCH(QString, language);
     QFETCH(QString, badge);
+    QFETCH(bool, later);
     QVERIFY(Language::install(language, qApp));
     const auto russianAgain = qScopeGuard([] { Language::install(QStringLiteral("ru"), qApp); });
     QTemporaryDir dir;
@@ -310,7 +329,8 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         chassis.push_back(std::move(one));
     }
     // The first chassis is a Tarsel-X, whose demo has a module in slot 12.
-    chassis.front()->setPllFailure(12, true);
+    if (!later)
+        chassis.front()->setPllFailure(12, true);
     {
         MainWindow window(PortCatalog::fixed(ports));
         window.resize(1280, 600);
@@ -336,6 +356,21 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         }
         QVERIFY(alarmed);
         auto *status = alarmed->findChild<QLabel *>(QStringLiteral("deviceStatus"));
+        if (later) {
+            QTRY_COMPARE_WITH_TIMEOUT(status->text(),
+                                      QCoreApplication::translate("MiniView", "Норма"), 5000);
+            // Every chassis read (a Tarsel-X's number has a prefix, a Tarsel's has none).
+            const auto everyRead = [&] {
+                const QStringList shown = serials();
+                for (int i = 0; i < models.size(); ++i)
+                    if (shown.filter(QString::number(200 + i)).isEmpty())
+                        return false;
+                return true;
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(everyRead(), 5000);
+            QTest::qWait(50); // every tab sized
+            chassis.front()->setPllFailure(12, true);
+        }
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), badge, 5000);
         QTest::qWait(50); // the layout settles in the next turns of the event loop
         // The table does not show row 12 without scrolling: the badge is what leads to it.
@@ -348,6 +383,13 @@ void TestWindowLabels::alarmOutOfTheTablesSightIsNamed()
         QVERIFY(status->isVisible());
         const QRect badgeRect(status->mapTo(&window, QPoint()), status->size());
         QVERIFY(window.rect().contains(badgeRect));
+        // The overview within its own tab, which was measured again with it: as much room on its
+        // right as on its left.
+        const QRect tab = tabs->tabBar()->tabRect(tabs->currentIndex());
+        const QRect overview = alarmed->geometry();
+        QVERIFY2(tab.contains(overview)
+                     && tab.right() - overview.right() == overview.left() - tab.left(),
+                 qPrintable(rectText(overview) + QStringLiteral(" in ") + rectText(tab)));
         QCOMPARE(window.size(), QSize(1280, 600));
     }
     EventLog::setDefaultBaseDirectory(QString());
