@@ -210,6 +210,28 @@ ConfigTableLayout::Measure ConfigTableLayout::measure(const QFont &font) const
     return measure;
 }
 
+void ConfigTableLayout::fixRowNumbersWidth()
+{
+    const QAbstractItemModel *model = table->model();
+    if (rowNumbersFixed || model->rowCount() == 0)
+        return;
+    // Measured at the form's size, whatever the font is now.
+    QHeaderView *rows = table->verticalHeader();
+    QFont formFont = rows->font();
+    formFont.setPointSize(formPointSize);
+    const QFontMetrics now(rows->font());
+    const QFontMetrics form(formFont);
+    int widestNow = 0;
+    int widestForm = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString label = model->headerData(row, Qt::Vertical).toString();
+        widestNow = std::max(widestNow, now.horizontalAdvance(label));
+        widestForm = std::max(widestForm, form.horizontalAdvance(label));
+    }
+    rows->setFixedWidth(rows->sizeHint().width() - widestNow + widestForm);
+    rowNumbersFixed = true;
+}
+
 int ConfigTableLayout::wrappedHeight(const QFont &font, const QString &text, int width) const
 {
     return QFontMetrics(font)
@@ -221,8 +243,11 @@ void ConfigTableLayout::update()
 {
     const QAbstractItemModel *model = table->model();
     const int columns = model->columnCount();
+    if (columns == 0)
+        return;
+    fixRowNumbersWidth();
     const int available = table->viewport()->width();
-    if (columns == 0 || available <= 0)
+    if (available <= 0)
         return;
 
     // The largest size at which every text is shown whole; failing that, the largest at which

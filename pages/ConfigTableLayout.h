@@ -42,9 +42,14 @@ private:
     Measure measure(const QFont &font) const;
     int wrappedHeight(const QFont &font, const QString &text, int width) const;
     void scheduleUpdate();
+    // The row numbers keep the width they need at the form's size. A column that narrowed with
+    // the font would give the cells the room the larger font needs, and near such a width the
+    // layout would switch between the two sizes for ever.
+    void fixRowNumbersWidth();
 
     QTableView *table;
     QWidget *viewport;
     const int formPointSize;
     bool updatePending = false;
+    bool rowNumbersFixed = false;
 };

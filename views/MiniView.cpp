@@ -85,7 +85,13 @@ void MiniView::setForm(Form form)
     ui->horizontalLayout_3->invalidate();
     ui->gridLayout_3->invalidate();
     ui->verticalLayout_3->invalidate();
+    fitToHint();
+}
+
+void MiniView::fitToHint()
+{
     adjustSize();
+    fittedHint = sizeHint();
 }
 
 void MiniView::setSimulated(bool on)
@@ -112,8 +118,10 @@ bool MiniView::event(QEvent *event)
     const bool handled = QWidget::event(event);
     // A child's new measures reach the view as a layout request. Nothing else sizes a tab's button
     // again, so without this the layout would squeeze the headers by what the new text needs.
-    if (event->type() == QEvent::LayoutRequest && sizeHint() != size()) {
-        adjustSize();
+    // Only a new hint counts: the size a layout with a wrapping label settles on may differ from
+    // the hint, and measuring the tab again would post the next request.
+    if (event->type() == QEvent::LayoutRequest && sizeHint() != fittedHint) {
+        fitToHint();
         Q_EMIT resized();
     }
     return handled;

@@ -70,6 +70,8 @@ private:
     void showSlotState(const Module *module);
     void showBadge();
     QString slotTip(int slot) const;
+    // The view at the size its contents ask for; the hint it was fitted to is kept.
+    void fitToHint();
 
     // The device is read only while the view is built; afterwards its name comes with its signal.
     QString name;
@@ -78,6 +80,7 @@ private:
     Form shownForm = Form::Full;
     bool showDb = true;
     std::array<int, 3> formHeights {};
+    QSize fittedHint;
     QString marker;
     QString markerExplanation;
     std::unique_ptr<Ui::MiniView> ui;

@@ -26,6 +26,22 @@ DeviceConfig fullConfig()
     return config;
 }
 
+// Counts the resizes of a widget.
+class ResizeCounter : public QObject
+{
+public:
+    explicit ResizeCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize)
+            ++count;
+        return false;
+    }
+};
+
 QStringList words(const QString &text)
 {
     return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')).split(QLatin1Char(' '));
@@ -44,6 +60,8 @@ private Q_SLOTS:
     void rowsShrinkBackToOneLine();
     void eachRowTakesItsOwnHeight_data();
     void eachRowTakesItsOwnHeight();
+    void settlesAtEveryWidth_data();
+    void settlesAtEveryWidth();
 };
 
 void TestConfigTableLayout::everythingFits_data()
@@ -218,6 +236,48 @@ void TestConfigTableLayout::eachRowTakesItsOwnHeight()
     }
     // The longest status wraps, which is what is tested.
     QVERIFY(twoLineRows > 0);
+}
+
+void TestConfigTableLayout::settlesAtEveryWidth_data()
+{
+    QTest::addColumn<int>("model");
+    QTest::newRow("Tarsel-X") << int(SearchDevice::TarselX);
+    QTest::newRow("Tarsel") << int(SearchDevice::Tarsel);
+}
+
+// Near a width where the font steps down, a smaller font narrows the row numbers' column and so
+// gives the cells the room the larger font needs: the layout must settle there all the same, not
+// switch between the two sizes for ever.
+void TestConfigTableLayout::settlesAtEveryWidth()
+{
+    QFETCH(int, model);
+    Device device(std::make_shared<ModuleFabric>(), SearchDevice::DeviceType(model));
+    QTableView table;
+    QFont form = table.font();
+    form.setPointSize(12);
+    table.setFont(form);
+    auto *tableModel = new ConfigViewModel(&device, &table);
+    connect(&device, &Device::moduleReplaced, tableModel, &ConfigViewModel::watchModule);
+    table.setModel(tableModel);
+    new ConfigTableLayout(&table);
+    tableModel->setLevelColumnShown(model == SearchDevice::TarselX);
+    device.setConfig(fullConfig());
+    table.resize(400, 300);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    const ResizeCounter resizes(table.viewport());
+    QStringList unsettled;
+    for (int width = 400; width <= 1100; width += 1) {
+        table.resize(width, 300);
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        const int before = resizes.count;
+        for (int turn = 0; turn < 10; ++turn)
+            QCoreApplication::processEvents();
+        if (resizes.count != before)
+            unsettled << QString::number(width);
+    }
+    QVERIFY2(unsettled.isEmpty(), qPrintable(unsettled.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(TestConfigTableLayout)
